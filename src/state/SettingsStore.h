@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "state/Counters.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+namespace vornet::platform {
+class IniFile;
+}
+
+namespace vornet::state {
+
+// Everything the settings file remembers between runs, as plain values.
+struct Settings
+{
+    int Top = 100;
+    int Left = 100;
+    bool DeleteOnConvert = false;
+    bool ShowStatistics = false;
+    bool UseTargets = false;
+    bool ExtendedFileFormats = false;
+    QString CurrentDirectory; // the folder browsed at the last exit
+    bool MoveFiles = false;
+    std::array<QString, 4> TargetNames{QStringLiteral("None"), QStringLiteral("None"), QStringLiteral("None"),
+                                       QStringLiteral("None")};
+    std::array<QString, 4> TargetDirectories{QStringLiteral("Undefined"), QStringLiteral("Undefined"),
+                                             QStringLiteral("Undefined"), QStringLiteral("Undefined")};
+    LifetimeTotals Totals;
+};
+
+// Loads and saves "VORN32.INI" in the fixed order and value forms.
+class SettingsStore
+{
+public:
+    // $XDG_CONFIG_HOME/VORN32.INI, or ~/.config/VORN32.INI.
+    static QString defaultFilePath();
+
+    SettingsStore(QString filePath, QChar decimalSeparator);
+    ~SettingsStore();
+
+    QString filePath() const { return mFilePath; }
+
+    struct LoadResult
+    {
+        Settings settings;
+        // Messages for the standard error box (a stored total that is not a
+        // number); loading went on past each of them.
+        QStringList errors;
+    };
+    // Opens the file; the object opened here stays for the rest of the run
+    // (the saved folder is read from it again at the first activation).
+    LoadResult load();
+
+    // "Current Directory" from the file as it was at load; the user's home
+    // folder when absent.
+    QString savedCurrentDirectory() const;
+
+    enum class SaveResult { Saved, Failed };
+    struct SaveOutcome
+    {
+        SaveResult result;
+        QString message;           // "Unable to write to …" when the save failed
+        QStringList refusedKeys;   // values with a line break, which kept what the file held
+    };
+    // Writes rows 1 to 20 into the file as it is now on disk, in one atomic replacement.
+    SaveOutcome save(const Settings &settings) const;
+
+private:
+    QString mFilePath;
+    QChar mDecimalSeparator;
+    std::unique_ptr<platform::IniFile> mLoaded;
+};
+
+} // namespace vornet::state
