@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+#include "FileActions.h"
+
+#include "actions/DuplicateResolver.h"
+#include "actions/MainWindowView.h"
+#include "actions/PathText.h"
+#include "actions/TargetTable.h"
+#include "platform/FileServices.h"
+#include "platform/MessageService.h"
+#include "state/Counters.h"
+
+#include <QDir>
+
+namespace vornet::actions {
+
+using platform::FileResult;
+using Buttons = platform::MessageService::WarningButtons;
+
+namespace {
+const QString DeleteFailed = QStringLiteral("Delete Failed!");
+const QString CopyFailed = QStringLiteral("Copy Failed!");
+const QString RenameFailed = QStringLiteral("Rename Failed!");
+} // namespace
+
+FileActions::FileActions(MainWindowView &view, state::Counters &counters, const TargetTable &targets,
+                         const platform::FileServices &files, platform::MessageService &messages,
+                         DuplicateResolver &duplicates)
+    : mView(view)
+    , mCounters(counters)
+    , mTargets(targets)
+    , mFiles(files)
+    , mMessages(messages)
+    , mDuplicates(duplicates)
+{
+}
+
+void FileActions::DeleteClick()
+{
+    // With nothing selected the preview still reports the previous picture:
+    // there is nothing to delete and nothing to count.
+    const QString path = mView.selectedFilePath();
+    if (mView.selectedIndex() < 0 || path.isEmpty())
+        return;
+    const qint64 size = mView.previewInfo().fileSize;
+    const int index = mView.selectedIndex();
+    if (!mFiles.deleteFile(path).ok()) {
+        mMessages.showWarning(DeleteFailed, Buttons::Ok);
+        return;
+    }
+    mCounters.countDeletion(size);
+    mView.setLabel4(mCounters.spaceSavedText());
+    ReselectAfterRemoval(index);
+}
+
+void FileActions::ReselectAfterRemoval(int index)
+{
+    mView.rereadFileList();
+    mView.focusFileList();
+    mView.setSelectedIndex(index);
+    mView.FileListBox1Change();
+}
+
+void FileActions::StringGrid1Click()
+{
+    const QString source = mView.selectedFilePath();
+    if (mView.selectedIndex() < 0 || source.isEmpty())
+        return;
+
+    const GridCell cell = mView.targetGridCurrentCell();
+    const QString dir = mTargets.TargetDir(SlotOfCell(cell.column, cell.row));
+    // Only absolute texts name a directory; "Undefined" never does.
+    const bool absolute = !dir.isEmpty() && !QDir::isRelativePath(dir);
+    if (absolute && mFiles.sameDirectory(dir, mView.currentDirectory())) {
+        mMessages.showWarning(QStringLiteral("Source and destination are the same!"), Buttons::Abort);
+        return;
+    }
+    if (!absolute || !mFiles.directoryExists(dir)) {
+        mMessages.showWarning(QStringLiteral("Directory is not valid!"), Buttons::Ok);
+        return;
+    }
+
+    const QString dest = joinPath(dir, fileNamePart(source));
+    if (mFiles.fileExists(dest))
+        resolveDuplicate(dir, dest);
+    else
+        fileInto(dest);
+}
+
+void FileActions::resolveDuplicate(const QString &dir, const QString &dest)
+{
+    mView.setPreviewOverlayText(QStringLiteral("Duplicate Filename!"));
+    mDuplicates.prepare(dest, dir);
+    if (mView.isTerminating()) {
+        // The window closed while the existing picture was decoding.
+        mView.setPreviewOverlayText(QString());
+        return;
+    }
+    const DuplicateOutcome outcome = mDuplicates.show();
+    mView.setPreviewOverlayText(QString());
+
+    switch (outcome) {
+    case DuplicateOutcome::Delete:
+        DeleteClick();
+        break;
+    case DuplicateOutcome::Overwrite:
+        // A failed deletion is reported by the dialog coming up again.
+        mFiles.deleteFile(dest);
+        StringGrid1Click();
+        break;
+    case DuplicateOutcome::Rename:
+        renameInto(dir);
+        break;
+    case DuplicateOutcome::Cancel:
+        break;
+    }
+}
+
+void FileActions::renameInto(const QString &dir)
+{
+    const QString name = mDuplicates.newName();
+    // A name with "/" (or "." / "..") would leave the target folder.
+    if (!isPlainFileName(name)) {
+        mMessages.showWarning(RenameFailed, Buttons::Ok);
+        return;
+    }
+    const int index = mView.selectedIndex();
+    const platform::FileOutcome moved = mFiles.moveFile(mView.selectedFilePath(), joinPath(dir, name));
+    switch (moved.result) {
+    case FileResult::Done:
+        countTransfer();
+        ReselectAfterRemoval(index);
+        break;
+    case FileResult::SourceKept:
+        // The copy is there, so it counts; the source could not be removed.
+        countTransfer();
+        mMessages.showWarning(DeleteFailed, Buttons::Ok);
+        break;
+    case FileResult::TargetExists:
+    case FileResult::Failed:
+        mMessages.showWarning(RenameFailed, Buttons::Ok);
+        break;
+    }
+}
+
+void FileActions::fileInto(const QString &dest)
+{
+    const QString source = mView.selectedFilePath();
+    if (!mTargets.MoveFiles()) {
+        if (mFiles.copyFile(source, dest).ok())
+            countTransfer();
+        else
+            mMessages.showWarning(CopyFailed, Buttons::Ok);
+        return;
+    }
+
+    const int index = mView.selectedIndex();
+    const platform::FileOutcome moved = mFiles.moveFile(source, dest);
+    switch (moved.result) {
+    case FileResult::Done:
+        countTransfer();
+        ReselectAfterRemoval(index);
+        break;
+    case FileResult::SourceKept:
+        countTransfer();
+        mMessages.showWarning(DeleteFailed, Buttons::Ok);
+        break;
+    case FileResult::TargetExists:
+    case FileResult::Failed:
+        mMessages.showWarning(CopyFailed, Buttons::Ok);
+        break;
+    }
+}
+
+void FileActions::countTransfer()
+{
+    // The size is the preview's at the moment of counting.
+    mCounters.countTransfer(mView.previewInfo().fileSize);
+    mView.setLabel6(mCounters.kTransferredText());
+    mView.setLabel7(mCounters.filesTransferredText());
+}
+
+} // namespace vornet::actions

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "actions/TargetTable.h"
+#include "platform/ImageInfo.h"
+
+#include <QString>
+
+namespace vornet::actions {
+
+// What the delete and relocate operations need of the main window.
+class MainWindowView
+{
+public:
+    virtual ~MainWindowView() = default;
+
+    // The file list: -1 when nothing is selected. Setting the index from
+    // here does not signal a change; FileListBox1Change is called explicitly.
+    virtual int selectedIndex() const = 0;
+    virtual void setSelectedIndex(int index) = 0;
+    // Folder and name joined by "/"; empty when nothing is selected.
+    virtual QString selectedFilePath() const = 0;
+    // The folder whose files the file list shows.
+    virtual QString currentDirectory() const = 0;
+    // Re-reads the list from disk; clears the selection and signals a change.
+    virtual void rereadFileList() = 0;
+    virtual void focusFileList() = 0;
+    // Loads the selected picture into the preview and refreshes the info panel.
+    virtual void FileListBox1Change() = 0;
+
+    virtual platform::ImageInfo previewInfo() const = 0;
+    virtual void setPreviewOverlayText(const QString &text) = 0;
+
+    virtual GridCell targetGridCurrentCell() const = 0;
+
+    virtual void setLabel4(const QString &text) = 0;
+    virtual void setLabel6(const QString &text) = 0;
+    virtual void setLabel7(const QString &text) = 0;
+
+    // True once the main window's close has begun (it can happen inside the
+    // message pumping of a decoding): an operation then stops where it is.
+    virtual bool isTerminating() const = 0;
+};
+
+} // namespace vornet::actions
