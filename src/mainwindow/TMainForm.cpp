@@ -1,62 +1,314 @@
 // SPDX-License-Identifier: MIT
 #include "TMainForm.h"
 
+#include "actions/DuplicateResolver.h"
+#include "actions/PathText.h"
+#include "dialogs/TAboutBox.h"
+#include "dialogs/TBrowser.h"
+#include "dialogs/TOverForm.h"
+#include "dialogs/TRelocSetup.h"
+#include "platform/HelpService.h"
+#include "platform/ImageLoader.h"
 #include "platform/MessageService.h"
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/DriveComboBox.h"
+#include "platform/widgets/FileListBox.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/Gauge.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/StringGrid.h"
 #include "state/RealFormat.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 
 namespace vornet {
 
-TMainForm::TMainForm(const QString &settingsFilePath, platform::MessageService &messages, QWidget *parent)
+namespace {
+
+// The window whose gauge and busy state the progress callback drives.
+TMainForm *sMainForm = nullptr;
+
+const QString NarrowMask = QStringLiteral("*.jpg;*.gif");
+const QString ExtendedMask = QStringLiteral("*.jpg;*.gif;*.bmp;*.pcx;*.png;*.tif");
+
+// Labels size themselves to their text.
+void setLabelText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(platform::pixelFont(QStringLiteral("MS Sans Serif"), 11, true));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QFrame *makePanel(QWidget *parent, const char *name, const QRect &geometry, QFrame::Shadow shadow)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameStyle(QFrame::Panel | shadow);
+    panel->setLineWidth(1);
+    panel->setGeometry(geometry);
+    return panel;
+}
+
+QIcon deleteGlyph()
+{
+    QPixmap pixmap(18, 18);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xc0, 0, 0), 3, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(4, 4, 14, 14);
+    painter.drawLine(14, 4, 4, 14);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+// The duplicate-name dialog as the relocate operation sees it.
+class TMainForm::OverFormResolver : public actions::DuplicateResolver
+{
+public:
+    explicit OverFormResolver(TMainForm &form)
+        : mForm(form)
+    {
+    }
+
+    void prepare(const QString &existingFile, const QString &targetDirectory) override
+    {
+        TOverForm *dialog = mForm.mOverForm;
+        if (!dialog)
+            return;
+        dialog->takeIncoming(*mForm.PMultiImage1, actions::fileNamePart(mForm.selectedFilePath()));
+        dialog->loadExisting(existingFile);
+        dialog->centreOn(mForm.frameGeometry());
+        dialog->setTargetDirectory(targetDirectory);
+    }
+    actions::DuplicateOutcome show() override
+    {
+        if (!mForm.mOverForm)
+            return actions::DuplicateOutcome::Cancel;
+        return actions::duplicateOutcomeOf(mForm.mOverForm->exec());
+    }
+    QString newName() const override { return mForm.mOverForm ? mForm.mOverForm->newName() : QString(); }
+
+private:
+    TMainForm &mForm;
+};
+
+TMainForm::TMainForm(const QString &settingsFilePath, platform::MessageService &messages,
+                     platform::HelpService &help, QWidget *parent)
     : QMainWindow(parent)
     , mMessages(messages)
+    , mHelp(help)
     , mStore(settingsFilePath, state::systemDecimalSeparator())
     , mCounters(state::systemDecimalSeparator())
-    , mCurrentDirectory(QDir::homePath())
+    , mResolver(std::make_unique<OverFormResolver>(*this))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vornet 1.25e-32"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(platform::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    createControls();
     createMenu();
+    mActions = std::make_unique<actions::FileActions>(*this, mCounters, mTargets, mFiles, mMessages, *mResolver);
     FormCreate();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    if (sMainForm == this) {
+        sMainForm = nullptr;
+        platform::setProgressCallback(nullptr);
+    }
+    if (mBusyCursor)
+        QApplication::restoreOverrideCursor();
+}
+
+void TMainForm::setDialogs(TAboutBox *aboutBox, TRelocSetup *relocSetup, TBrowser *browser, TOverForm *overForm)
+{
+    mAboutBox = aboutBox;
+    mRelocSetup = relocSetup;
+    mBrowser = browser;
+    mOverForm = overForm;
+}
+
+void TMainForm::createControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+
+    DriveComboBox1 = new platform::DriveComboBox(client);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setGeometry(0, 2, 145, 21);
+
+    DirectoryListBox1 = new platform::DirectoryListBox(client);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setGeometry(0, 24, 145, 95);
+
+    FileListBox1 = new platform::FileListBox(client);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setGeometry(0, 120, 145, 129);
+
+    Gauge1 = new platform::Gauge(client);
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->setGeometry(150, 4, 199, 18);
+    Gauge1->hide();
+
+    Panel1 = makePanel(client, "Panel1", QRect(150, 24, 201, 197), QFrame::Sunken);
+    Panel1->setAutoFillBackground(true);
+    QPalette black = Panel1->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    Panel1->setPalette(black);
+
+    PMultiImage1 = new platform::ImageView(Panel1);
+    PMultiImage1->setObjectName(QStringLiteral("PMultiImage1"));
+    PMultiImage1->setGeometry(4, 5, 191, 188);
+    PMultiImage1->setOverlayFont(platform::pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
+    PMultiImage1->setOverlayPosition(QPoint(17, 0));
+    PMultiImage1->setMessageService(&mMessages);
+
+    Delete = new QPushButton(deleteGlyph(), QStringLiteral("Delete"), client);
+    Delete->setObjectName(QStringLiteral("Delete"));
+    Delete->setGeometry(152, 225, 199, 26);
+    Delete->setIconSize(QSize(18, 18));
+    Delete->setAutoDefault(false);
+
+    Panel2 = makePanel(client, "Panel2", QRect(2, 255, 351, 43), QFrame::Raised);
+    Label1 = makeLabel(Panel2, "Label1", QStringLiteral("Total images:"), 5, 5);
+    Label4 = makeLabel(Panel2, "Label4", QStringLiteral("Space Saved:"), 5, 22);
+    Label2 = makeLabel(Panel2, "Label2", QStringLiteral("Image size:"), 163, 5);
+    Label3 = makeLabel(Panel2, "Label3", QStringLiteral("Image resolution:"), 163, 22);
+
+    Label5 = makeLabel(client, "Label5", QStringLiteral("Targets"), 414, 71);
+
+    StringGrid1 = new platform::StringGrid(2, 2, client);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setGeometry(356, 88, 165, 41);
+
+    Panel3 = makePanel(client, "Panel3", QRect(357, 255, 164, 43), QFrame::Raised);
+    Label7 = makeLabel(Panel3, "Label7", QStringLiteral("# Transfered:"), 7, 5);
+    Label6 = makeLabel(Panel3, "Label6", QStringLiteral("K Transfered:"), 7, 22);
+
+    for (QWidget *w : std::initializer_list<QWidget *>{Panel1, PMultiImage1, Panel2, Panel3, Gauge1})
+        w->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(DriveComboBox1, DirectoryListBox1);
+    setTabOrder(DirectoryListBox1, FileListBox1);
+    setTabOrder(FileListBox1, Delete);
+    setTabOrder(Delete, StringGrid1);
+
+    connect(Delete, &QPushButton::clicked, this, &TMainForm::DeleteClick);
+    connect(StringGrid1, &platform::StringGrid::cellActivated, this, &TMainForm::StringGrid1Click);
+    connect(FileListBox1, &platform::FileListBox::selectionChanged, this, &TMainForm::FileListBox1Change);
+    connect(FileListBox1, &platform::FileListBox::keyPressed, this, &TMainForm::FileListBox1KeyDown);
+    connect(DirectoryListBox1, &platform::DirectoryListBox::aboutToOpenByDoubleClick, this,
+            &TMainForm::DirectoryListBox1DblClick);
+    connect(DirectoryListBox1, &platform::DirectoryListBox::directoryChanged, this, &TMainForm::followDirectory);
+    connect(DirectoryListBox1, &platform::DirectoryListBox::openFailed, this,
+            [this](const QString &errorText) { mMessages.showError(errorText); });
+    connect(DriveComboBox1, &platform::DriveComboBox::driveChanged, this, &TMainForm::openDirectory);
+
+    // The Delete button is the window's cancel button: Escape without
+    // modifiers presses it while it is enabled.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (Delete->isEnabled())
+            Delete->click();
+    });
+}
 
 void TMainForm::createMenu()
 {
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction *exit = file->addAction(QStringLiteral("E&xit"));
-    exit->setObjectName(QStringLiteral("Exit1"));
-    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    connect(exit, &QAction::triggered, this, &TMainForm::Exit1Click);
-
-    QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
-    auto addCheck = [&](const QString &caption, const char *name) {
-        QAction *action = options->addAction(caption);
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    auto addItem = [this](QMenu *menu, const QString &caption, const char *name, void (TMainForm::*handler)()) {
+        QAction *action = menu->addAction(caption);
         action->setObjectName(QLatin1String(name));
-        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    mDeleteOnConvert1 = addCheck(QStringLiteral("Delete On Convert"), "DeleteOnConvert1");
-    mShowStatistics1 = addCheck(QStringLiteral("Show Statistics"), "ShowStatistics1");
-    mExtendedFileFormats1 = addCheck(QStringLiteral("Extended File Formats"), "ExtendedFileFormats1");
-    mUseTargets1 = addCheck(QStringLiteral("Use Targets"), "UseTargets1");
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    Refresh1 = addItem(file, QStringLiteral("Refresh"), "Refresh1", &TMainForm::Refresh1Click);
+    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    ConfigureTargets1 = addItem(file, QStringLiteral("Configure Targets..."), "ConfigureTargets1",
+                                &TMainForm::ConfigureTargets1Click);
+    file->addSeparator();
+    Exit1 = addItem(file, QStringLiteral("E&xit"), "Exit1", &TMainForm::Exit1Click);
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
+    DeleteOnConvert1 = addItem(options, QStringLiteral("Delete On Convert"), "DeleteOnConvert1",
+                               &TMainForm::DeleteOnConvert1Click);
+    ShowStatistics1 = addItem(options, QStringLiteral("Show Statistics"), "ShowStatistics1",
+                              &TMainForm::ShowStatistics1Click);
+    ExtendedFileFormats1 = addItem(options, QStringLiteral("Extended File Formats"), "ExtendedFileFormats1",
+                                   &TMainForm::ExtendedFileFormats1Click);
+    UseTargets1 = addItem(options, QStringLiteral("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
+    // The handlers toggle the marks themselves.
+    for (QAction *option : {DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1})
+        option->setCheckable(false);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    Contents1 = addItem(help, QStringLiteral("Contents"), "Contents1", &TMainForm::Contents1Click);
+    help->addSeparator();
+    About1 = addItem(help, QStringLiteral("About..."), "About1", &TMainForm::About1Click);
 }
 
 void TMainForm::FormCreate()
 {
+    mHelpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/vornet32.hlp");
+    sMainForm = this;
+    platform::setProgressCallback(&TMainForm::LoadProgress);
+
+    // The lists start on the folder the program was started in.
+    openDirectory(QDir::currentPath());
+
     state::SettingsStore::LoadResult loaded = mStore.load();
-    mSettings = loaded.settings;
-    move(mSettings.Left, mSettings.Top);
-    mDeleteOnConvert1->setChecked(mSettings.DeleteOnConvert);
-    mCounters.setTotals(mSettings.Totals);
-    mShowStatistics1->setChecked(mSettings.ShowStatistics);
-    mUseTargets1->setChecked(mSettings.UseTargets);
-    mExtendedFileFormats1->setChecked(mSettings.ExtendedFileFormats);
+    mLoaded = loaded.settings;
+    const state::Settings &s = mLoaded;
+
+    // A saved position that lies wholly outside every screen opens at (100, 100).
+    QRect frame(QPoint(s.Left, s.Top), QSize(mClientWidth, mClientHeight));
+    bool onScreen = QGuiApplication::screens().isEmpty();
+    for (const QScreen *screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->virtualGeometry().intersects(frame);
+    move(onScreen ? frame.topLeft() : QPoint(100, 100));
+
+    DeleteOnConvert1->setCheckable(true);
+    DeleteOnConvert1->setChecked(s.DeleteOnConvert);
+    mCounters.setTotals(s.Totals);
+    for (auto [action, on] : {std::pair{ShowStatistics1, s.ShowStatistics}, std::pair{UseTargets1, s.UseTargets},
+                              std::pair{ExtendedFileFormats1, s.ExtendedFileFormats}}) {
+        action->setCheckable(true);
+        action->setChecked(on);
+    }
+    applyMaskRule();
+    applyHeightRule();
+    applyWidthRule();
+    StringGrid1->setDefaultCellSize((StringGrid1->width() - 5) / 2, (StringGrid1->height() - 5) / 2);
+    mTargets.loadFrom(s);
+    showTargetNames();
+
     for (const QString &error : loaded.errors)
         mMessages.showError(error);
 }
@@ -66,35 +318,344 @@ void TMainForm::FormActivate()
     if (mActivated)
         return;
     mActivated = true;
-    mCurrentDirectory = mStore.savedCurrentDirectory();
+    openDirectory(mStore.savedCurrentDirectory());
 }
 
 void TMainForm::FormClose()
 {
-    if (mSaved)
+    if (mTerminating)
         return;
-    mSaved = true;
-    state::Settings out = mSettings;
+    mTerminating = true;
+    state::Settings out = mLoaded;
     // Wayland reports no window position; the loaded one is then kept.
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
         out.Top = frameGeometry().top();
         out.Left = frameGeometry().left();
     }
-    out.DeleteOnConvert = mDeleteOnConvert1->isChecked();
-    out.ShowStatistics = mShowStatistics1->isChecked();
-    out.UseTargets = mUseTargets1->isChecked();
-    out.ExtendedFileFormats = mExtendedFileFormats1->isChecked();
-    out.CurrentDirectory = mCurrentDirectory;
+    out.DeleteOnConvert = DeleteOnConvert1->isChecked();
+    out.ShowStatistics = ShowStatistics1->isChecked();
+    out.UseTargets = UseTargets1->isChecked();
+    out.ExtendedFileFormats = ExtendedFileFormats1->isChecked();
+    out.CurrentDirectory = DirectoryListBox1->directory();
+    mTargets.saveTo(out);
     out.Totals = mCounters.totals();
     const state::SettingsStore::SaveOutcome saved = mStore.save(out);
     if (saved.result == state::SettingsStore::SaveResult::Failed)
         mMessages.showError(saved.message);
 }
 
+void TMainForm::openDirectory(const QString &path)
+{
+    const platform::DirectoryListBox::OpenOutcome opened = DirectoryListBox1->setDirectory(path);
+    if (opened.result == platform::DirectoryListBox::OpenResult::Failed)
+        mMessages.showError(opened.errorText);
+    // The selector always shows the volume of the folder the lists are on.
+    DriveComboBox1->setDirectory(DirectoryListBox1->directory());
+}
+
+void TMainForm::followDirectory(const QString &path)
+{
+    const platform::FileListBox::ReadOutcome read = FileListBox1->setDirectory(path);
+    if (read.result == platform::FileListBox::ReadResult::Failed)
+        mMessages.showError(read.errorText);
+    DriveComboBox1->setDirectory(path);
+}
+
+void TMainForm::applyMaskRule()
+{
+    const platform::FileListBox::ReadOutcome read
+        = FileListBox1->setMask(ExtendedFileFormats1->isChecked() ? ExtendedMask : NarrowMask);
+    if (read.result == platform::FileListBox::ReadResult::Failed)
+        mMessages.showError(read.errorText);
+}
+
+void TMainForm::applyHeightRule()
+{
+    mClientHeight = ShowStatistics1->isChecked() ? Panel2->y() + Panel2->height() + 2 : Panel2->y() - 2;
+    applyClientSize();
+}
+
+void TMainForm::applyWidthRule()
+{
+    // The outer widths 529 and 360 were drawn for a 3-pixel frame on each
+    // side; the window manager draws its own frame around this client area.
+    mClientWidth = UseTargets1->isChecked() ? StringGrid1->x() + StringGrid1->width() + 8 - 6
+                                            : StringGrid1->x() + 4 - 6;
+    applyClientSize();
+}
+
+void TMainForm::applyClientSize()
+{
+    centralWidget()->setFixedSize(mClientWidth, mClientHeight);
+    setFixedSize(mClientWidth, mClientHeight + menuBar()->sizeHint().height());
+}
+
+void TMainForm::showTargetNames()
+{
+    for (int slot = 1; slot <= actions::TargetTable::SlotCount; ++slot) {
+        const actions::GridCell cell = actions::TargetNameCell(slot);
+        StringGrid1->setCellText(cell.column, cell.row, mTargets.name(slot));
+    }
+}
+
+bool TMainForm::isBusy() const
+{
+    return !Gauge1->isHidden();
+}
+
+// MainWindowView ---------------------------------------------------------
+
+int TMainForm::selectedIndex() const
+{
+    return FileListBox1->selectedIndex();
+}
+
+void TMainForm::setSelectedIndex(int index)
+{
+    FileListBox1->setSelectedIndex(index);
+}
+
+QString TMainForm::selectedFilePath() const
+{
+    return FileListBox1->fullPathOfSelected();
+}
+
+QString TMainForm::currentDirectory() const
+{
+    return DirectoryListBox1->directory();
+}
+
+void TMainForm::rereadFileList()
+{
+    const platform::FileListBox::ReadOutcome read = FileListBox1->reread();
+    if (read.result == platform::FileListBox::ReadResult::Failed)
+        mMessages.showError(read.errorText);
+}
+
+void TMainForm::focusFileList()
+{
+    FileListBox1->setFocus();
+}
+
+platform::ImageInfo TMainForm::previewInfo() const
+{
+    return PMultiImage1->info();
+}
+
+void TMainForm::setPreviewOverlayText(const QString &text)
+{
+    PMultiImage1->setOverlayText(text);
+}
+
+actions::GridCell TMainForm::targetGridCurrentCell() const
+{
+    return {qMax(0, StringGrid1->currentColumn()), qMax(0, StringGrid1->currentRow())};
+}
+
+void TMainForm::setLabel4(const QString &text)
+{
+    setLabelText(Label4, text);
+}
+
+void TMainForm::setLabel6(const QString &text)
+{
+    setLabelText(Label6, text);
+}
+
+void TMainForm::setLabel7(const QString &text)
+{
+    setLabelText(Label7, text);
+}
+
+// Handlers ---------------------------------------------------------------
+
+void TMainForm::FileListBox1Change()
+{
+    setLabelText(Label1, QStringLiteral("Total images: ") + QString::number(FileListBox1->count()));
+    setLabelText(Label2, QStringLiteral("Image size        : "));
+    setLabelText(Label3, QStringLiteral("Image resolution: "));
+    PMultiImage1->setFileName(FileListBox1->fullPathOfSelected());
+    const platform::ImageInfo info = PMultiImage1->info();
+    setLabelText(Label2, QStringLiteral("Image size        : ") + QString::number(state::Counters::kilobytes(info.fileSize))
+                     + QStringLiteral(" k"));
+    setLabelText(Label3, QStringLiteral("Image resolution: ") + QString::number(info.width) + QStringLiteral(" x ")
+                     + QString::number(info.height));
+}
+
+void TMainForm::DeleteClick()
+{
+    mActions->DeleteClick();
+}
+
+void TMainForm::StringGrid1Click()
+{
+    mActions->StringGrid1Click();
+}
+
+void TMainForm::FileListBox1KeyDown(QKeyEvent *event)
+{
+    if (isBusy())
+        return;
+    if (event->key() == Qt::Key_Delete)
+        DeleteClick();
+}
+
+void TMainForm::Refresh1Click()
+{
+    // Menu commands that start nested work are refused while a picture decodes.
+    if (isBusy())
+        return;
+    rereadFileList();
+}
+
+void TMainForm::ConfigureTargets1Click()
+{
+    if (isBusy() || !mRelocSetup)
+        return;
+    TargetsToDialog();
+    TargetDirsToDialog();
+    mRelocSetup->exec();
+    DialogToTargets();
+    DialogToTargetDirs();
+}
+
+void TMainForm::TargetsToDialog()
+{
+    for (int slot = 1; slot <= actions::TargetTable::SlotCount; ++slot)
+        mRelocSetup->setCategory(slot, mTargets.name(slot));
+    mRelocSetup->setCopyOrMove(mTargets.MoveFiles() ? 1 : 0);
+}
+
+void TMainForm::TargetDirsToDialog()
+{
+    for (int slot = 1; slot <= actions::TargetTable::SlotCount; ++slot)
+        mRelocSetup->setCatDir(slot, mTargets.TargetDir(slot));
+}
+
+void TMainForm::DialogToTargets()
+{
+    for (int slot = 1; slot <= actions::TargetTable::SlotCount; ++slot)
+        mTargets.setName(slot, mRelocSetup->category(slot));
+    mTargets.setMoveFiles(mRelocSetup->copyOrMove() != 0);
+    showTargetNames();
+}
+
+void TMainForm::DialogToTargetDirs()
+{
+    for (int slot = 1; slot <= actions::TargetTable::SlotCount; ++slot)
+        mTargets.setTargetDir(slot, mRelocSetup->catDir(slot));
+}
+
 void TMainForm::Exit1Click()
 {
     close();
 }
+
+void TMainForm::DeleteOnConvert1Click()
+{
+    DeleteOnConvert1->setChecked(!DeleteOnConvert1->isChecked());
+}
+
+void TMainForm::ShowStatistics1Click()
+{
+    ShowStatistics1->setChecked(!ShowStatistics1->isChecked());
+    applyHeightRule();
+}
+
+void TMainForm::ExtendedFileFormats1Click()
+{
+    if (isBusy())
+        return;
+    ExtendedFileFormats1->setChecked(!ExtendedFileFormats1->isChecked());
+    applyMaskRule();
+}
+
+void TMainForm::UseTargets1Click()
+{
+    UseTargets1->setChecked(!UseTargets1->isChecked());
+    applyWidthRule();
+}
+
+void TMainForm::Contents1Click()
+{
+    if (isBusy())
+        return;
+    mHelp.showHelp(mHelpFile, 5);
+}
+
+void TMainForm::About1Click()
+{
+    if (isBusy() || !mAboutBox)
+        return;
+    mAboutBox->fill(mCounters, DriveComboBox1->drive(), mFiles.freeSpace(currentDirectory()));
+    mAboutBox->exec();
+}
+
+void TMainForm::DirectoryListBox1DblClick()
+{
+    FileListBox1->setFocus();
+}
+
+// Busy state -------------------------------------------------------------
+
+bool TMainForm::LoadProgress(qint32 percent)
+{
+    TMainForm *form = sMainForm;
+    if (!form)
+        return true;
+    bool goOn = true;
+    if (form->mTerminating) {
+        goOn = false;
+    } else {
+        // Busy before pumping: a queued Del or grid click must not run in the
+        // middle of the decoding and act on a picture the user never saw.
+        if (percent < 100) {
+            form->BeginBusy();
+            form->Gauge1->show();
+        }
+        QCoreApplication::processEvents();
+        if (sMainForm != form)
+            return false;
+        form->Gauge1->setProgress(percent);
+    }
+    if (form->Gauge1->progress() >= 100) {
+        form->Gauge1->hide();
+        form->EndBusy();
+    } else {
+        form->BeginBusy();
+        form->Gauge1->show();
+    }
+    return goOn;
+}
+
+void TMainForm::BeginBusy()
+{
+    DirectoryListBox1->setEnabled(false);
+    DriveComboBox1->setEnabled(false);
+    StringGrid1->setEnabled(false);
+    Delete->setEnabled(false);
+    FileListBox1->setEnabled(false);
+    if (!mBusyCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        mBusyCursor = true;
+    }
+}
+
+void TMainForm::EndBusy()
+{
+    FileListBox1->setEnabled(true);
+    DirectoryListBox1->setEnabled(true);
+    DriveComboBox1->setEnabled(true);
+    StringGrid1->setEnabled(true);
+    Delete->setEnabled(true);
+    FileListBox1->setFocus();
+    if (mBusyCursor) {
+        QApplication::restoreOverrideCursor();
+        mBusyCursor = false;
+    }
+}
+
+// Events -----------------------------------------------------------------
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "actions/FileActions.h"
+#include "actions/MainWindowView.h"
+#include "actions/TargetTable.h"
+#include "platform/FileServices.h"
 #include "state/Counters.h"
 #include "state/SettingsStore.h"
 
@@ -9,30 +13,91 @@
 #include <memory>
 
 class QAction;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
 
 namespace vornet::platform {
+class DirectoryListBox;
+class DriveComboBox;
+class FileListBox;
+class Gauge;
+class HelpService;
+class ImageView;
 class MessageService;
-}
+class StringGrid;
+} // namespace vornet::platform
 
 namespace vornet {
 
-// The main window. It owns the program state (settings, counters) for the
-// life of the process and hands it to the rest by reference.
-class TMainForm : public QMainWindow
+class TAboutBox;
+class TBrowser;
+class TOverForm;
+class TRelocSetup;
+
+// The main window. It owns the program state (settings, target table,
+// counters) and the file services for the life of the process and hands them
+// to the rest by reference.
+class TMainForm : public QMainWindow, public actions::MainWindowView
 {
     Q_OBJECT
 public:
-    TMainForm(const QString &settingsFilePath, platform::MessageService &messages, QWidget *parent = nullptr);
+    // Client sizes that the layout rules choose between.
+    static constexpr int NarrowClientWidth = 354;
+    static constexpr int WideClientWidth = 523;
+    static constexpr int ShortClientHeight = 253;
+    static constexpr int TallClientHeight = 300;
+
+    TMainForm(const QString &settingsFilePath, platform::MessageService &messages, platform::HelpService &help,
+              QWidget *parent = nullptr);
     ~TMainForm() override;
 
+    // The dialogs are created after the main window; they live as long as it does.
+    void setDialogs(TAboutBox *aboutBox, TRelocSetup *relocSetup, TBrowser *browser, TOverForm *overForm);
+
     state::Counters &counters() { return mCounters; }
-    const state::Settings &settings() const { return mSettings; }
-    // The folder the program is browsing (the directory list's directory).
-    QString currentDirectory() const { return mCurrentDirectory; }
-    bool firstActivationDone() const { return mActivated; }
+    actions::TargetTable &targets() { return mTargets; }
+    platform::FileServices &fileServices() { return mFiles; }
+    // Busy while a picture decodes: the gauge shows.
+    bool isBusy() const;
+    QString helpFile() const { return mHelpFile; }
+
+    // MainWindowView
+    int selectedIndex() const override;
+    void setSelectedIndex(int index) override;
+    QString selectedFilePath() const override;
+    QString currentDirectory() const override;
+    void rereadFileList() override;
+    void focusFileList() override;
+    platform::ImageInfo previewInfo() const override;
+    void setPreviewOverlayText(const QString &text) override;
+    actions::GridCell targetGridCurrentCell() const override;
+    void setLabel4(const QString &text) override;
+    void setLabel6(const QString &text) override;
+    void setLabel7(const QString &text) override;
+    bool isTerminating() const override { return mTerminating; }
+
+    // The image view's one progress callback: percent 0..100, false to stop.
+    static bool LoadProgress(qint32 percent);
 
 public Q_SLOTS:
+    void FileListBox1Change() override;
+    void DeleteClick();
+    void StringGrid1Click();
+    void Refresh1Click();
+    void ConfigureTargets1Click();
     void Exit1Click();
+    void DeleteOnConvert1Click();
+    void ShowStatistics1Click();
+    void ExtendedFileFormats1Click();
+    void UseTargets1Click();
+    void Contents1Click();
+    void About1Click();
+    void DirectoryListBox1DblClick();
+    void FileListBox1KeyDown(QKeyEvent *event);
+    void BeginBusy();
+    void EndBusy();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -40,23 +105,75 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    class OverFormResolver;
+
+    void createControls();
+    void createMenu();
     void FormCreate();
     void FormActivate();
     void FormClose();
-    void createMenu();
+    void applyMaskRule();
+    void applyHeightRule();
+    void applyWidthRule();
+    void applyClientSize();
+    void showTargetNames();
+    void openDirectory(const QString &path);
+    void followDirectory(const QString &path);
+    void TargetsToDialog();
+    void TargetDirsToDialog();
+    void DialogToTargets();
+    void DialogToTargetDirs();
 
     platform::MessageService &mMessages;
+    platform::HelpService &mHelp;
     state::SettingsStore mStore;
-    state::Settings mSettings;
     state::Counters mCounters;
-    QString mCurrentDirectory;
+    actions::TargetTable mTargets;
+    platform::FileServices mFiles;
+    std::unique_ptr<OverFormResolver> mResolver;
+    std::unique_ptr<actions::FileActions> mActions;
+    state::Settings mLoaded;
+    QString mHelpFile;
+    int mClientWidth = NarrowClientWidth;
+    int mClientHeight = ShortClientHeight;
     bool mActivated = false;
-    bool mSaved = false;
+    bool mTerminating = false;
+    bool mBusyCursor = false;
 
-    QAction *mDeleteOnConvert1 = nullptr;
-    QAction *mShowStatistics1 = nullptr;
-    QAction *mExtendedFileFormats1 = nullptr;
-    QAction *mUseTargets1 = nullptr;
+    TAboutBox *mAboutBox = nullptr;
+    TRelocSetup *mRelocSetup = nullptr;
+    TBrowser *mBrowser = nullptr;
+    TOverForm *mOverForm = nullptr;
+
+public:
+    // The controls, by their names.
+    platform::DriveComboBox *DriveComboBox1 = nullptr;
+    platform::DirectoryListBox *DirectoryListBox1 = nullptr;
+    platform::FileListBox *FileListBox1 = nullptr;
+    platform::Gauge *Gauge1 = nullptr;
+    QFrame *Panel1 = nullptr;
+    platform::ImageView *PMultiImage1 = nullptr;
+    QPushButton *Delete = nullptr;
+    QFrame *Panel2 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr;
+    platform::StringGrid *StringGrid1 = nullptr;
+    QFrame *Panel3 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLabel *Label7 = nullptr;
+
+    QAction *Refresh1 = nullptr;
+    QAction *ConfigureTargets1 = nullptr;
+    QAction *Exit1 = nullptr;
+    QAction *DeleteOnConvert1 = nullptr;
+    QAction *ShowStatistics1 = nullptr;
+    QAction *ExtendedFileFormats1 = nullptr;
+    QAction *UseTargets1 = nullptr;
+    QAction *Contents1 = nullptr;
+    QAction *About1 = nullptr;
 };
 
 } // namespace vornet

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#include "ProgramWindows.h"
+
+#include "dialogs/TAboutBox.h"
+#include "dialogs/TBrowser.h"
+#include "dialogs/TOverForm.h"
+#include "dialogs/TRelocSetup.h"
+#include "mainwindow/TMainForm.h"
+
+namespace vornet {
+
+ProgramWindows::ProgramWindows(const QString &settingsFilePath, platform::MessageService &messages,
+                               platform::HelpService &help)
+    : mainForm(new TMainForm(settingsFilePath, messages, help))
+    , aboutBox(new TAboutBox(mainForm))
+    , relocSetup(new TRelocSetup(mainForm->fileServices(), mainForm))
+    , browser(new TBrowser(mainForm))
+    , overForm(new TOverForm(mainForm->fileServices(), mainForm))
+{
+    relocSetup->setBrowser(browser);
+    mainForm->setDialogs(aboutBox, relocSetup, browser, overForm);
+}
+
+ProgramWindows::~ProgramWindows()
+{
+    delete mainForm;
+}
+
+} // namespace vornet

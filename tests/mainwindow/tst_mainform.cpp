@@ -1,0 +1,470 @@
+// SPDX-License-Identifier: MIT
+#include "MainFormFixture.h"
+
+#include "common/ImageFixtures.h"
+#include "common/PcxWriter.h"
+#include "common/TestRegistry.h"
+#include "platform/ImageLoader.h"
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/DriveComboBox.h"
+#include "platform/widgets/Gauge.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/StringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace vornet;
+using namespace vornet::test;
+
+namespace {
+
+// Records the order in which widgets change their enabled state.
+class EnableRecorder : public QObject
+{
+public:
+    void watch(QWidget *w)
+    {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            order << watched->objectName() + (static_cast<QWidget *>(watched)->isEnabled() ? "+" : "-");
+        return false;
+    }
+    QStringList order;
+};
+
+bool writeJpeg(const QString &path, int width, int height, bool progressive = false, qint64 size = 0)
+{
+    return writeImage(path, makeTestImage(width, height), "jpg", progressive, size);
+}
+
+} // namespace
+
+class MainFormTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startUpWithoutSettings()
+    {
+        MainFormRig rig({}, false);
+        rig.start();
+        TMainForm *form = rig.form();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Vornet 1.25e-32"));
+        QCOMPARE(form->frameGeometry().topLeft(), QPoint(100, 100));
+        QCOMPARE(form->centralWidget()->size(), QSize(354, 253));
+        QVERIFY(form->centralWidget()->geometry().top() >= form->menuBar()->height());
+        QVERIFY(!form->Label5->isVisibleTo(form) || form->Label5->x() >= 354);
+        for (int col = 0; col < 2; ++col)
+            for (int row = 0; row < 2; ++row)
+                QCOMPARE(form->StringGrid1->cellText(col, row), QStringLiteral("None"));
+        QCOMPARE(form->StringGrid1->columnWidth(0), 80);
+        QCOMPARE(form->StringGrid1->rowHeight(0), 18);
+        // With no saved folder, the home folder opens.
+        QCOMPARE(form->DirectoryListBox1->directory(), QDir::homePath());
+        QVERIFY(rig.messages.errors.isEmpty());
+    }
+
+    void controlsWhereTheLayoutPutsThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("DriveComboBox1") << "DriveComboBox1" << QRect(0, 2, 145, 21);
+        QTest::newRow("DirectoryListBox1") << "DirectoryListBox1" << QRect(0, 24, 145, 95);
+        QTest::newRow("FileListBox1") << "FileListBox1" << QRect(0, 120, 145, 129);
+        QTest::newRow("Gauge1") << "Gauge1" << QRect(150, 4, 199, 18);
+        QTest::newRow("Panel1") << "Panel1" << QRect(150, 24, 201, 197);
+        QTest::newRow("PMultiImage1") << "PMultiImage1" << QRect(4, 5, 191, 188);
+        QTest::newRow("Delete") << "Delete" << QRect(152, 225, 199, 26);
+        QTest::newRow("Panel2") << "Panel2" << QRect(2, 255, 351, 43);
+        QTest::newRow("StringGrid1") << "StringGrid1" << QRect(356, 88, 165, 41);
+        QTest::newRow("Panel3") << "Panel3" << QRect(357, 255, 164, 43);
+    }
+    void controlsWhereTheLayoutPutsThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        MainFormRig rig;
+        rig.start(false);
+        auto *w = rig.form()->findChild<QWidget *>(name);
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), geometry);
+    }
+
+    void tabOrder()
+    {
+        MainFormRig rig;
+        rig.start();
+        TMainForm *form = rig.form();
+        form->UseTargets1Click();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        const QList<QWidget *> expected{form->DriveComboBox1, form->DirectoryListBox1, form->FileListBox1,
+                                        form->Delete, form->StringGrid1, form->DriveComboBox1};
+        expected.front()->setFocus();
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected[i]);
+        }
+        QCOMPARE(form->PMultiImage1->focusPolicy(), Qt::NoFocus);
+    }
+
+    void layoutRules()
+    {
+        MainFormRig rig;
+        rig.start();
+        TMainForm *form = rig.form();
+        form->UseTargets1Click();
+        QCOMPARE(form->centralWidget()->size(), QSize(523, 253));
+        form->ShowStatistics1Click();
+        QCOMPARE(form->centralWidget()->size(), QSize(523, 300));
+        QVERIFY(form->UseTargets1->isChecked() && form->ShowStatistics1->isChecked());
+        form->UseTargets1Click();
+        QCOMPARE(form->centralWidget()->size(), QSize(354, 300));
+        form->ShowStatistics1Click();
+        QCOMPARE(form->centralWidget()->size(), QSize(354, 253));
+        QVERIFY(!form->UseTargets1->isChecked() && !form->ShowStatistics1->isChecked());
+        // The window cannot be resized.
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+    }
+
+    void maskRuleRereadsTheList()
+    {
+        MainFormRig rig;
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
+        QVERIFY(writeImage(rig.picture("b.png"), makeTestImage(20, 20), "png"));
+        rig.start();
+        QCOMPARE(rig.list()->names(), QStringList{"a.jpg"});
+        QVERIFY(rig.select("a.jpg"));
+        QSignalSpy changes(rig.list(), &platform::FileListBox::selectionChanged);
+        rig.form()->ExtendedFileFormats1Click();
+        QCOMPARE(rig.list()->names(), QStringList({"a.jpg", "b.png"}));
+        QCOMPARE(rig.list()->selectedIndex(), -1);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(rig.form()->Label1->text(), QStringLiteral("Total images: 2"));
+    }
+
+    void infoPanelTexts()
+    {
+        MainFormRig rig;
+        QVERIFY(writeImage(rig.picture("photo.jpg"), makeSmoothImage(640, 480), "jpg", false, 51200));
+        rig.start();
+        QVERIFY(rig.select("photo.jpg"));
+        QCOMPARE(rig.form()->Label1->text(), QStringLiteral("Total images: 1"));
+        QCOMPARE(rig.form()->Label2->text(), QStringLiteral("Image size        : 50 k"));
+        QCOMPARE(rig.form()->Label3->text(), QStringLiteral("Image resolution: 640 x 480"));
+        // Labels size themselves to their text.
+        QCOMPARE(rig.form()->Label3->width(), rig.form()->Label3->sizeHint().width());
+    }
+
+    void folderWithoutPictures()
+    {
+        MainFormRig rig;
+        QVERIFY(writeFile(rig.picture("notes.txt"), "x"));
+        rig.start();
+        QCOMPARE(rig.list()->count(), 0);
+        QCOMPARE(rig.form()->Label1->text(), QStringLiteral("Total images: 0"));
+    }
+
+    void delKeyDeletesAndSelectsTheNext_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Del") << int(Qt::NoModifier);
+        QTest::newRow("Shift+Del") << int(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+Del") << int(Qt::ControlModifier);
+    }
+    void delKeyDeletesAndSelectsTheNext()
+    {
+        QFETCH(int, modifiers);
+        MainFormRig rig;
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+            QVERIFY(writeJpeg(rig.picture(name), 64, 48));
+        rig.start();
+        QVERIFY(rig.select("b.jpg"));
+        rig.list()->setFocus();
+        QTest::keyClick(rig.list(), Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({"a.jpg", "c.jpg"}));
+        QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
+        QCOMPARE(rig.form()->PMultiImage1->fileName(), rig.picture("c.jpg"));
+        QCOMPARE(rig.form()->Label1->text(), QStringLiteral("Total images: 2"));
+        QVERIFY(rig.form()->Label4->text().startsWith(QLatin1String("Space saved: ")));
+    }
+
+    void escapeDeletesShiftEscapeDoesNot()
+    {
+        MainFormRig rig;
+        for (const char *name : {"a.jpg", "b.jpg"})
+            QVERIFY(writeJpeg(rig.picture(name), 64, 48));
+        rig.start();
+        QVERIFY(rig.select("a.jpg"));
+        rig.list()->setFocus();
+        QTest::keyClick(rig.form(), Qt::Key_Escape, Qt::ShiftModifier);
+        QCOMPARE(rig.filesIn(rig.pics).size(), 2);
+        QTest::keyClick(rig.list(), Qt::Key_Escape);
+        QCOMPARE(rig.filesIn(rig.pics), QStringList{"b.jpg"});
+        QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
+    }
+
+    void f5RefreshesOnce()
+    {
+        MainFormRig rig;
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
+        rig.start();
+        QVERIFY(writeJpeg(rig.picture("new.jpg"), 20, 20));
+        QSignalSpy changes(rig.list(), &platform::FileListBox::selectionChanged);
+        rig.list()->setFocus();
+        QTest::keyClick(rig.list(), Qt::Key_F5);
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(rig.list()->names(), QStringList({"a.jpg", "new.jpg"}));
+    }
+
+    void filingByClickAndByArrowKey()
+    {
+        const QString t1 = QStringLiteral("t1"), t2 = QStringLiteral("t2");
+        MainFormRig rig;
+        const QString dir1 = rig.tmp.filePath(t1), dir2 = rig.tmp.filePath(t2);
+        QVERIFY(QDir().mkpath(dir1) && QDir().mkpath(dir2));
+        QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
+                                                + "\n[Options]\nUse Targets=1\n[Targets]\nTarget 1 Name=One\n"
+                                                  "Target 1 Directory=" + dir1.toUtf8()
+                                                + "\nTarget 2 Name=Two\nTarget 2 Directory=" + dir2.toUtf8() + "\n"));
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+            QVERIFY(writeJpeg(rig.picture(name), 32, 32));
+        rig.start();
+        TMainForm *form = rig.form();
+        QCOMPARE(form->StringGrid1->cellText(0, 0), QStringLiteral("One"));
+        QCOMPARE(form->StringGrid1->cellText(1, 0), QStringLiteral("Two"));
+
+        QVERIFY(rig.select("a.jpg"));
+        const QRect cell1 = form->StringGrid1->visualRect(form->StringGrid1->model()->index(0, 0));
+        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cell1.center());
+        QCOMPARE(rig.filesIn(dir1), QStringList{"a.jpg"});
+        QCOMPARE(form->Label7->text(), QStringLiteral("# Transfered: 1"));
+        QCOMPARE(rig.selectedName(), QStringLiteral("a.jpg"));
+
+        // Right arrow moves the grid's current cell to slot 2 and files there.
+        form->StringGrid1->setFocus();
+        QTest::keyClick(form->StringGrid1, Qt::Key_Right);
+        QCOMPARE(rig.filesIn(dir2), QStringList{"a.jpg"});
+        QCOMPARE(form->Label7->text(), QStringLiteral("# Transfered: 2"));
+
+        // Move mode: filing selects the next file.
+        form->targets().setMoveFiles(true);
+        QVERIFY(rig.select("b.jpg"));
+        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cell1.center());
+        QCOMPARE(rig.filesIn(dir1), QStringList({"a.jpg", "b.jpg"}));
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({"a.jpg", "c.jpg"}));
+        QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
+        QVERIFY(rig.messages.warnings.isEmpty());
+    }
+
+    void loadProgressDrivesTheBusyState()
+    {
+        MainFormRig rig;
+        rig.start();
+        TMainForm *form = rig.form();
+        EnableRecorder recorder;
+        for (QWidget *w : std::initializer_list<QWidget *>{static_cast<QWidget *>(form->DirectoryListBox1),
+                                                          static_cast<QWidget *>(form->DriveComboBox1),
+                                                          static_cast<QWidget *>(form->StringGrid1), static_cast<QWidget *>(form->Delete),
+                                                          static_cast<QWidget *>(form->FileListBox1)})
+            recorder.watch(w);
+
+        QVERIFY(TMainForm::LoadProgress(0));
+        QVERIFY(form->isBusy());
+        QCOMPARE(form->Gauge1->progress(), 0);
+        QCOMPARE(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
+                 Qt::WaitCursor);
+        QCOMPARE(recorder.order, QStringList({"DirectoryListBox1-", "DriveComboBox1-", "StringGrid1-", "Delete-",
+                                              "FileListBox1-"}));
+        QVERIFY(TMainForm::LoadProgress(40));
+        QCOMPARE(form->Gauge1->progress(), 40);
+        QVERIFY(!form->Delete->isEnabled());
+        recorder.order.clear();
+        QVERIFY(TMainForm::LoadProgress(100));
+        QVERIFY(!form->isBusy());
+        QCOMPARE(recorder.order, QStringList({"FileListBox1+", "DirectoryListBox1+", "DriveComboBox1+",
+                                              "StringGrid1+", "Delete+"}));
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(QApplication::focusWidget(), form->FileListBox1);
+    }
+
+    void delDuringDecodingDeletesNothing()
+    {
+        MainFormRig rig;
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
+        rig.start();
+        QVERIFY(rig.select("a.jpg"));
+        rig.list()->setFocus();
+        QVERIFY(TMainForm::LoadProgress(40));
+        rig.form()->FileListBox1KeyDown(nullptr); // ignored while busy, whatever the key
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        rig.form()->FileListBox1KeyDown(&del);
+        QTest::keyClick(rig.form(), Qt::Key_Escape);
+        QCOMPARE(rig.filesIn(rig.pics), QStringList{"a.jpg"});
+        // Refresh is refused while busy.
+        QSignalSpy changes(rig.list(), &platform::FileListBox::selectionChanged);
+        rig.form()->Refresh1->trigger();
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(TMainForm::LoadProgress(100));
+        QTest::keyClick(rig.list(), Qt::Key_Delete);
+        QVERIFY(rig.filesIn(rig.pics).isEmpty());
+    }
+
+    void secondQueuedDelWaitsForThePicture()
+    {
+        MainFormRig rig;
+        // Large enough that decoding reports progress (and so pumps events).
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+            QVERIFY(writeJpeg(rig.picture(name), 1600, 1200, true));
+        rig.start();
+        QVERIFY(rig.select("a.jpg"));
+        rig.list()->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()) || true);
+        // Two Del presses arrive together; the second one is handled while b decodes.
+        QApplication::postEvent(rig.list(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+        QApplication::postEvent(rig.list(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!rig.filesIn(rig.pics).contains(QStringLiteral("a.jpg")));
+        QVERIFY(rig.filesIn(rig.pics).contains(QStringLiteral("b.jpg")));
+        QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
+    }
+
+    void closeDuringDecodingSavesAtOnce()
+    {
+        MainFormRig rig;
+        rig.start();
+        QFile::remove(rig.settingsPath);
+        QVERIFY(TMainForm::LoadProgress(10));
+        QMetaObject::invokeMethod(rig.form(), "close", Qt::QueuedConnection);
+        QVERIFY(TMainForm::LoadProgress(20));
+        QVERIFY(QFileInfo::exists(rig.settingsPath));
+        QVERIFY(rig.form()->isTerminating());
+        const int progress = rig.form()->Gauge1->progress();
+        QVERIFY(!TMainForm::LoadProgress(30));
+        QCOMPARE(rig.form()->Gauge1->progress(), progress);
+        QVERIFY(!TMainForm::LoadProgress(100));
+    }
+
+    void widePictureCentredOnBlack()
+    {
+        MainFormRig rig;
+        QImage wide(400, 100, QImage::Format_RGB32);
+        wide.fill(Qt::white);
+        QVERIFY(writeImage(rig.picture("wide.png"), wide, "png"));
+        QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
+                                                + "\n[Options]\nExtended File Formats=1\n"));
+        rig.start();
+        QVERIFY(rig.select("wide.png"));
+        const QImage shot = rig.form()->PMultiImage1->grab().toImage();
+        // 191 wide: the picture is 191 × 48 (47.75 rounded), 70 pixels down.
+        const int x = shot.width() / 2;
+        QCOMPARE(QColor(shot.pixel(x, 5)), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(x, shot.height() - 5)), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(x, shot.height() / 2)), QColor(Qt::white));
+        QCOMPARE(QColor(shot.pixel(2, shot.height() / 2)), QColor(Qt::white));
+    }
+
+    void everyFormatShows_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("jpg") << "p.jpg";
+        QTest::newRow("gif") << "p.gif";
+        QTest::newRow("bmp") << "p.bmp";
+        QTest::newRow("png") << "p.png";
+        QTest::newRow("tif") << "p.tif";
+        QTest::newRow("pcx 1-bit") << "p1.pcx";
+        QTest::newRow("pcx 4-bit planar") << "p4.pcx";
+        QTest::newRow("pcx 4-bit packed") << "p4p.pcx";
+        QTest::newRow("pcx 8-bit") << "p8.pcx";
+        QTest::newRow("pcx 24-bit") << "p24.pcx";
+    }
+    void everyFormatShows()
+    {
+        QFETCH(QString, name);
+        MainFormRig rig(QByteArray("[Options]\nExtended File Formats=1\n"));
+        QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
+                                                + "\n[Options]\nExtended File Formats=1\n"));
+        const QImage img = makeTestImage(60, 40);
+        if (name.endsWith(QLatin1String(".pcx"))) {
+            PcxWriteOptions options;
+            if (name == QLatin1String("p1.pcx"))
+                options.bitsPerPixel = 1;
+            else if (name == QLatin1String("p4.pcx"))
+                options.bitsPerPixel = 1, options.planes = 4;
+            else if (name == QLatin1String("p4p.pcx"))
+                options.bitsPerPixel = 4;
+            else if (name == QLatin1String("p24.pcx"))
+                options.planes = 3;
+            QVERIFY(writeFile(rig.picture(name), encodePcx(img, options)));
+        } else {
+            QVERIFY(writePicture(rig.picture(name), img, qPrintable(name.section(QLatin1Char('.'), 1))));
+        }
+        rig.start();
+        QVERIFY(rig.select(name));
+        QVERIFY(rig.messages.informations.isEmpty());
+        QCOMPARE(rig.form()->Label3->text(), QStringLiteral("Image resolution: 60 x 40"));
+        QVERIFY(!rig.form()->PMultiImage1->picture().isNull());
+    }
+
+    void damagedPicturesAreReported_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("zero bytes") << "empty";
+        QTest::newRow("enormous header") << "enormous";
+    }
+    void damagedPicturesAreReported()
+    {
+        QFETCH(QString, kind);
+        MainFormRig rig;
+        const QString path = rig.picture("bad.jpg");
+        if (kind == QLatin1String("truncated")) {
+            QVERIFY(writeJpeg(path, 300, 200));
+            QByteArray bytes = readFile(path);
+            QVERIFY(writeFile(path, bytes.left(bytes.size() / 2)));
+        } else if (kind == QLatin1String("empty")) {
+            QVERIFY(writeFile(path, QByteArray()));
+        } else {
+            QVERIFY(writeJpeg(path, 16, 16, true));
+            QByteArray bytes = readFile(path);
+            // Patch the frame header (SOF2) to claim 60000 × 60000 pixels.
+            const qsizetype sof = bytes.indexOf("\xff\xc2");
+            QVERIFY(sof > 0);
+            bytes[sof + 5] = char(60000 >> 8);
+            bytes[sof + 6] = char(60000 & 0xff);
+            bytes[sof + 7] = char(60000 >> 8);
+            bytes[sof + 8] = char(60000 & 0xff);
+            QVERIFY(writeFile(path, bytes));
+        }
+        QVERIFY(writeJpeg(rig.picture("good.jpg"), 20, 20));
+        rig.start();
+        QVERIFY(rig.select("bad.jpg"));
+        QCOMPARE(rig.messages.informations, QStringList{QStringLiteral("Reading jpg file failed")});
+        QVERIFY(!rig.form()->isBusy());
+        QVERIFY(rig.form()->Delete->isEnabled());
+        QVERIFY(rig.select("good.jpg"));
+        QVERIFY(!rig.form()->PMultiImage1->picture().isNull());
+    }
+
+    void helpContents()
+    {
+        MainFormRig rig;
+        rig.start();
+        rig.form()->Contents1->trigger();
+        QCOMPARE(rig.help.requests.size(), 1);
+        QCOMPARE(rig.help.requests[0].first, QCoreApplication::applicationDirPath() + "/vornet32.hlp");
+        QCOMPARE(rig.help.requests[0].second, 5);
+    }
+};
+
+VORNET_TEST(MainFormTest)
+#include "tst_mainform.moc"
