@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "ImageView.h"
+
+#include "platform/ImageLoader.h"
+#include "platform/MessageService.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPointer>
+
+namespace vornet::platform {
+
+ImageView::ImageView(QWidget *parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    mOverlayFont = QFont(QStringLiteral("MS Sans Serif"));
+    mOverlayFont.setPixelSize(13);
+    mOverlayFont.setBold(true);
+}
+
+void ImageView::setFileName(const QString &path)
+{
+    mFileName = path;
+    const quint64 generation = ++mGeneration;
+    const QPointer<ImageView> self(this);
+    const qreal ratio = devicePixelRatioF();
+    LoadResult result = loadImage(path, size(), ratio, true);
+    if (!self || generation != mGeneration)
+        return;
+
+    if (result.status == LoadStatus::NoFile) {
+        mPicture = QImage();
+        update();
+        return;
+    }
+    result.picture.setDevicePixelRatio(ratio);
+    mPicture = result.picture;
+    mInfo = result.info;
+    update();
+    if ((result.status == LoadStatus::Damaged || result.status == LoadStatus::TooLarge) && mMessageService)
+        mMessageService->showInformation(readFailedMessage(result.formatName));
+}
+
+void ImageView::copyPictureFrom(const ImageView &other)
+{
+    ++mGeneration;
+    mPicture = other.mPicture;
+    update();
+}
+
+void ImageView::clear()
+{
+    ++mGeneration;
+    mPicture = QImage();
+    mFileName.clear();
+    mInfo = ImageInfo();
+    update();
+}
+
+void ImageView::setOverlayText(const QString &text)
+{
+    if (text == mOverlayText)
+        return;
+    mOverlayText = text;
+    update();
+}
+
+void ImageView::setOverlayFont(const QFont &font)
+{
+    mOverlayFont = font;
+    update();
+}
+
+void ImageView::setOverlayPosition(QPoint position)
+{
+    mOverlayPosition = position;
+    update();
+}
+
+void ImageView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!mPicture.isNull()) {
+        const QRect target = fitRect(mPicture.deviceIndependentSize().toSize(), size());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, mPicture);
+    }
+    if (!mOverlayText.isEmpty()) {
+        painter.setFont(mOverlayFont);
+        const QPoint baseline = mOverlayPosition + QPoint(0, QFontMetrics(mOverlayFont, this).ascent());
+        painter.setPen(Qt::black);
+        painter.drawText(baseline + QPoint(2, 2), mOverlayText);
+        painter.setPen(Qt::red);
+        painter.drawText(baseline, mOverlayText);
+    }
+}
+
+} // namespace vornet::platform

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/ImageInfo.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+namespace vornet::platform {
+
+class MessageService;
+
+// Shows one picture fitted to the view on black, with an optional red
+// overlay text over it. Loading is synchronous and runs the global progress
+// callback (see ImageLoader.h), which may pump events: anything, this view's
+// own setFileName() or its deletion included, can happen inside it.
+class ImageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ImageView(QWidget *parent = nullptr);
+
+    // Reads and decodes the file before returning. A name that names no
+    // existing file clears the picture and leaves info() as it was. A file
+    // that cannot be read is reported with an information box; a decoding
+    // stopped by the progress callback is not.
+    void setFileName(const QString &path);
+    QString fileName() const { return mFileName; }
+    ImageInfo info() const { return mInfo; }
+    QImage picture() const { return mPicture; }
+
+    // Takes the other view's picture as it is: no decoding, no progress
+    // reports; info() and fileName() stay as they are.
+    void copyPictureFrom(const ImageView &other);
+    // Back to the state of a new view: no picture, no file name, info 0.
+    // The overlay text and its font and position are kept.
+    void clear();
+
+    void setOverlayText(const QString &text);
+    QString overlayText() const { return mOverlayText; }
+    void setOverlayFont(const QFont &font);
+    QFont overlayFont() const { return mOverlayFont; }
+    // The top left corner of the text.
+    void setOverlayPosition(QPoint position);
+    QPoint overlayPosition() const { return mOverlayPosition; }
+
+    // Not owned; null shows no boxes.
+    void setMessageService(MessageService *service) { mMessageService = service; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage mPicture;
+    QString mFileName;
+    ImageInfo mInfo;
+    QString mOverlayText;
+    QFont mOverlayFont;
+    QPoint mOverlayPosition { 17, 0 };
+    MessageService *mMessageService = nullptr;
+    // Bumped by every change of the picture, so that a load that a nested
+    // one overtook during its progress reports does not overwrite the newer
+    // state when it returns.
+    quint64 mGeneration = 0;
+};
+
+} // namespace vornet::platform
