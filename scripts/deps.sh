@@ -16,6 +16,7 @@ VORNET_PACKAGES=(
     libjpeg-turbo-progs
     xvfb
     xauth
+    btrfs-progs
 )
 
 vornet_install_deps() {

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+#include "MainFormFixture.h"
+
+#include "common/TestRegistry.h"
+#include "platform/widgets/DirectoryListBox.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+
+using namespace vornet;
+using namespace vornet::test;
+
+namespace {
+
+QByteArray handWritten(const QString &pics, const QString &summer)
+{
+    return "; written by hand\r\n"
+           "[Screen Position]\r\n"
+           "Top=0x40\r\n"
+           "Left=-5\r\n"
+           "\r\n"
+           "[Mine]\r\n"
+           "colour=blue\r\n"
+           "\r\n"
+           "[options]\r\n"
+           "delete on convert=1\r\n"
+           "Show Statistics=1\r\n"
+           "Use Targets=1\r\n"
+           "Extended File Formats=0\r\n"
+           "[Other]\r\n"
+           "Current Directory="
+        + pics.toUtf8()
+        + "\r\n"
+          "[Targets]\r\n"
+          "Move Files=1\r\n"
+          "Target 1 Name=Summer Holiday\r\n"
+          "Target 1 Directory="
+        + summer.toUtf8()
+        + "\r\n"
+          "Target 2 Name=None\r\n"
+          "Target 2 Directory=Undefined\r\n"
+          "Target 3 Name=\r\n"
+          "Target 3 Directory=/nowhere at all\r\n"
+          "Target 4 Name=Four\r\n"
+          "Target 4 Directory=Undefined\r\n"
+          "[Statistics]\r\n"
+          "Total Files Deleted=12\r\n"
+          "Total Space Deleted=0.5\r\n"
+          "Total Files Transfered=7\r\n"
+          "Total Space Transfered=0.1\r\n";
+}
+
+} // namespace
+
+class SettingsRoundTripTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void handWrittenFileSurvivesARun()
+    {
+        MainFormRig rig;
+        const QString summer = rig.tmp.filePath(QStringLiteral("Summer Holiday"));
+        QVERIFY(QDir().mkpath(summer));
+        const QByteArray original = handWritten(rig.pics, summer);
+        QVERIFY(writeFile(rig.settingsPath, original));
+        rig.start();
+        TMainForm *form = rig.form();
+        QCOMPARE(form->frameGeometry().topLeft(), QPoint(-5, 64));
+        QCOMPARE(form->centralWidget()->size(), QSize(523, 300));
+        QVERIFY(form->DeleteOnConvert1->isChecked());
+        QCOMPARE(form->DirectoryListBox1->directory(), rig.pics);
+        QVERIFY(rig.messages.errors.isEmpty());
+
+        QTest::keyClick(form, Qt::Key_X, Qt::ControlModifier);
+        QVERIFY(!form->isVisible());
+        // Every value comes back as it was, in the file's own lines; the
+        // integer forms are written plainly and 0.1 as the 6-byte real holds it.
+        QByteArray expected = original;
+        expected.replace("\r\n", "\n");
+        expected.replace("Top=0x40", "Top=64");
+        expected.replace("Total Space Transfered=0.1", "Total Space Transfered=0.100000000000023");
+        QCOMPARE(readFile(rig.settingsPath), expected);
+    }
+
+    void noFileWritesTheFileFromScratch()
+    {
+        MainFormRig rig({}, false);
+        rig.start();
+        rig.form()->Exit1->trigger();
+        const QByteArray written = readFile(rig.settingsPath);
+        QVERIFY(written.startsWith("[Screen Position]\nTop=100\nLeft=100\n[Options]\nDelete On Convert=0\n"));
+        QVERIFY(written.contains("[Other]\nCurrent Directory=" + QDir::homePath().toUtf8() + "\n[Targets]\n"));
+        QVERIFY(written.endsWith("Total Space Transfered=0\n"));
+        QCOMPARE(written.count('\n'), 25);
+    }
+
+    void savedFolderIsOpenedOnce()
+    {
+        MainFormRig rig;
+        const QString other = rig.tmp.filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        rig.start();
+        TMainForm *form = rig.form();
+        QCOMPARE(form->DirectoryListBox1->directory(), rig.pics);
+        QVERIFY(form->DirectoryListBox1->setDirectory(other).result
+                == platform::DirectoryListBox::OpenResult::Opened);
+        // Later activations (coming back from a dialog) leave the folder alone.
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(form, &activate);
+        form->hide();
+        form->show();
+        QCOMPARE(form->DirectoryListBox1->directory(), other);
+        form->close();
+        QVERIFY(readFile(rig.settingsPath).contains("Current Directory=" + other.toUtf8() + "\n"));
+    }
+
+    void savedFolderThatCannotBeEntered()
+    {
+        MainFormRig rig;
+        QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "/gone\n"));
+        rig.start();
+        QCOMPARE(rig.messages.errors, QStringList{QStringLiteral("No such file or directory")});
+        QCOMPARE(rig.form()->DirectoryListBox1->directory(), QDir::currentPath());
+    }
+
+    void badTotalIsReportedAndTheRestLoads()
+    {
+        MainFormRig rig;
+        QVERIFY(writeFile(rig.settingsPath, "[Statistics]\nTotal Space Deleted=1,5\nTotal Files Deleted=3\n"
+                                            "[Targets]\nTarget 2 Name=Kept\n"));
+        rig.start(false);
+        QCOMPARE(rig.messages.errors, QStringList{QStringLiteral("'1,5' is not a valid floating point value")});
+        QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 3);
+        QCOMPARE(rig.form()->targets().name(2), QStringLiteral("Kept"));
+    }
+
+    void failedSaveIsReportedAndTheWindowCloses()
+    {
+        MainFormRig rig({}, false);
+        // A regular file where the settings folder should be stops even root.
+        const QString blocker = rig.tmp.filePath(QStringLiteral("blocker"));
+        QVERIFY(writeFile(blocker, "x"));
+        rig.settingsPath = blocker + QStringLiteral("/VORN32.INI");
+        rig.start();
+        rig.form()->close();
+        QVERIFY(!rig.form()->isVisible());
+        QCOMPARE(rig.messages.errors, QStringList{QStringLiteral("Unable to write to ") + rig.settingsPath});
+        QCOMPARE(readFile(blocker), QByteArray("x"));
+    }
+
+    void positionOffEveryScreenOpensAt100()
+    {
+        MainFormRig rig;
+        QVERIFY(writeFile(rig.settingsPath, "[Screen Position]\nTop=-20000\nLeft=90000\n"));
+        rig.start();
+        QCOMPARE(rig.form()->frameGeometry().topLeft(), QPoint(100, 100));
+    }
+
+    void totalsCarryOverToTheNextRun()
+    {
+        MainFormRig rig;
+        QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(32, 32), "jpg", false, 4096));
+        rig.start();
+        QVERIFY(rig.select("a.jpg"));
+        rig.form()->DeleteClick();
+        rig.form()->close();
+        rig.stop();
+        rig.start(false);
+        QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 1);
+        QCOMPARE(rig.form()->counters().mbDeletedText(), QStringLiteral("MB deleted  : 0.0039 MB"));
+    }
+};
+
+VORNET_TEST(SettingsRoundTripTest)
+#include "tst_settingsroundtrip.moc"
