@@ -455,6 +455,51 @@ private Q_SLOTS:
         QVERIFY(!rig.form()->PMultiImage1->picture().isNull());
     }
 
+    void openingFoldersFromTheDirectoryList()
+    {
+        MainFormRig rig;
+        const QString sub = rig.picture("sub");
+        QVERIFY(QDir().mkpath(sub));
+        QVERIFY(writeJpeg(sub + QStringLiteral("/inner.jpg"), 20, 20));
+        QVERIFY(writeJpeg(rig.picture("outer.jpg"), 20, 20));
+        rig.start();
+        TMainForm *form = rig.form();
+        QVERIFY(rig.select("outer.jpg"));
+        platform::DirectoryListBox *dirs = form->DirectoryListBox1;
+        int row = -1;
+        for (int i = 0; i < dirs->count(); ++i)
+            if (dirs->pathAt(i) == sub)
+                row = i;
+        QVERIFY(row >= 0);
+
+        // A double-click gives the file list the focus, then opens the folder.
+        dirs->setFocus();
+        const QRect rect = dirs->visualItemRect(dirs->item(row));
+        QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(dirs->directory(), rig.pics); // a single click only highlights
+        QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, rect.center());
+        QCOMPARE(dirs->directory(), sub);
+        QCOMPARE(rig.list()->names(), QStringList{"inner.jpg"});
+        QCOMPARE(rig.list()->selectedIndex(), -1);
+        QCOMPARE(form->Label1->text(), QStringLiteral("Total images: 1"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rig.list()));
+        QCOMPARE(form->DriveComboBox1->drive(), QStringLiteral("/"));
+
+        // Enter opens the highlighted folder and leaves the focus in the list.
+        int parentRow = -1;
+        for (int i = 0; i < dirs->count(); ++i)
+            if (dirs->pathAt(i) == rig.pics)
+                parentRow = i;
+        QVERIFY(parentRow >= 0);
+        dirs->setFocus();
+        dirs->setCurrentRow(parentRow);
+        QTest::keyClick(dirs, Qt::Key_Return);
+        QCOMPARE(dirs->directory(), rig.pics);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dirs));
+        QCOMPARE(rig.list()->names(), QStringList{"outer.jpg"});
+        QVERIFY(rig.messages.errors.isEmpty());
+    }
+
     void helpContents()
     {
         MainFormRig rig;
