@@ -124,22 +124,7 @@ void FileActions::renameInto(const QString &dir)
         return;
     }
     const int index = mView.selectedIndex();
-    const platform::FileOutcome moved = mFiles.moveFile(mView.selectedFilePath(), joinPath(dir, name));
-    switch (moved.result) {
-    case FileResult::Done:
-        countTransfer();
-        ReselectAfterRemoval(index);
-        break;
-    case FileResult::SourceKept:
-        // The copy is there, so it counts; the source could not be removed.
-        countTransfer();
-        mMessages.showWarning(DeleteFailed, Buttons::Ok);
-        break;
-    case FileResult::TargetExists:
-    case FileResult::Failed:
-        mMessages.showWarning(RenameFailed, Buttons::Ok);
-        break;
-    }
+    finishMove(mFiles.moveFile(mView.selectedFilePath(), joinPath(dir, name)), index, RenameFailed);
 }
 
 void FileActions::fileInto(const QString &dest)
@@ -154,19 +139,25 @@ void FileActions::fileInto(const QString &dest)
     }
 
     const int index = mView.selectedIndex();
-    const platform::FileOutcome moved = mFiles.moveFile(source, dest);
+    finishMove(mFiles.moveFile(source, dest), index, CopyFailed);
+}
+
+void FileActions::finishMove(const platform::FileOutcome &moved, int index, const QString &failure)
+{
     switch (moved.result) {
     case FileResult::Done:
         countTransfer();
         ReselectAfterRemoval(index);
         break;
     case FileResult::SourceKept:
+        // The copy is there, so it counts; the source could not be removed
+        // and stays in the list.
         countTransfer();
         mMessages.showWarning(DeleteFailed, Buttons::Ok);
         break;
     case FileResult::TargetExists:
     case FileResult::Failed:
-        mMessages.showWarning(CopyFailed, Buttons::Ok);
+        mMessages.showWarning(failure, Buttons::Ok);
         break;
     }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 namespace vornet::platform {
+struct FileOutcome;
 class FileServices;
 class MessageService;
 } // namespace vornet::platform
@@ -39,6 +40,8 @@ private:
     void resolveDuplicate(const QString &dir, const QString &dest);
     void fileInto(const QString &dest);
     void renameInto(const QString &dir);
+    // Counts and reports a move (a filing in move mode, or a rename) by its outcome.
+    void finishMove(const platform::FileOutcome &moved, int index, const QString &failure);
     void countTransfer();
 
     MainWindowView &mView;
