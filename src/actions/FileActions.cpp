@@ -23,16 +23,14 @@ const QString RenameFailed = QStringLiteral("Rename Failed!");
 } // namespace
 
 FileActions::FileActions(MainWindowView &view, state::Counters &counters, const TargetTable &targets,
-                         const platform::FileServices &files, platform::MessageService &messages,
-                         DuplicateResolver &duplicates)
+    const platform::FileServices &files, platform::MessageService &messages, DuplicateResolver &duplicates)
     : mView(view)
     , mCounters(counters)
     , mTargets(targets)
     , mFiles(files)
     , mMessages(messages)
     , mDuplicates(duplicates)
-{
-}
+{ }
 
 void FileActions::DeleteClick()
 {

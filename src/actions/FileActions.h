@@ -26,8 +26,8 @@ class FileActions
 {
 public:
     FileActions(MainWindowView &view, state::Counters &counters, const TargetTable &targets,
-                const platform::FileServices &files, platform::MessageService &messages,
-                DuplicateResolver &duplicates);
+        const platform::FileServices &files, platform::MessageService &messages,
+        DuplicateResolver &duplicates);
 
     // Deletes the selected file, counts it, and selects the file that followed.
     void DeleteClick();

@@ -58,7 +58,7 @@ int SlotOfCell(int column, int row)
 GridCell TargetNameCell(int slot)
 {
     const int index = indexOf(slot);
-    return {index % 2, index / 2};
+    return { index % 2, index / 2 };
 }
 
 QString NormalizeTargetDir(const QString &text, const platform::FileServices &files)

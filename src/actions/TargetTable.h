@@ -32,10 +32,10 @@ public:
     void saveTo(state::Settings &settings) const;
 
 private:
-    std::array<QString, SlotCount> mNames{QStringLiteral("None"), QStringLiteral("None"), QStringLiteral("None"),
-                                          QStringLiteral("None")};
-    std::array<QString, SlotCount> mDirs{QStringLiteral("Undefined"), QStringLiteral("Undefined"),
-                                         QStringLiteral("Undefined"), QStringLiteral("Undefined")};
+    std::array<QString, SlotCount> mNames { QStringLiteral("None"), QStringLiteral("None"),
+        QStringLiteral("None"), QStringLiteral("None") };
+    std::array<QString, SlotCount> mDirs { QStringLiteral("Undefined"), QStringLiteral("Undefined"),
+        QStringLiteral("Undefined"), QStringLiteral("Undefined") };
     bool mMoveFiles = false;
 };
 

@@ -9,8 +9,8 @@
 
 namespace vornet {
 
-ProgramWindows::ProgramWindows(const QString &settingsFilePath, platform::MessageService &messages,
-                               platform::HelpService &help)
+ProgramWindows::ProgramWindows(
+    const QString &settingsFilePath, platform::MessageService &messages, platform::HelpService &help)
     : mainForm(new TMainForm(settingsFilePath, messages, help))
     , aboutBox(new TAboutBox(mainForm))
     , relocSetup(new TRelocSetup(mainForm->fileServices(), mainForm))

@@ -22,8 +22,8 @@ class TRelocSetup;
 // window and live as long as it does; only the main window is shown.
 struct ProgramWindows
 {
-    ProgramWindows(const QString &settingsFilePath, platform::MessageService &messages,
-                   platform::HelpService &help);
+    ProgramWindows(
+        const QString &settingsFilePath, platform::MessageService &messages, platform::HelpService &help);
     ~ProgramWindows();
     ProgramWindows(const ProgramWindows &) = delete;
     ProgramWindows &operator=(const ProgramWindows &) = delete;

@@ -208,26 +208,26 @@ IniFile::SaveOutcome IniFile::save() const
     const QFileInfo info(mFilePath);
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder))
-        return {SaveResult::Failed, QStringLiteral("cannot create the folder %1").arg(folder)};
+        return { SaveResult::Failed, QStringLiteral("cannot create the folder %1").arg(folder) };
 
     QSaveFile file(mFilePath);
     // Unbuffered, so that a failed write shows in write()'s result: Qt 6.4's
     // commit() ignores the errors of its last flush and of fsync.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {SaveResult::Failed, file.errorString()};
+        return { SaveResult::Failed, file.errorString() };
     const QByteArray bytes = contents();
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return {SaveResult::Failed, reason};
+        return { SaveResult::Failed, reason };
     }
     if (::fsync(file.handle()) != 0) {
         const QString reason = systemError();
         file.cancelWriting();
-        return {SaveResult::Failed, reason};
+        return { SaveResult::Failed, reason };
     }
     if (!file.commit())
-        return {SaveResult::Failed, file.errorString()};
+        return { SaveResult::Failed, file.errorString() };
 
     // The rename is durable only once the folder itself is on disk; the new
     // file is already in place, so a failure here is not a failed save.
@@ -236,7 +236,7 @@ IniFile::SaveOutcome IniFile::save() const
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return {SaveResult::Saved, {}};
+    return { SaveResult::Saved, {} };
 }
 
 } // namespace vornet::platform

@@ -57,8 +57,8 @@ private:
     struct KeyLocation
     {
         int sectionLine = -1; // index of the "[Section]" line, -1 when absent
-        int keyLine = -1;     // index of the key's line, -1 when absent
-        int lastLine = -1;    // last non-blank line of the section
+        int keyLine = -1; // index of the key's line, -1 when absent
+        int lastLine = -1; // last non-blank line of the section
     };
     KeyLocation locate(const QString &section, const QString &key) const;
 

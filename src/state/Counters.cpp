@@ -10,8 +10,7 @@ namespace vornet::state {
 
 Counters::Counters(QChar decimalSeparator)
     : mDecimalSeparator(decimalSeparator)
-{
-}
+{ }
 
 qint64 Counters::kilobytes(qint64 sizeBytes)
 {

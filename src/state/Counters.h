@@ -41,14 +41,14 @@ public:
     void setTotals(const LifetimeTotals &totals);
 
     // Main window.
-    QString spaceSavedText() const;       // Label4
-    QString kTransferredText() const;     // Label6
+    QString spaceSavedText() const; // Label4
+    QString kTransferredText() const; // Label6
     QString filesTransferredText() const; // Label7
     // Statistics box.
-    QString filesDeletedText() const;          // Label5
-    QString mbDeletedText() const;             // Label6
+    QString filesDeletedText() const; // Label5
+    QString mbDeletedText() const; // Label6
     QString totalFilesTransferredText() const; // Label7
-    QString mbTransferredText() const;         // Label8
+    QString mbTransferredText() const; // Label8
 
     // trunc(size * 1/1024): 1023 bytes and -1 count 0.
     static qint64 kilobytes(qint64 sizeBytes);

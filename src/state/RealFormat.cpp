@@ -49,7 +49,8 @@ QString formatGeneral(long double value, QChar decimalSeparator)
         if (padded.size() > exponent + 1)
             out += decimalSeparator + padded.mid(exponent + 1);
     } else {
-        out += QLatin1Char('0') + QString(decimalSeparator) + QString(-exponent - 1, QLatin1Char('0')) + digits;
+        out += QLatin1Char('0') + QString(decimalSeparator) + QString(-exponent - 1, QLatin1Char('0'))
+            + digits;
     }
     return out;
 }

@@ -41,8 +41,7 @@ QString SettingsStore::defaultFilePath()
 SettingsStore::SettingsStore(QString filePath, QChar decimalSeparator)
     : mFilePath(std::move(filePath))
     , mDecimalSeparator(decimalSeparator)
-{
-}
+{ }
 
 SettingsStore::~SettingsStore() = default;
 
@@ -96,7 +95,7 @@ QString SettingsStore::savedCurrentDirectory() const
 SettingsStore::SaveOutcome SettingsStore::save(const Settings &s) const
 {
     platform::IniFile ini(mFilePath);
-    SaveOutcome out{SaveResult::Saved, {}, {}};
+    SaveOutcome out { SaveResult::Saved, {}, {} };
     auto writeText = [&](const QString &section, const QString &key, const QString &value) {
         if (ini.writeString(section, key, value) == platform::IniFile::WriteResult::RefusedLineBreak)
             out.refusedKeys << key;
@@ -112,10 +111,10 @@ SettingsStore::SaveOutcome SettingsStore::save(const Settings &s) const
     ini.writeBool(Targets, QStringLiteral("Move Files"), s.MoveFiles);
     ini.writeInteger(Statistics, QStringLiteral("Total Files Deleted"), s.Totals.TotalFilesDeleted);
     writeText(Statistics, QStringLiteral("Total Space Deleted"),
-              formatGeneral(s.Totals.TotalSpaceDeleted, mDecimalSeparator));
+        formatGeneral(s.Totals.TotalSpaceDeleted, mDecimalSeparator));
     ini.writeInteger(Statistics, QStringLiteral("Total Files Transfered"), s.Totals.TotalFilesTransferred);
     writeText(Statistics, QStringLiteral("Total Space Transfered"),
-              formatGeneral(s.Totals.TotalSpaceTransferred, mDecimalSeparator));
+        formatGeneral(s.Totals.TotalSpaceTransferred, mDecimalSeparator));
     for (int slot = 1; slot <= 4; ++slot) {
         writeText(Targets, targetNameKey(slot), s.TargetNames[slot - 1]);
         writeText(Targets, targetDirectoryKey(slot), s.TargetDirectories[slot - 1]);

@@ -26,10 +26,10 @@ struct Settings
     bool ExtendedFileFormats = false;
     QString CurrentDirectory; // the folder browsed at the last exit
     bool MoveFiles = false;
-    std::array<QString, 4> TargetNames{QStringLiteral("None"), QStringLiteral("None"), QStringLiteral("None"),
-                                       QStringLiteral("None")};
-    std::array<QString, 4> TargetDirectories{QStringLiteral("Undefined"), QStringLiteral("Undefined"),
-                                             QStringLiteral("Undefined"), QStringLiteral("Undefined")};
+    std::array<QString, 4> TargetNames { QStringLiteral("None"), QStringLiteral("None"),
+        QStringLiteral("None"), QStringLiteral("None") };
+    std::array<QString, 4> TargetDirectories { QStringLiteral("Undefined"), QStringLiteral("Undefined"),
+        QStringLiteral("Undefined"), QStringLiteral("Undefined") };
     LifetimeTotals Totals;
 };
 
@@ -64,8 +64,8 @@ public:
     struct SaveOutcome
     {
         SaveResult result;
-        QString message;           // "Unable to write to …" when the save failed
-        QStringList refusedKeys;   // values with a line break, which kept what the file held
+        QString message; // "Unable to write to …" when the save failed
+        QStringList refusedKeys; // values with a line break, which kept what the file held
     };
     // Writes rows 1 to 20 into the file as it is now on disk, in one atomic replacement.
     SaveOutcome save(const Settings &settings) const;

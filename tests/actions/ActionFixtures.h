@@ -26,7 +26,10 @@ public:
     }
 
     int selectedIndex() const override { return selected; }
-    void setSelectedIndex(int index) override { selected = (index >= 0 && index < names.size()) ? index : -1; }
+    void setSelectedIndex(int index) override
+    {
+        selected = (index >= 0 && index < names.size()) ? index : -1;
+    }
     QString selectedFilePath() const override
     {
         return selected < 0 ? QString() : actions::joinPath(dir, names[selected]);
@@ -93,8 +96,7 @@ class ScriptedResolver : public actions::DuplicateResolver
 public:
     explicit ScriptedResolver(FolderView &view)
         : mView(view)
-    {
-    }
+    { }
 
     void answer(actions::DuplicateOutcome outcome, const QString &name = QString())
     {

@@ -16,8 +16,8 @@
 #include <QTest>
 
 #include <cerrno>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace vornet;
@@ -31,8 +31,8 @@ namespace {
 // wired to them as the main window wires them.
 struct Rig
 {
-    explicit Rig(const QStringList &files = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
-                                             QStringLiteral("c.jpg")})
+    explicit Rig(const QStringList &files
+        = { QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg") })
     {
         pics = tmp.filePath(QStringLiteral("pics"));
         QDir().mkpath(pics);
@@ -53,7 +53,8 @@ struct Rig
         resolver.reset();
         view = std::make_unique<FolderView>(browsed);
         resolver = std::make_unique<ScriptedResolver>(*view);
-        actionsPtr = std::make_unique<actions::FileActions>(*view, counters, targets, files, messages, *resolver);
+        actionsPtr
+            = std::make_unique<actions::FileActions>(*view, counters, targets, files, messages, *resolver);
     }
 
     QString target(int slot) const { return targets.TargetDir(slot); }
@@ -65,13 +66,13 @@ struct Rig
     }
     QStringList entries(const QString &dir) const
     {
-        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                   QDir::Name);
+        return QDir(dir).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     QTemporaryDir tmp;
     QString pics;
-    state::Counters counters{QLatin1Char('.')};
+    state::Counters counters { QLatin1Char('.') };
     actions::TargetTable targets;
     platform::FileServices files;
     RecordingMessageService messages;
@@ -92,9 +93,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("selectedAfter");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("middle") << "b.jpg" << "c.jpg" << QStringList{"a.jpg", "c.jpg"};
-        QTest::newRow("first") << "a.jpg" << "b.jpg" << QStringList{"b.jpg", "c.jpg"};
-        QTest::newRow("last leaves no selection") << "c.jpg" << "" << QStringList{"a.jpg", "b.jpg"};
+        QTest::newRow("middle") << "b.jpg"
+                                << "c.jpg" << QStringList { "a.jpg", "c.jpg" };
+        QTest::newRow("first") << "a.jpg"
+                               << "b.jpg" << QStringList { "b.jpg", "c.jpg" };
+        QTest::newRow("last leaves no selection") << "c.jpg"
+                                                  << "" << QStringList { "a.jpg", "b.jpg" };
     }
     void deleteSelectsTheFollowingFile()
     {
@@ -109,7 +113,7 @@ private Q_SLOTS:
         QCOMPARE(rig.view->names, left);
         QCOMPARE(rig.view->selectedName(), selectedAfter);
         // The new selection was previewed once, after the re-read cleared it.
-        QCOMPARE(rig.view->previewed.mid(1), QStringList({QString(), selectedAfter}));
+        QCOMPARE(rig.view->previewed.mid(1), QStringList({ QString(), selectedAfter }));
         QCOMPARE(rig.view->focusCalls, 1);
         QCOMPARE(rig.counters.totals().TotalFilesDeleted, 1);
         QCOMPARE(rig.counters.run().SpaceSavedK, qint32(size / 1024));
@@ -135,7 +139,7 @@ private Q_SLOTS:
         QCOMPARE(rig.view->label7, QStringLiteral("# Transfered:"));
         QVERIFY(rig.messages.warnings.isEmpty());
 
-        Rig empty(QStringList{});
+        Rig empty(QStringList {});
         empty.actionsPtr->DeleteClick();
         empty.clickSlot(2);
         QVERIFY(empty.messages.warnings.isEmpty());
@@ -151,7 +155,7 @@ private Q_SLOTS:
         rig.reset(readOnly.path());
         QVERIFY(rig.view->select(QStringLiteral("b.jpg")));
         rig.actionsPtr->DeleteClick();
-        QCOMPARE(rig.messages.warnings, QStringList{QStringLiteral("Delete Failed!")});
+        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Delete Failed!") });
         QCOMPARE(rig.messages.warningButtons.front(), Buttons::Ok);
         QCOMPARE(rig.view->selectedName(), QStringLiteral("b.jpg"));
         QVERIFY(QFileInfo::exists(rig.pics + QStringLiteral("/b.jpg")));
@@ -161,7 +165,7 @@ private Q_SLOTS:
 
     void longPathsAreUsedWhole()
     {
-        Rig rig(QStringList{});
+        Rig rig(QStringList {});
         QString deep = rig.pics;
         for (int i = 0; i < 6; ++i)
             deep += QLatin1Char('/') + QString(60, QChar('a' + i));
@@ -172,9 +176,9 @@ private Q_SLOTS:
         rig.reset(deep);
         QVERIFY(rig.view->select(QStringLiteral("x.jpg")));
         rig.clickSlot(1);
-        QCOMPARE(rig.entries(rig.target(1)), QStringList{QStringLiteral("x.jpg")});
+        QCOMPARE(rig.entries(rig.target(1)), QStringList { QStringLiteral("x.jpg") });
         rig.actionsPtr->DeleteClick();
-        QCOMPARE(rig.entries(deep), QStringList{QStringLiteral("y.jpg")});
+        QCOMPARE(rig.entries(deep), QStringList { QStringLiteral("y.jpg") });
         QVERIFY(rig.messages.warnings.isEmpty());
     }
 
@@ -182,15 +186,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("Undefined") << "undefined" << "Directory is not valid!";
-        QTest::newRow("Undefined beside a folder of that name") << "undefined-folder" << "Directory is not valid!";
-        QTest::newRow("relative text") << "relative" << "Directory is not valid!";
-        QTest::newRow("missing folder") << "missing" << "Directory is not valid!";
-        QTest::newRow("a file, not a folder") << "file" << "Directory is not valid!";
-        QTest::newRow("same folder") << "same" << "Source and destination are the same!";
-        QTest::newRow("same folder, trailing slash") << "same-slash" << "Source and destination are the same!";
-        QTest::newRow("same folder through a symlink") << "symlink" << "Source and destination are the same!";
-        QTest::newRow("same folder through ..") << "dotdot" << "Source and destination are the same!";
+        QTest::newRow("Undefined") << "undefined"
+                                   << "Directory is not valid!";
+        QTest::newRow("Undefined beside a folder of that name") << "undefined-folder"
+                                                                << "Directory is not valid!";
+        QTest::newRow("relative text") << "relative"
+                                       << "Directory is not valid!";
+        QTest::newRow("missing folder") << "missing"
+                                        << "Directory is not valid!";
+        QTest::newRow("a file, not a folder") << "file"
+                                              << "Directory is not valid!";
+        QTest::newRow("same folder") << "same"
+                                     << "Source and destination are the same!";
+        QTest::newRow("same folder, trailing slash") << "same-slash"
+                                                     << "Source and destination are the same!";
+        QTest::newRow("same folder through a symlink") << "symlink"
+                                                       << "Source and destination are the same!";
+        QTest::newRow("same folder through ..") << "dotdot"
+                                                << "Source and destination are the same!";
     }
     void targetsThatAreRefused()
     {
@@ -230,9 +243,9 @@ private Q_SLOTS:
         rig.clickSlot(3);
         QDir::setCurrent(savedCwd);
 
-        QCOMPARE(rig.messages.warnings, QStringList{warning});
+        QCOMPARE(rig.messages.warnings, QStringList { warning });
         QCOMPARE(rig.messages.warningButtons.front(),
-                 warning.startsWith(QLatin1String("Source")) ? Buttons::Abort : Buttons::Ok);
+            warning.startsWith(QLatin1String("Source")) ? Buttons::Abort : Buttons::Ok);
         QCOMPARE(rig.entries(rig.pics), before);
         QVERIFY(rig.entries(rig.pics + QStringLiteral("/Undefined")).isEmpty());
         QCOMPARE(rig.counters.run().RunFilesTransferred, 0);
@@ -249,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(rig.view->select(QStringLiteral("a.jpg")));
         rig.clickSlot(1);
         QVERIFY(rig.messages.warnings.isEmpty());
-        QCOMPARE(rig.entries(upper), QStringList{QStringLiteral("a.jpg")});
+        QCOMPARE(rig.entries(upper), QStringList { QStringLiteral("a.jpg") });
     }
 
     void copyIntoTwoTargets()
@@ -274,8 +287,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("selectedAfter");
-        QTest::newRow("middle") << "b.jpg" << "c.jpg";
-        QTest::newRow("last") << "c.jpg" << "";
+        QTest::newRow("middle") << "b.jpg"
+                                << "c.jpg";
+        QTest::newRow("last") << "c.jpg"
+                              << "";
     }
     void moveSelectsTheFollowingFile()
     {
@@ -295,10 +310,10 @@ private Q_SLOTS:
 
     void colonIsAnOrdinaryCharacter()
     {
-        Rig rig(QStringList{QStringLiteral("12:30.jpg")});
+        Rig rig(QStringList { QStringLiteral("12:30.jpg") });
         QVERIFY(rig.view->select(QStringLiteral("12:30.jpg")));
         rig.clickSlot(1);
-        QCOMPARE(rig.entries(rig.target(1)), QStringList{QStringLiteral("12:30.jpg")});
+        QCOMPARE(rig.entries(rig.target(1)), QStringList { QStringLiteral("12:30.jpg") });
     }
 
     void duplicateOutcomes_data()
@@ -312,19 +327,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("transfers");
         QTest::addColumn<int>("deletions");
         QTest::addColumn<QString>("selectedAfter");
-        const QStringList all{"a.jpg", "b.jpg", "c.jpg"};
-        const QStringList noB{"a.jpg", "c.jpg"};
-        QTest::newRow("delete") << int(DuplicateOutcome::Delete) << false << "" << noB << QStringList{"b.jpg"}
-                                << false << 0 << 1 << "c.jpg";
+        const QStringList all { "a.jpg", "b.jpg", "c.jpg" };
+        const QStringList noB { "a.jpg", "c.jpg" };
+        QTest::newRow("delete") << int(DuplicateOutcome::Delete) << false << "" << noB
+                                << QStringList { "b.jpg" } << false << 0 << 1 << "c.jpg";
         QTest::newRow("overwrite, copy") << int(DuplicateOutcome::Overwrite) << false << "" << all
-                                         << QStringList{"b.jpg"} << true << 1 << 0 << "b.jpg";
+                                         << QStringList { "b.jpg" } << true << 1 << 0 << "b.jpg";
         QTest::newRow("overwrite, move") << int(DuplicateOutcome::Overwrite) << true << "" << noB
-                                         << QStringList{"b.jpg"} << true << 1 << 0 << "c.jpg";
+                                         << QStringList { "b.jpg" } << true << 1 << 0 << "c.jpg";
         QTest::newRow("rename moves even in copy mode")
-            << int(DuplicateOutcome::Rename) << false << "b2.jpg" << noB << QStringList{"b.jpg", "b2.jpg"} << false
-            << 1 << 0 << "c.jpg";
-        QTest::newRow("cancel") << int(DuplicateOutcome::Cancel) << true << "" << all << QStringList{"b.jpg"}
-                                << false << 0 << 0 << "b.jpg";
+            << int(DuplicateOutcome::Rename) << false << "b2.jpg" << noB << QStringList { "b.jpg", "b2.jpg" }
+            << false << 1 << 0 << "c.jpg";
+        QTest::newRow("cancel") << int(DuplicateOutcome::Cancel) << true << "" << all
+                                << QStringList { "b.jpg" } << false << 0 << 0 << "b.jpg";
     }
     void duplicateOutcomes()
     {
@@ -346,8 +361,8 @@ private Q_SLOTS:
         rig.resolver->answer(DuplicateOutcome(outcome), newName);
 
         rig.clickSlot(2);
-        QCOMPARE(rig.resolver->prepared, QStringList{existing});
-        QCOMPARE(rig.resolver->preparedDirs, QStringList{rig.target(2)});
+        QCOMPARE(rig.resolver->prepared, QStringList { existing });
+        QCOMPARE(rig.resolver->preparedDirs, QStringList { rig.target(2) });
         QCOMPARE(rig.resolver->overlaysWhileShown.front(), QStringLiteral("Duplicate Filename!"));
         QCOMPARE(rig.view->overlay, QString());
         QCOMPARE(rig.entries(rig.pics), picsAfter);
@@ -378,8 +393,8 @@ private Q_SLOTS:
         QCOMPARE(rig.resolver->prepared.size(), 2);
         QCOMPARE(readFile(existing), QByteArray("old"));
         QVERIFY(rig.messages.warnings.isEmpty());
-        QCOMPARE(rig.entries(rig.target(1)), QStringList({"a-new.jpg", "a.jpg"}));
-        QCOMPARE(rig.entries(rig.pics), QStringList({"b.jpg", "c.jpg"}));
+        QCOMPARE(rig.entries(rig.target(1)), QStringList({ "a-new.jpg", "a.jpg" }));
+        QCOMPARE(rig.entries(rig.pics), QStringList({ "b.jpg", "c.jpg" }));
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);
         QCOMPARE(rig.view->label7, QStringLiteral("# Transfered: 1"));
     }
@@ -406,9 +421,9 @@ private Q_SLOTS:
         const QStringList tmpBefore = rig.entries(rig.tmp.path());
 
         rig.clickSlot(1);
-        QCOMPARE(rig.messages.warnings, QStringList{QStringLiteral("Rename Failed!")});
-        QCOMPARE(rig.entries(rig.pics), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
-        QCOMPARE(rig.entries(rig.target(1)), QStringList({"a.jpg", "sub", "taken.jpg"}));
+        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Rename Failed!") });
+        QCOMPARE(rig.entries(rig.pics), QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
+        QCOMPARE(rig.entries(rig.target(1)), QStringList({ "a.jpg", "sub", "taken.jpg" }));
         QVERIFY(rig.entries(rig.target(1) + QStringLiteral("/sub")).isEmpty());
         QCOMPARE(readFile(rig.target(1) + QStringLiteral("/taken.jpg")), QByteArray("someone else's"));
         QCOMPARE(rig.entries(rig.tmp.path()), tmpBefore);
@@ -420,12 +435,12 @@ private Q_SLOTS:
     {
         Rig rig;
         QVERIFY(QDir(rig.target(1)).mkdir(QStringLiteral("a.jpg")));
-        for (const bool move : {false, true}) {
+        for (const bool move : { false, true }) {
             rig.messages.clear();
             rig.targets.setMoveFiles(move);
             QVERIFY(rig.view->select(QStringLiteral("a.jpg")));
             rig.clickSlot(1);
-            QCOMPARE(rig.messages.warnings, QStringList{QStringLiteral("Copy Failed!")});
+            QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Copy Failed!") });
             QVERIFY(rig.entries(rig.target(1) + QStringLiteral("/a.jpg")).isEmpty());
             QVERIFY(QFileInfo(rig.pics + QStringLiteral("/a.jpg")).isFile());
             QCOMPARE(rig.view->selectedName(), QStringLiteral("a.jpg"));
@@ -443,7 +458,7 @@ private Q_SLOTS:
     void fullDiskFailsTheCopy()
     {
         QFETCH(bool, moveFiles);
-        Rig rig(QStringList{});
+        Rig rig(QStringList {});
         QVERIFY(writeFile(rig.pics + QStringLiteral("/big.jpg"), QByteArray(256 * 1024, 'p')));
         QVERIFY(writeFile(rig.pics + QStringLiteral("/next.jpg"), "n"));
         TmpfsMount small(rig.tmp.path(), 64 * 1024, QStringLiteral("small"));
@@ -455,7 +470,7 @@ private Q_SLOTS:
         QVERIFY(rig.view->select(QStringLiteral("big.jpg")));
 
         rig.clickSlot(1);
-        QCOMPARE(rig.messages.warnings, QStringList{QStringLiteral("Copy Failed!")});
+        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Copy Failed!") });
         QVERIFY(rig.entries(small.path()).isEmpty());
         QCOMPARE(readFile(rig.pics + QStringLiteral("/big.jpg")), QByteArray(256 * 1024, 'p'));
         QCOMPARE(rig.view->selectedName(), QStringLiteral("big.jpg"));
@@ -466,7 +481,7 @@ private Q_SLOTS:
 
     void moveAcrossFileSystems()
     {
-        Rig rig(QStringList{});
+        Rig rig(QStringList {});
         TmpfsMount from(rig.tmp.path(), 4 << 20, QStringLiteral("from"));
         TmpfsMount to(rig.tmp.path(), 4 << 20, QStringLiteral("to"));
         if (!from.isValid() || !to.isValid())
@@ -474,7 +489,7 @@ private Q_SLOTS:
         const QString source = from.path() + QStringLiteral("/p.jpg");
         const QByteArray bytes(300 * 1024, 'q');
         QVERIFY(writeFile(source, bytes));
-        struct timespec times[2] = {{1000, 0}, {1234567890, 123456789}};
+        struct timespec times[2] = { { 1000, 0 }, { 1234567890, 123456789 } };
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0) == 0);
         rig.targets.setTargetDir(1, to.path());
         rig.targets.setMoveFiles(true);
@@ -486,11 +501,13 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(source));
         const QString moved = to.path() + QStringLiteral("/p.jpg");
         QCOMPARE(readFile(moved), bytes);
-        struct stat st {};
+        struct stat st
+        {
+        };
         QVERIFY(::stat(QFile::encodeName(moved).constData(), &st) == 0);
         QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1234567890));
         QCOMPARE(qint64(st.st_mtim.tv_nsec), qint64(123456789));
-        QCOMPARE(rig.entries(to.path()), QStringList{QStringLiteral("p.jpg")});
+        QCOMPARE(rig.entries(to.path()), QStringList { QStringLiteral("p.jpg") });
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);
         QCOMPARE(rig.view->selectedIndex(), -1);
     }
@@ -507,10 +524,10 @@ private Q_SLOTS:
         const QByteArray bytes = readFile(rig.view->selectedFilePath());
 
         rig.clickSlot(1);
-        QCOMPARE(rig.messages.warnings, QStringList{QStringLiteral("Delete Failed!")});
+        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Delete Failed!") });
         QCOMPARE(readFile(rig.target(1) + QStringLiteral("/b.jpg")), bytes);
         QCOMPARE(readFile(rig.pics + QStringLiteral("/b.jpg")), bytes);
-        QCOMPARE(rig.view->names, QStringList({"a.jpg", "b.jpg", "c.jpg"}));
+        QCOMPARE(rig.view->names, QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
         QCOMPARE(rig.view->selectedName(), QStringLiteral("b.jpg"));
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);
         QCOMPARE(rig.view->label7, QStringLiteral("# Transfered: 1"));
@@ -521,7 +538,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("call");
         QTest::addColumn<int>("error");
         QTest::addColumn<bool>("moveFiles");
-        QTest::addColumn<bool>("plainWrites"); // the kernel's copy calls refused, so write() carries the bytes
+        QTest::addColumn<bool>(
+            "plainWrites"); // the kernel's copy calls refused, so write() carries the bytes
         using Call = platform::FaultInjector::Call;
         QTest::newRow("flush, copy") << int(Call::Sync) << EIO << false << false;
         QTest::newRow("flush, move across") << int(Call::Sync) << EIO << true << false;
@@ -550,7 +568,7 @@ private Q_SLOTS:
 
         rig.clickSlot(3);
         rig.files.setFaultInjector(nullptr);
-        QCOMPARE(rig.messages.warnings, QStringList{QStringLiteral("Copy Failed!")});
+        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Copy Failed!") });
         QVERIFY(rig.entries(rig.target(3)).isEmpty());
         QCOMPARE(readFile(rig.pics + QStringLiteral("/c.jpg")), bytes);
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 0);

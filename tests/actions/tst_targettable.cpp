@@ -30,17 +30,26 @@ private Q_SLOTS:
 
     void normalize_data()
     {
-        QTest::addColumn<QString>("text");   // "@" stands for the temporary folder
+        QTest::addColumn<QString>("text"); // "@" stands for the temporary folder
         QTest::addColumn<QString>("expected");
-        QTest::newRow("existing") << "@/summer" << "@/summer";
-        QTest::newRow("one trailing slash dropped") << "@/summer/" << "@/summer";
-        QTest::newRow("root keeps its slash") << "/" << "/";
-        QTest::newRow("missing") << "@/winter" << "Undefined";
-        QTest::newRow("a file") << "@/file.jpg" << "Undefined";
-        QTest::newRow("empty") << "" << "Undefined";
-        QTest::newRow("relative") << "summer" << "Undefined";
-        QTest::newRow("Undefined itself") << "Undefined" << "Undefined";
-        QTest::newRow("spaces inside") << "@/my pics" << "@/my pics";
+        QTest::newRow("existing") << "@/summer"
+                                  << "@/summer";
+        QTest::newRow("one trailing slash dropped") << "@/summer/"
+                                                    << "@/summer";
+        QTest::newRow("root keeps its slash") << "/"
+                                              << "/";
+        QTest::newRow("missing") << "@/winter"
+                                 << "Undefined";
+        QTest::newRow("a file") << "@/file.jpg"
+                                << "Undefined";
+        QTest::newRow("empty") << ""
+                               << "Undefined";
+        QTest::newRow("relative") << "summer"
+                                  << "Undefined";
+        QTest::newRow("Undefined itself") << "Undefined"
+                                          << "Undefined";
+        QTest::newRow("spaces inside") << "@/my pics"
+                                       << "@/my pics";
     }
     void normalize()
     {

@@ -40,14 +40,14 @@ QImage makeTestImage(int width, int height, quint32 seed)
         for (int x = 0; x < width; ++x) {
             const int noise = int(rng.bounded(64u));
             line[x] = qRgb((x * 255 / qMax(1, width - 1) + noise) & 0xff,
-                           (y * 255 / qMax(1, height - 1) + noise) & 0xff, ((x ^ y) + noise) & 0xff);
+                (y * 255 / qMax(1, height - 1) + noise) & 0xff, ((x ^ y) + noise) & 0xff);
         }
     }
     return img;
 }
 
-bool writeImage(const QString &path, const QImage &img, const char *format, bool progressive,
-                qint64 padToSize)
+bool writeImage(
+    const QString &path, const QImage &img, const char *format, bool progressive, qint64 padToSize)
 {
     QByteArray data;
     QBuffer buffer(&data);

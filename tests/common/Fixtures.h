@@ -21,8 +21,8 @@ QImage makeTestImage(int width, int height, quint32 seed = 1);
 // Encodes img as format ("jpg", "png", "bmp", "gif", "tif") to path. A JPEG may
 // be progressive. padToSize > 0 appends zero bytes after the encoded data
 // (decoders ignore them) so that a file of an exact length can be made.
-bool writeImage(const QString &path, const QImage &img, const char *format,
-                bool progressive = false, qint64 padToSize = 0);
+bool writeImage(const QString &path, const QImage &img, const char *format, bool progressive = false,
+    qint64 padToSize = 0);
 
 // Mounts a tmpfs of the given size on a fresh folder inside parent. Needs the
 // right to mount (root in a namespace that allows it); isValid() says whether
@@ -49,7 +49,8 @@ private:
 class ReadOnlyBindMount
 {
 public:
-    ReadOnlyBindMount(const QString &source, const QString &parent, const QString &name = QStringLiteral("ro"));
+    ReadOnlyBindMount(
+        const QString &source, const QString &parent, const QString &name = QStringLiteral("ro"));
     ~ReadOnlyBindMount();
     ReadOnlyBindMount(const ReadOnlyBindMount &) = delete;
     ReadOnlyBindMount &operator=(const ReadOnlyBindMount &) = delete;

@@ -11,7 +11,10 @@ namespace vornet::test {
 class RecordingHelpService : public platform::HelpService
 {
 public:
-    void showHelp(const QString &helpFilePath, int context) override { requests << qMakePair(helpFilePath, context); }
+    void showHelp(const QString &helpFilePath, int context) override
+    {
+        requests << qMakePair(helpFilePath, context);
+    }
     QList<QPair<QString, int>> requests;
 };
 

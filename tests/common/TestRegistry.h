@@ -18,6 +18,6 @@ int runRegisteredTests(int argc, char **argv);
 
 } // namespace vornet::test
 
-#define VORNET_TEST(Class)                                                                         \
-    static const int vornetTestRegistered_##Class =                                                \
-        vornet::test::registerTest(#Class, [] { return std::unique_ptr<QObject>(new Class); });
+#define VORNET_TEST(Class)                                                                                   \
+    static const int vornetTestRegistered_##Class                                                            \
+        = vornet::test::registerTest(#Class, [] { return std::unique_ptr<QObject>(new Class); });

@@ -28,7 +28,8 @@ public:
         settingsPath = tmp.filePath(QStringLiteral("config/VORN32.INI"));
         QDir().mkpath(tmp.filePath(QStringLiteral("config")));
         if (withSettings)
-            writeFile(settingsPath, settings.isNull() ? "[Other]\nCurrent Directory=" + pics.toUtf8() + "\n" : settings);
+            writeFile(settingsPath,
+                settings.isNull() ? "[Other]\nCurrent Directory=" + pics.toUtf8() + "\n" : settings);
     }
 
     // Creates the windows and shows the main one (which opens the saved folder).

@@ -28,10 +28,7 @@ namespace {
 class EnableRecorder : public QObject
 {
 public:
-    void watch(QWidget *w)
-    {
-        w->installEventFilter(this);
-    }
+    void watch(QWidget *w) { w->installEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::EnabledChange)
@@ -106,8 +103,8 @@ private Q_SLOTS:
         TMainForm *form = rig.form();
         form->UseTargets1Click();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        const QList<QWidget *> expected{form->DriveComboBox1, form->DirectoryListBox1, form->FileListBox1,
-                                        form->Delete, form->StringGrid1, form->DriveComboBox1};
+        const QList<QWidget *> expected { form->DriveComboBox1, form->DirectoryListBox1, form->FileListBox1,
+            form->Delete, form->StringGrid1, form->DriveComboBox1 };
         expected.front()->setFocus();
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -141,11 +138,11 @@ private Q_SLOTS:
         QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
         QVERIFY(writeImage(rig.picture("b.png"), makeTestImage(20, 20), "png"));
         rig.start();
-        QCOMPARE(rig.list()->names(), QStringList{"a.jpg"});
+        QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
         QVERIFY(rig.select("a.jpg"));
         QSignalSpy changes(rig.list(), &platform::FileListBox::selectionChanged);
         rig.form()->ExtendedFileFormats1Click();
-        QCOMPARE(rig.list()->names(), QStringList({"a.jpg", "b.png"}));
+        QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "b.png" }));
         QCOMPARE(rig.list()->selectedIndex(), -1);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(rig.form()->Label1->text(), QStringLiteral("Total images: 2"));
@@ -184,13 +181,13 @@ private Q_SLOTS:
     {
         QFETCH(int, modifiers);
         MainFormRig rig;
-        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
             QVERIFY(writeJpeg(rig.picture(name), 64, 48));
         rig.start();
         QVERIFY(rig.select("b.jpg"));
         rig.list()->setFocus();
         QTest::keyClick(rig.list(), Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(rig.filesIn(rig.pics), QStringList({"a.jpg", "c.jpg"}));
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
         QCOMPARE(rig.form()->PMultiImage1->fileName(), rig.picture("c.jpg"));
         QCOMPARE(rig.form()->Label1->text(), QStringLiteral("Total images: 2"));
@@ -200,7 +197,7 @@ private Q_SLOTS:
     void escapeDeletesShiftEscapeDoesNot()
     {
         MainFormRig rig;
-        for (const char *name : {"a.jpg", "b.jpg"})
+        for (const char *name : { "a.jpg", "b.jpg" })
             QVERIFY(writeJpeg(rig.picture(name), 64, 48));
         rig.start();
         QVERIFY(rig.select("a.jpg"));
@@ -208,7 +205,7 @@ private Q_SLOTS:
         QTest::keyClick(rig.form(), Qt::Key_Escape, Qt::ShiftModifier);
         QCOMPARE(rig.filesIn(rig.pics).size(), 2);
         QTest::keyClick(rig.list(), Qt::Key_Escape);
-        QCOMPARE(rig.filesIn(rig.pics), QStringList{"b.jpg"});
+        QCOMPARE(rig.filesIn(rig.pics), QStringList { "b.jpg" });
         QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
     }
 
@@ -222,7 +219,7 @@ private Q_SLOTS:
         rig.list()->setFocus();
         QTest::keyClick(rig.list(), Qt::Key_F5);
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(rig.list()->names(), QStringList({"a.jpg", "new.jpg"}));
+        QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "new.jpg" }));
     }
 
     void filingByClickAndByArrowKey()
@@ -231,11 +228,12 @@ private Q_SLOTS:
         MainFormRig rig;
         const QString dir1 = rig.tmp.filePath(t1), dir2 = rig.tmp.filePath(t2);
         QVERIFY(QDir().mkpath(dir1) && QDir().mkpath(dir2));
-        QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
-                                                + "\n[Options]\nUse Targets=1\n[Targets]\nTarget 1 Name=One\n"
-                                                  "Target 1 Directory=" + dir1.toUtf8()
-                                                + "\nTarget 2 Name=Two\nTarget 2 Directory=" + dir2.toUtf8() + "\n"));
-        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
+                + "\n[Options]\nUse Targets=1\n[Targets]\nTarget 1 Name=One\n"
+                  "Target 1 Directory="
+                + dir1.toUtf8() + "\nTarget 2 Name=Two\nTarget 2 Directory=" + dir2.toUtf8() + "\n"));
+        for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
             QVERIFY(writeJpeg(rig.picture(name), 32, 32));
         rig.start();
         TMainForm *form = rig.form();
@@ -245,22 +243,22 @@ private Q_SLOTS:
         QVERIFY(rig.select("a.jpg"));
         const QRect cell1 = form->StringGrid1->visualRect(form->StringGrid1->model()->index(0, 0));
         QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cell1.center());
-        QCOMPARE(rig.filesIn(dir1), QStringList{"a.jpg"});
+        QCOMPARE(rig.filesIn(dir1), QStringList { "a.jpg" });
         QCOMPARE(form->Label7->text(), QStringLiteral("# Transfered: 1"));
         QCOMPARE(rig.selectedName(), QStringLiteral("a.jpg"));
 
         // Right arrow moves the grid's current cell to slot 2 and files there.
         form->StringGrid1->setFocus();
         QTest::keyClick(form->StringGrid1, Qt::Key_Right);
-        QCOMPARE(rig.filesIn(dir2), QStringList{"a.jpg"});
+        QCOMPARE(rig.filesIn(dir2), QStringList { "a.jpg" });
         QCOMPARE(form->Label7->text(), QStringLiteral("# Transfered: 2"));
 
         // Move mode: filing selects the next file.
         form->targets().setMoveFiles(true);
         QVERIFY(rig.select("b.jpg"));
         QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cell1.center());
-        QCOMPARE(rig.filesIn(dir1), QStringList({"a.jpg", "b.jpg"}));
-        QCOMPARE(rig.filesIn(rig.pics), QStringList({"a.jpg", "c.jpg"}));
+        QCOMPARE(rig.filesIn(dir1), QStringList({ "a.jpg", "b.jpg" }));
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
         QVERIFY(rig.messages.warnings.isEmpty());
     }
@@ -271,27 +269,28 @@ private Q_SLOTS:
         rig.start();
         TMainForm *form = rig.form();
         EnableRecorder recorder;
-        for (QWidget *w : std::initializer_list<QWidget *>{static_cast<QWidget *>(form->DirectoryListBox1),
-                                                          static_cast<QWidget *>(form->DriveComboBox1),
-                                                          static_cast<QWidget *>(form->StringGrid1), static_cast<QWidget *>(form->Delete),
-                                                          static_cast<QWidget *>(form->FileListBox1)})
+        for (QWidget *w : std::initializer_list<QWidget *> { static_cast<QWidget *>(form->DirectoryListBox1),
+                 static_cast<QWidget *>(form->DriveComboBox1), static_cast<QWidget *>(form->StringGrid1),
+                 static_cast<QWidget *>(form->Delete), static_cast<QWidget *>(form->FileListBox1) })
             recorder.watch(w);
 
         QVERIFY(TMainForm::LoadProgress(0));
         QVERIFY(form->isBusy());
         QCOMPARE(form->Gauge1->progress(), 0);
         QCOMPARE(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
-                 Qt::WaitCursor);
-        QCOMPARE(recorder.order, QStringList({"DirectoryListBox1-", "DriveComboBox1-", "StringGrid1-", "Delete-",
-                                              "FileListBox1-"}));
+            Qt::WaitCursor);
+        QCOMPARE(recorder.order,
+            QStringList(
+                { "DirectoryListBox1-", "DriveComboBox1-", "StringGrid1-", "Delete-", "FileListBox1-" }));
         QVERIFY(TMainForm::LoadProgress(40));
         QCOMPARE(form->Gauge1->progress(), 40);
         QVERIFY(!form->Delete->isEnabled());
         recorder.order.clear();
         QVERIFY(TMainForm::LoadProgress(100));
         QVERIFY(!form->isBusy());
-        QCOMPARE(recorder.order, QStringList({"FileListBox1+", "DirectoryListBox1+", "DriveComboBox1+",
-                                              "StringGrid1+", "Delete+"}));
+        QCOMPARE(recorder.order,
+            QStringList(
+                { "FileListBox1+", "DirectoryListBox1+", "DriveComboBox1+", "StringGrid1+", "Delete+" }));
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(QApplication::focusWidget(), form->FileListBox1);
     }
@@ -308,7 +307,7 @@ private Q_SLOTS:
         QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         rig.form()->FileListBox1KeyDown(&del);
         QTest::keyClick(rig.form(), Qt::Key_Escape);
-        QCOMPARE(rig.filesIn(rig.pics), QStringList{"a.jpg"});
+        QCOMPARE(rig.filesIn(rig.pics), QStringList { "a.jpg" });
         // Refresh is refused while busy.
         QSignalSpy changes(rig.list(), &platform::FileListBox::selectionChanged);
         rig.form()->Refresh1->trigger();
@@ -322,7 +321,7 @@ private Q_SLOTS:
     {
         MainFormRig rig;
         // Large enough that decoding reports progress (and so pumps events).
-        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
             QVERIFY(writeJpeg(rig.picture(name), 1600, 1200, true));
         rig.start();
         QVERIFY(rig.select("a.jpg"));
@@ -360,8 +359,8 @@ private Q_SLOTS:
         QImage wide(400, 100, QImage::Format_RGB32);
         wide.fill(Qt::white);
         QVERIFY(writeImage(rig.picture("wide.png"), wide, "png"));
-        QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
-                                                + "\n[Options]\nExtended File Formats=1\n"));
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n[Options]\nExtended File Formats=1\n"));
         rig.start();
         QVERIFY(rig.select("wide.png"));
         const QImage shot = rig.form()->PMultiImage1->grab().toImage();
@@ -391,8 +390,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         MainFormRig rig(QByteArray("[Options]\nExtended File Formats=1\n"));
-        QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
-                                                + "\n[Options]\nExtended File Formats=1\n"));
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n[Options]\nExtended File Formats=1\n"));
         const QImage img = makeTestImage(60, 40);
         if (name.endsWith(QLatin1String(".pcx"))) {
             PcxWriteOptions options;
@@ -448,7 +447,7 @@ private Q_SLOTS:
         QVERIFY(writeJpeg(rig.picture("good.jpg"), 20, 20));
         rig.start();
         QVERIFY(rig.select("bad.jpg"));
-        QCOMPARE(rig.messages.informations, QStringList{QStringLiteral("Reading jpg file failed")});
+        QCOMPARE(rig.messages.informations, QStringList { QStringLiteral("Reading jpg file failed") });
         QVERIFY(!rig.form()->isBusy());
         QVERIFY(rig.form()->Delete->isEnabled());
         QVERIFY(rig.select("good.jpg"));
@@ -479,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(dirs->directory(), rig.pics); // a single click only highlights
         QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(dirs->directory(), sub);
-        QCOMPARE(rig.list()->names(), QStringList{"inner.jpg"});
+        QCOMPARE(rig.list()->names(), QStringList { "inner.jpg" });
         QCOMPARE(rig.list()->selectedIndex(), -1);
         QCOMPARE(form->Label1->text(), QStringLiteral("Total images: 1"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rig.list()));
@@ -496,7 +495,7 @@ private Q_SLOTS:
         QTest::keyClick(dirs, Qt::Key_Return);
         QCOMPARE(dirs->directory(), rig.pics);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dirs));
-        QCOMPARE(rig.list()->names(), QStringList{"outer.jpg"});
+        QCOMPARE(rig.list()->names(), QStringList { "outer.jpg" });
         QVERIFY(rig.messages.errors.isEmpty());
     }
 

@@ -91,7 +91,8 @@ private Q_SLOTS:
         rig.form()->Exit1->trigger();
         const QByteArray written = readFile(rig.settingsPath);
         QVERIFY(written.startsWith("[Screen Position]\nTop=100\nLeft=100\n[Options]\nDelete On Convert=0\n"));
-        QVERIFY(written.contains("[Other]\nCurrent Directory=" + QDir::homePath().toUtf8() + "\n[Targets]\n"));
+        QVERIFY(
+            written.contains("[Other]\nCurrent Directory=" + QDir::homePath().toUtf8() + "\n[Targets]\n"));
         QVERIFY(written.endsWith("Total Space Transfered=0\n"));
         QCOMPARE(written.count('\n'), 25);
     }
@@ -105,7 +106,7 @@ private Q_SLOTS:
         TMainForm *form = rig.form();
         QCOMPARE(form->DirectoryListBox1->directory(), rig.pics);
         QVERIFY(form->DirectoryListBox1->setDirectory(other).result
-                == platform::DirectoryListBox::OpenResult::Opened);
+            == platform::DirectoryListBox::OpenResult::Opened);
         // Later activations (coming back from a dialog) leave the folder alone.
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(form, &activate);
@@ -121,17 +122,19 @@ private Q_SLOTS:
         MainFormRig rig;
         QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "/gone\n"));
         rig.start();
-        QCOMPARE(rig.messages.errors, QStringList{QStringLiteral("No such file or directory")});
+        QCOMPARE(rig.messages.errors, QStringList { QStringLiteral("No such file or directory") });
         QCOMPARE(rig.form()->DirectoryListBox1->directory(), QDir::currentPath());
     }
 
     void badTotalIsReportedAndTheRestLoads()
     {
         MainFormRig rig;
-        QVERIFY(writeFile(rig.settingsPath, "[Statistics]\nTotal Space Deleted=1,5\nTotal Files Deleted=3\n"
-                                            "[Targets]\nTarget 2 Name=Kept\n"));
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Statistics]\nTotal Space Deleted=1,5\nTotal Files Deleted=3\n"
+            "[Targets]\nTarget 2 Name=Kept\n"));
         rig.start(false);
-        QCOMPARE(rig.messages.errors, QStringList{QStringLiteral("'1,5' is not a valid floating point value")});
+        QCOMPARE(
+            rig.messages.errors, QStringList { QStringLiteral("'1,5' is not a valid floating point value") });
         QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 3);
         QCOMPARE(rig.form()->targets().name(2), QStringLiteral("Kept"));
     }
@@ -146,7 +149,8 @@ private Q_SLOTS:
         rig.start();
         rig.form()->close();
         QVERIFY(!rig.form()->isVisible());
-        QCOMPARE(rig.messages.errors, QStringList{QStringLiteral("Unable to write to ") + rig.settingsPath});
+        QCOMPARE(
+            rig.messages.errors, QStringList { QStringLiteral("Unable to write to ") + rig.settingsPath });
         QCOMPARE(readFile(blocker), QByteArray("x"));
     }
 

@@ -33,9 +33,9 @@ private Q_SLOTS:
     void deletionsInTurn()
     {
         Counters counters(QLatin1Char('.'));
-        const QList<qint64> sizes{2048, 1023, 1536};
-        const QStringList expected{QStringLiteral("Space saved: 2 k"), QStringLiteral("Space saved: 2 k"),
-                                   QStringLiteral("Space saved: 3 k")};
+        const QList<qint64> sizes { 2048, 1023, 1536 };
+        const QStringList expected { QStringLiteral("Space saved: 2 k"), QStringLiteral("Space saved: 2 k"),
+            QStringLiteral("Space saved: 3 k") };
         for (int i = 0; i < sizes.size(); ++i) {
             counters.countDeletion(sizes[i]);
             QCOMPARE(counters.spaceSavedText(), expected[i]);
@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(counters.totals().TotalSpaceTransferred == vornet::state::real48::round(0.1L));
         counters.countTransfer(1);
         QVERIFY(counters.totals().TotalSpaceTransferred
-                == vornet::state::real48::round(vornet::state::real48::round(0.1L) + 1.0L / 1048576.0L));
+            == vornet::state::real48::round(vornet::state::real48::round(0.1L) + 1.0L / 1048576.0L));
     }
 
     void integersWrap()

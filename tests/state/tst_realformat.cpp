@@ -21,22 +21,38 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("zero") << 0.0 << "." << "0";
-        QTest::newRow("half") << 0.5 << "." << "0.5";
-        QTest::newRow("half, comma") << 0.5 << "," << "0,5";
-        QTest::newRow("integer") << 3.0 << "." << "3";
-        QTest::newRow("negative") << -2.25 << "." << "-2.25";
-        QTest::newRow("exact quarter") << 1234567.25 << "." << "1234567.25";
-        QTest::newRow("smallest fixed") << 0.0001 << "." << "0.0001";
-        QTest::newRow("below fixed") << 0.00009999 << "." << "9.999E-5";
-        QTest::newRow("100 bytes in MB") << 100.0 / 1048576.0 << "." << "9.5367431640625E-5";
-        QTest::newRow("tiny, no fraction") << 1e-10 << "." << "1E-10";
-        QTest::newRow("15 integer digits") << 999999999999999.0 << "." << "999999999999999";
-        QTest::newRow("16 integer digits") << 1e15 << "." << "1E15";
-        QTest::newRow("large with fraction") << 1.5e20 << "," << "1,5E20";
-        QTest::newRow("rounds to 15 digits") << 123456789012345.6 << "." << "123456789012346";
-        QTest::newRow("rounding carries into fixed") << 0.000099999999999999999 << "." << "0.0001";
-        QTest::newRow("fraction rounded") << 2.0 / 3.0 << "." << "0.666666666666667";
+        QTest::newRow("zero") << 0.0 << "."
+                              << "0";
+        QTest::newRow("half") << 0.5 << "."
+                              << "0.5";
+        QTest::newRow("half, comma") << 0.5 << ","
+                                     << "0,5";
+        QTest::newRow("integer") << 3.0 << "."
+                                 << "3";
+        QTest::newRow("negative") << -2.25 << "."
+                                  << "-2.25";
+        QTest::newRow("exact quarter") << 1234567.25 << "."
+                                       << "1234567.25";
+        QTest::newRow("smallest fixed") << 0.0001 << "."
+                                        << "0.0001";
+        QTest::newRow("below fixed") << 0.00009999 << "."
+                                     << "9.999E-5";
+        QTest::newRow("100 bytes in MB") << 100.0 / 1048576.0 << "."
+                                         << "9.5367431640625E-5";
+        QTest::newRow("tiny, no fraction") << 1e-10 << "."
+                                           << "1E-10";
+        QTest::newRow("15 integer digits") << 999999999999999.0 << "."
+                                           << "999999999999999";
+        QTest::newRow("16 integer digits") << 1e15 << "."
+                                           << "1E15";
+        QTest::newRow("large with fraction") << 1.5e20 << ","
+                                             << "1,5E20";
+        QTest::newRow("rounds to 15 digits") << 123456789012345.6 << "."
+                                             << "123456789012346";
+        QTest::newRow("rounding carries into fixed") << 0.000099999999999999999 << "."
+                                                     << "0.0001";
+        QTest::newRow("fraction rounded") << 2.0 / 3.0 << "."
+                                          << "0.666666666666667";
     }
     void formatGeneral()
     {
@@ -52,29 +68,52 @@ private Q_SLOTS:
         QTest::addColumn<QString>("separator");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<double>("expected");
-        QTest::newRow("zero") << "0" << "." << true << 0.0;
-        QTest::newRow("half") << "0.5" << "." << true << 0.5;
-        QTest::newRow("locale comma") << "0,5" << "," << true << 0.5;
-        QTest::newRow("dot in comma locale") << "0.5" << "," << true << 0.5;
-        QTest::newRow("comma in dot locale") << "0,5" << "." << false << 0.0;
-        QTest::newRow("leading separator") << ".25" << "." << true << 0.25;
-        QTest::newRow("trailing separator") << "5." << "." << true << 5.0;
-        QTest::newRow("signs") << "-1.5" << "." << true << -1.5;
-        QTest::newRow("plus") << "+2" << "." << true << 2.0;
-        QTest::newRow("scientific") << "9.5367431640625E-5" << "." << true << 100.0 / 1048576.0;
-        QTest::newRow("lower e") << "1e3" << "." << true << 1000.0;
-        QTest::newRow("leading space") << " 1" << "." << false << 0.0;
-        QTest::newRow("trailing space") << "1 " << "." << false << 0.0;
-        QTest::newRow("grouping") << "1,000.5" << "." << false << 0.0;
-        QTest::newRow("hex") << "0x10" << "." << false << 0.0;
-        QTest::newRow("inf") << "inf" << "." << false << 0.0;
-        QTest::newRow("nan") << "nan" << "." << false << 0.0;
-        QTest::newRow("empty") << "" << "." << false << 0.0;
-        QTest::newRow("two separators") << "1.2.3" << "." << false << 0.0;
-        QTest::newRow("exponent only") << "E5" << "." << false << 0.0;
-        QTest::newRow("beyond the range") << "1E39" << "." << false << 0.0;
-        QTest::newRow("within the range") << "1E38" << "." << true << 1e38;
-        QTest::newRow("huge exponent") << "1E99999" << "." << false << 0.0;
+        QTest::newRow("zero") << "0"
+                              << "." << true << 0.0;
+        QTest::newRow("half") << "0.5"
+                              << "." << true << 0.5;
+        QTest::newRow("locale comma") << "0,5"
+                                      << "," << true << 0.5;
+        QTest::newRow("dot in comma locale") << "0.5"
+                                             << "," << true << 0.5;
+        QTest::newRow("comma in dot locale") << "0,5"
+                                             << "." << false << 0.0;
+        QTest::newRow("leading separator") << ".25"
+                                           << "." << true << 0.25;
+        QTest::newRow("trailing separator") << "5."
+                                            << "." << true << 5.0;
+        QTest::newRow("signs") << "-1.5"
+                               << "." << true << -1.5;
+        QTest::newRow("plus") << "+2"
+                              << "." << true << 2.0;
+        QTest::newRow("scientific") << "9.5367431640625E-5"
+                                    << "." << true << 100.0 / 1048576.0;
+        QTest::newRow("lower e") << "1e3"
+                                 << "." << true << 1000.0;
+        QTest::newRow("leading space") << " 1"
+                                       << "." << false << 0.0;
+        QTest::newRow("trailing space") << "1 "
+                                        << "." << false << 0.0;
+        QTest::newRow("grouping") << "1,000.5"
+                                  << "." << false << 0.0;
+        QTest::newRow("hex") << "0x10"
+                             << "." << false << 0.0;
+        QTest::newRow("inf") << "inf"
+                             << "." << false << 0.0;
+        QTest::newRow("nan") << "nan"
+                             << "." << false << 0.0;
+        QTest::newRow("empty") << ""
+                               << "." << false << 0.0;
+        QTest::newRow("two separators") << "1.2.3"
+                                        << "." << false << 0.0;
+        QTest::newRow("exponent only") << "E5"
+                                       << "." << false << 0.0;
+        QTest::newRow("beyond the range") << "1E39"
+                                          << "." << false << 0.0;
+        QTest::newRow("within the range") << "1E38"
+                                          << "." << true << 1e38;
+        QTest::newRow("huge exponent") << "1E99999"
+                                       << "." << false << 0.0;
     }
     void parseStrict()
     {
@@ -112,18 +151,18 @@ private Q_SLOTS:
         QFETCH(long double, value);
         QFETCH(long double, expected);
         QVERIFY2(real48::round(value) == expected,
-                 qPrintable(QStringLiteral("%1 became %2, expected %3")
-                                .arg(double(value), 0, 'g', 20)
-                                .arg(double(real48::round(value)), 0, 'g', 20)
-                                .arg(double(expected), 0, 'g', 20)));
+            qPrintable(QStringLiteral("%1 became %2, expected %3")
+                           .arg(double(value), 0, 'g', 20)
+                           .arg(double(real48::round(value)), 0, 'g', 20)
+                           .arg(double(expected), 0, 'g', 20)));
     }
 
     void oneTenthIsWrittenAsTheRealHoldsIt()
     {
         QCOMPARE(vornet::state::formatGeneral(real48::round(0.1L), QLatin1Char('.')),
-                 QStringLiteral("0.100000000000023"));
+            QStringLiteral("0.100000000000023"));
         QCOMPARE(vornet::state::formatGeneral(real48::round(1234567.25L), QLatin1Char('.')),
-                 QStringLiteral("1234567.25"));
+            QStringLiteral("1234567.25"));
     }
 
     void cut6_data()

@@ -88,7 +88,8 @@ private Q_SLOTS:
         const Settings &s = loaded.settings;
         QCOMPARE(s.Top, 100);
         QCOMPARE(s.Left, 100);
-        QVERIFY(!s.DeleteOnConvert && !s.ShowStatistics && !s.UseTargets && !s.ExtendedFileFormats && !s.MoveFiles);
+        QVERIFY(!s.DeleteOnConvert && !s.ShowStatistics && !s.UseTargets && !s.ExtendedFileFormats
+            && !s.MoveFiles);
         QCOMPARE(s.CurrentDirectory, QDir::homePath());
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(s.TargetNames[i], QStringLiteral("None"));
@@ -103,13 +104,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
         QVERIFY(writeFile(path,
-                          "[Screen Position]\r\nTop=0x64\r\nLeft=-5\r\n"
-                          "[Options]\r\nShow Statistics=yes\r\nUse Targets=1\r\nExtended File Formats=2\r\n"
-                          "[Other]\r\nCurrent Directory=/media/my pics\r\n"
-                          "[Targets]\r\nMove Files=1\r\nTarget 1 Name=Summer Holiday\r\n"
-                          "Target 1 Directory=/media/Summer Holiday\r\nTarget 3 Name=\r\n"
-                          "[Statistics]\r\nTotal Files Deleted=12\r\nTotal Space Deleted=0.5\r\n"
-                          "Total Files Transfered=$10\r\nTotal Space Transfered=1234567.25\r\n"));
+            "[Screen Position]\r\nTop=0x64\r\nLeft=-5\r\n"
+            "[Options]\r\nShow Statistics=yes\r\nUse Targets=1\r\nExtended File Formats=2\r\n"
+            "[Other]\r\nCurrent Directory=/media/my pics\r\n"
+            "[Targets]\r\nMove Files=1\r\nTarget 1 Name=Summer Holiday\r\n"
+            "Target 1 Directory=/media/Summer Holiday\r\nTarget 3 Name=\r\n"
+            "[Statistics]\r\nTotal Files Deleted=12\r\nTotal Space Deleted=0.5\r\n"
+            "Total Files Transfered=$10\r\nTotal Space Transfered=1234567.25\r\n"));
         SettingsStore store(path, QLatin1Char('.'));
         const SettingsStore::LoadResult loaded = store.load();
         QVERIFY(loaded.errors.isEmpty());
@@ -182,12 +183,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("written");
-        QTest::newRow("half") << "0.5" << "." << "0.5";
-        QTest::newRow("half, comma locale") << "0,5" << "," << "0,5";
-        QTest::newRow("exact quarter") << "1234567.25" << "." << "1234567.25";
-        QTest::newRow("one tenth is rounded") << "0.1" << "." << "0.100000000000023";
-        QTest::newRow("scientific") << "9.5367431640625E-5" << "." << "9.5367431640625E-5";
-        QTest::newRow("zero") << "0" << "." << "0";
+        QTest::newRow("half") << "0.5"
+                              << "."
+                              << "0.5";
+        QTest::newRow("half, comma locale") << "0,5"
+                                            << ","
+                                            << "0,5";
+        QTest::newRow("exact quarter") << "1234567.25"
+                                       << "."
+                                       << "1234567.25";
+        QTest::newRow("one tenth is rounded") << "0.1"
+                                              << "."
+                                              << "0.100000000000023";
+        QTest::newRow("scientific") << "9.5367431640625E-5"
+                                    << "."
+                                    << "9.5367431640625E-5";
+        QTest::newRow("zero") << "0"
+                              << "."
+                              << "0";
     }
     void totalsRoundTrip()
     {
@@ -208,11 +221,12 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
-        QVERIFY(writeFile(path, "[Statistics]\nTotal Space Deleted=1,5\nTotal Files Transfered=4\n"
-                                "Total Space Transfered=2.5\n[Targets]\nTarget 4 Name=Last\n"));
+        QVERIFY(writeFile(path,
+            "[Statistics]\nTotal Space Deleted=1,5\nTotal Files Transfered=4\n"
+            "Total Space Transfered=2.5\n[Targets]\nTarget 4 Name=Last\n"));
         SettingsStore store(path, QLatin1Char('.'));
         const SettingsStore::LoadResult loaded = store.load();
-        QCOMPARE(loaded.errors, QStringList{QStringLiteral("'1,5' is not a valid floating point value")});
+        QCOMPARE(loaded.errors, QStringList { QStringLiteral("'1,5' is not a valid floating point value") });
         QCOMPARE(double(loaded.settings.Totals.TotalSpaceDeleted), 0.0);
         QCOMPARE(loaded.settings.Totals.TotalFilesTransferred, 4);
         QCOMPARE(double(loaded.settings.Totals.TotalSpaceTransferred), 2.5);
@@ -244,7 +258,7 @@ private Q_SLOTS:
         s.TargetNames[0] = QStringLiteral("Kept");
         const SettingsStore::SaveOutcome outcome = store.save(s);
         QCOMPARE(outcome.result, SettingsStore::SaveResult::Saved);
-        QCOMPARE(outcome.refusedKeys, QStringList{QStringLiteral("Current Directory")});
+        QCOMPARE(outcome.refusedKeys, QStringList { QStringLiteral("Current Directory") });
         SettingsStore reread(path, QLatin1Char('.'));
         const Settings back = reread.load().settings;
         QCOMPARE(back.CurrentDirectory, QStringLiteral("/pics"));

@@ -7,8 +7,8 @@ namespace vornet::platform {
 
 void installFontSubstitutions()
 {
-    const QStringList standIns{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("DejaVu Sans")};
+    const QStringList standIns { QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+        QStringLiteral("DejaVu Sans") };
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), standIns);
     QFont::insertSubstitutions(QStringLiteral("Arial"), standIns);
 }

@@ -9,8 +9,7 @@ namespace vornet::platform {
 
 QtMessageService::QtMessageService(QWidget *parent)
     : mParent(parent)
-{
-}
+{ }
 
 void QtMessageService::showError(const QString &message)
 {
@@ -20,7 +19,7 @@ void QtMessageService::showError(const QString &message)
 void QtMessageService::showWarning(const QString &text, WarningButtons buttons)
 {
     QMessageBox::warning(mParent, QStringLiteral("Warning"), text,
-                         buttons == WarningButtons::Abort ? QMessageBox::Abort : QMessageBox::Ok);
+        buttons == WarningButtons::Abort ? QMessageBox::Abort : QMessageBox::Ok);
 }
 
 void QtMessageService::showInformation(const QString &text)
