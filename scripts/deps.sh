@@ -17,6 +17,12 @@ VORNET_PACKAGES=(
     xvfb
     xauth
     btrfs-progs
+    librsvg2-bin
+    desktop-file-utils
+    appstream
+    dpkg-dev
+    imagemagick
+    x11-utils
 )
 
 vornet_install_deps() {
