@@ -64,9 +64,14 @@ IniFile::IniFile(QString filePath)
     const QByteArray bytes = file.readAll();
     if (bytes.isEmpty())
         return;
-    QString text = QString::fromUtf8(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    mLines = text.split(QLatin1Char('\n'));
+    mLines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    // CRLF line ends, and any further carriage returns before a line end: a
+    // line kept with one would be written as "\r\n" and read back shorter,
+    // so a second save would change what the first one wrote.
+    for (QString &line : mLines) {
+        while (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
     if (!mLines.isEmpty() && mLines.last().isEmpty())
         mLines.removeLast();
 }

@@ -1,0 +1,361 @@
+// SPDX-License-Identifier: MIT
+// Fail-the-Nth-call testing of the file actions: for N = 1, 2, … the N-th
+// system call the file services make during one filing fails, until the
+// filing runs through without reaching a failing call. After every run the
+// picture is whole in one place (the source, or for a completed move the
+// target), no file under the final name is partial, no temporary file is
+// left, the counters and their labels moved exactly once for a filing that
+// happened and not at all otherwise, and the user was told exactly when it
+// did not happen.
+#include "ActionFixtures.h"
+
+#include "actions/FileActions.h"
+#include "actions/TargetTable.h"
+#include "common/Fixtures.h"
+#include "common/RecordingMessageService.h"
+#include "common/TestRegistry.h"
+#include "platform/FaultInjector.h"
+#include "platform/FileServices.h"
+#include "state/Counters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+
+using namespace vornet;
+using namespace vornet::test;
+using actions::DuplicateOutcome;
+using Call = platform::FaultInjector::Call;
+
+namespace {
+
+enum class Operation {
+    Copy, // copy mode filing
+    MoveAcross, // move mode, target on another file system
+    MoveWithin, // move mode, target on the same file system
+    OverwriteCopy, // the target holds the name; the dialog says Overwrite; copy mode
+    OverwriteMove, // the same in move mode
+    Rename, // the target holds the name; the dialog says Rename
+};
+
+const char *operationName(Operation operation)
+{
+    switch (operation) {
+    case Operation::Copy:
+        return "copy";
+    case Operation::MoveAcross:
+        return "move across file systems";
+    case Operation::MoveWithin:
+        return "move within one file system";
+    case Operation::OverwriteCopy:
+        return "overwrite, copy mode";
+    case Operation::OverwriteMove:
+        return "overwrite, move mode";
+    case Operation::Rename:
+        return "rename";
+    }
+    return "?";
+}
+
+bool moves(Operation operation)
+{
+    return operation != Operation::Copy && operation != Operation::OverwriteCopy;
+}
+
+// Whether a call can fail with an errno in real life: ENOSPC where blocks or
+// names are allocated, EACCES where a name is looked up or changed; EIO
+// anywhere.
+bool fits(Call call, int error)
+{
+    switch (error) {
+    case EIO:
+        return true;
+    case ENOSPC:
+        return call == Call::OpenTmpFile || call == Call::Create || call == Call::Write
+            || call == Call::CopyRange || call == Call::Clone || call == Call::Sync || call == Call::Link
+            || call == Call::Rename || call == Call::Close;
+    case EACCES:
+        return call == Call::Open || call == Call::OpenTmpFile || call == Call::Create || call == Call::Link
+            || call == Call::Rename || call == Call::Unlink || call == Call::Stat || call == Call::StatFs;
+    }
+    return false;
+}
+
+// Fails the n-th call with the given errno when that errno fits the call; a
+// call it does not fit runs normally (the run then counts as one without a
+// failure at n, and the loop goes on).
+class FittingInjector : public platform::CountingFaultInjector
+{
+public:
+    int errorFor(Call call) override
+    {
+        const int error = CountingFaultInjector::errorFor(call);
+        if (error == 0)
+            return 0;
+        if (!fits(call, error))
+            return 0;
+        mInjected = true;
+        mInjectedCall = call;
+        return error;
+    }
+    void plan(int number, int error)
+    {
+        reset();
+        mInjected = false;
+        failCallNumber(number, error);
+    }
+    bool injected() const { return mInjected; }
+    Call injectedCall() const { return mInjectedCall; }
+
+private:
+    bool mInjected = false;
+    Call mInjectedCall = Call::Open;
+};
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator rng(seed);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(rng.bounded(256u));
+    return bytes;
+}
+
+// Every name in a folder, hidden ones included, straight from readdir.
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return { QStringLiteral("<cannot list %1>").arg(folder) };
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+bool emptyFolder(const QString &folder)
+{
+    QDir dir(folder);
+    return dir.removeRecursively() && QDir().mkpath(folder);
+}
+
+const QString Picture = QStringLiteral("b.jpg");
+const QString NewName = QStringLiteral("b2.jpg");
+const QStringList Pictures { QStringLiteral("a.jpg"), Picture, QStringLiteral("c.jpg") };
+const QByteArray Existing = QByteArrayLiteral("the picture that was filed first");
+
+// The browsed folder and target 1 of one run, wired as the main window wires
+// them, with the file services behind the injector.
+struct Rig
+{
+    Rig(const QString &browsed, const QString &target, bool moveFiles)
+        : pics(browsed)
+        , target(target)
+    {
+        targets.setTargetDir(1, target);
+        targets.setMoveFiles(moveFiles);
+    }
+
+    bool prepare(const QByteArray &incoming, bool duplicate)
+    {
+        if (!emptyFolder(pics) || !emptyFolder(target))
+            return false;
+        for (const QString &name : Pictures) {
+            if (!writeFile(pics + QLatin1Char('/') + name, name == Picture ? incoming : QByteArray("other")))
+                return false;
+        }
+        if (duplicate && !writeFile(target + QLatin1Char('/') + Picture, Existing))
+            return false;
+        view = std::make_unique<FolderView>(pics);
+        resolver = std::make_unique<ScriptedResolver>(*view);
+        counters = std::make_unique<state::Counters>(QLatin1Char('.'));
+        messages.clear();
+        actionsPtr
+            = std::make_unique<actions::FileActions>(*view, *counters, targets, files, messages, *resolver);
+        return view->select(Picture);
+    }
+
+    void fileIntoTarget()
+    {
+        view->cell = actions::TargetNameCell(1);
+        actionsPtr->StringGrid1Click();
+    }
+
+    QString pics;
+    QString target;
+    actions::TargetTable targets;
+    platform::FileServices files;
+    RecordingMessageService messages;
+    std::unique_ptr<FolderView> view;
+    std::unique_ptr<ScriptedResolver> resolver;
+    std::unique_ptr<state::Counters> counters;
+    std::unique_ptr<actions::FileActions> actionsPtr;
+};
+
+} // namespace
+
+class FaultLoopTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyCallFailsInTurn_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("error");
+        for (Operation operation : { Operation::Copy, Operation::MoveAcross, Operation::MoveWithin,
+                 Operation::OverwriteCopy, Operation::OverwriteMove, Operation::Rename }) {
+            for (int error : { EIO, ENOSPC, EACCES })
+                QTest::addRow("%s, %s", operationName(operation), strerrorname_np(error))
+                    << int(operation) << error;
+        }
+    }
+    void everyCallFailsInTurn()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, error);
+        const Operation op = Operation(operation);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        std::unique_ptr<TmpfsMount> from;
+        std::unique_ptr<TmpfsMount> to;
+        QString browsed = tmp.filePath(QStringLiteral("pics"));
+        QString targetDir = tmp.filePath(QStringLiteral("target"));
+        if (op == Operation::MoveAcross) {
+            from = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("from"));
+            to = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("to"));
+            if (!from->isValid() || !to->isValid())
+                QSKIP(qPrintable(QStringLiteral("cannot mount tmpfs: %1%2").arg(from->error(), to->error())));
+            browsed = from->path() + QStringLiteral("/pics");
+            targetDir = to->path() + QStringLiteral("/target");
+        }
+        const bool duplicate
+            = op == Operation::OverwriteCopy || op == Operation::OverwriteMove || op == Operation::Rename;
+        const QString finalName = op == Operation::Rename ? NewName : Picture;
+        const QString source = browsed + QLatin1Char('/') + Picture;
+        const QString dest = targetDir + QLatin1Char('/') + finalName;
+        const QByteArray incoming = randomBytes(200 * 1024, 53);
+        const QString idleLabel6 = QStringLiteral("K Transfered:");
+        const QString idleLabel7 = QStringLiteral("# Transfered:");
+
+        Rig rig(browsed, targetDir, moves(op));
+        FittingInjector injector;
+        rig.files.setFaultInjector(&injector);
+        int injectedRuns = 0;
+        int failedRuns = 0;
+        int n = 1;
+        for (;; ++n) {
+            QVERIFY2(n < 500, "the filing never ran through");
+            QVERIFY(rig.prepare(incoming, duplicate));
+            if (duplicate)
+                rig.resolver->answer(
+                    op == Operation::Rename ? DuplicateOutcome::Rename : DuplicateOutcome::Overwrite,
+                    NewName);
+            injector.plan(n, error);
+            rig.fileIntoTarget();
+            const bool reached = injector.callCount() >= n;
+            if (injector.injected())
+                ++injectedRuns;
+            const QByteArray context
+                = QStringLiteral("call %1 (%2)")
+                      .arg(n)
+                      .arg(injector.injected() ? QString::fromLatin1(
+                               platform::FaultInjector::callName(injector.injectedCall()))
+                                               : QStringLiteral("nothing injected"))
+                      .toUtf8();
+
+            const bool sourceThere = QFile::exists(source);
+            const bool destThere = QFile::exists(dest);
+            const QByteArray destBytes = readFile(dest);
+            // The source is never damaged: whole, or gone after a complete move.
+            if (sourceThere)
+                QVERIFY2(readFile(source) == incoming, context);
+            else
+                QVERIFY2(moves(op) && destBytes == incoming, context);
+            // Nothing partial under the final name: the picture whole, or for an
+            // overwrite the file that was there, or nothing.
+            const bool arrived = destThere && destBytes == incoming;
+            if (destThere && !arrived)
+                QVERIFY2(duplicate && finalName == Picture && destBytes == Existing, context);
+            if (op == Operation::Rename)
+                QVERIFY2(readFile(targetDir + QLatin1Char('/') + Picture) == Existing, context);
+            // No temporary file anywhere, hidden or not.
+            QStringList expectedTarget;
+            if (duplicate && (op == Operation::Rename || (destThere && !arrived)))
+                expectedTarget << Picture;
+            if (arrived && finalName != Picture)
+                expectedTarget << finalName;
+            if (arrived && finalName == Picture)
+                expectedTarget << Picture;
+            expectedTarget.removeDuplicates();
+            expectedTarget.sort();
+            QVERIFY2(entriesOf(targetDir) == expectedTarget,
+                context + " target: " + entriesOf(targetDir).join(' ').toUtf8());
+            QStringList expectedPics = Pictures;
+            if (!sourceThere)
+                expectedPics.removeOne(Picture);
+            QVERIFY2(entriesOf(browsed) == expectedPics,
+                context + " pics: " + entriesOf(browsed).join(' ').toUtf8());
+
+            // Counted exactly once when the picture arrived, never otherwise.
+            const state::LifetimeTotals totals = rig.counters->totals();
+            QVERIFY2(totals.TotalFilesTransferred == (arrived ? 1 : 0), context);
+            QVERIFY2(rig.counters->run().RunFilesTransferred == (arrived ? 1 : 0), context);
+            QVERIFY2(totals.TotalFilesDeleted == 0, context);
+            QVERIFY2((rig.view->label7 == QStringLiteral("# Transfered: 1")) == arrived, context);
+            QVERIFY2((rig.view->label7 == idleLabel7) == !arrived, context);
+            QVERIFY2((rig.view->label6 == idleLabel6) == !arrived, context);
+            QVERIFY2(rig.view->label4 == QStringLiteral("Space Saved:"), context);
+
+            // Told exactly when the filing failed: a warning, or for an
+            // overwrite whose deletion failed, the dialog coming up again.
+            const QStringList warnings = rig.messages.warnings;
+            const bool askedAgain = rig.resolver->prepared.size() > 1;
+            const bool complete = arrived && (!sourceThere) == moves(op);
+            if (complete) {
+                QVERIFY2(warnings.isEmpty(), context + " " + warnings.join(' ').toUtf8());
+                QVERIFY2(!askedAgain, context);
+            } else if (arrived) {
+                // The copy is complete but the source could not be deleted.
+                QVERIFY2(warnings == QStringList { QStringLiteral("Delete Failed!") }, context);
+            } else {
+                ++failedRuns;
+                QVERIFY2(warnings.size() + (askedAgain ? 1 : 0) == 1,
+                    context + " " + warnings.join(' ').toUtf8() + (askedAgain ? " asked again" : ""));
+                QVERIFY2(askedAgain
+                        || QStringList({ QStringLiteral("Copy Failed!"), QStringLiteral("Rename Failed!"),
+                                           QStringLiteral("Directory is not valid!") })
+                               .contains(warnings.front()),
+                    context + " " + warnings.join(' ').toUtf8());
+                QVERIFY2(injector.injected(), context);
+            }
+            // The selection moved on only when the picture left the folder.
+            QVERIFY2(rig.view->selectedName() == (sourceThere ? Picture : QStringLiteral("c.jpg")), context);
+            QVERIFY2(rig.view->overlay.isEmpty(), context);
+
+            if (!reached) {
+                QVERIFY2(complete, context);
+                break;
+            }
+        }
+        rig.files.setFaultInjector(nullptr);
+        QVERIFY(injectedRuns > 0);
+        qInfo("%s, %s: %d calls failed in turn (%d with this errno, %d of them made the filing fail)",
+            operationName(op), strerrorname_np(error), n - 1, injectedRuns, failedRuns);
+    }
+};
+
+VORNET_TEST(FaultLoopTest)
+#include "tst_faultloop.moc"
