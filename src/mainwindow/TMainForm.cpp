@@ -81,6 +81,17 @@ QIcon deleteGlyph()
     return QIcon(pixmap);
 }
 
+// Swallows every input event while it is installed, and the shortcuts that
+// key presses from the window system trigger on their own.
+class InputDropper : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->isInputEvent() || event->type() == QEvent::Shortcut;
+    }
+};
+
 } // namespace
 
 // The duplicate-name dialog as the relocate operation sees it.
@@ -187,6 +198,7 @@ void TMainForm::createControls()
     PMultiImage1->setOverlayFont(platform::pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
     PMultiImage1->setOverlayPosition(QPoint(17, 0));
     PMultiImage1->setMessageService(&mMessages);
+    PMultiImage1->setReadAheadEnabled(true);
 
     Delete = new QPushButton(deleteGlyph(), QStringLiteral("Delete"), client);
     Delete->setObjectName(QStringLiteral("Delete"));
@@ -480,6 +492,26 @@ void TMainForm::FileListBox1Change()
                      + QStringLiteral(" k"));
     setLabelText(Label3, QStringLiteral("Image resolution: ") + QString::number(info.width) + QStringLiteral(" x ")
                      + QString::number(info.height));
+    // Deleting or filing this picture shows the next entry; the one after
+    // it follows the decision after that.
+    const int selected = FileListBox1->selectedIndex();
+    if (selected >= 0) {
+        const QStringList names = FileListBox1->names();
+        QStringList next;
+        for (int i = selected + 1; i < names.size() && i <= selected + 2; ++i)
+            next << actions::joinPath(FileListBox1->directory(), names.at(i));
+        PMultiImage1->readAhead(next);
+    }
+    // A read-ahead picture shows without decoding, so no busy state refused
+    // the input given meanwhile; what is already waiting was given before
+    // this picture could be seen (a second Del of a double press) and must not
+    // act on it.
+    if (PMultiImage1->shownFromReadAhead()) {
+        InputDropper dropper;
+        qApp->installEventFilter(&dropper);
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(&dropper);
+    }
 }
 
 void TMainForm::DeleteClick()

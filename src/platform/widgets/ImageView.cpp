@@ -3,6 +3,7 @@
 
 #include "platform/ImageLoader.h"
 #include "platform/MessageService.h"
+#include "platform/PreviewCache.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -25,12 +26,41 @@ ImageView::ImageView(QWidget *parent)
     mOverlayFont.setBold(true);
 }
 
+ImageView::~ImageView() = default;
+
+void ImageView::setReadAheadEnabled(bool enabled)
+{
+    if (enabled == readAheadEnabled())
+        return;
+    if (enabled)
+        mPreviews = std::make_unique<PreviewCache>();
+    else
+        mPreviews.reset();
+}
+
+void ImageView::readAhead(const QStringList &paths)
+{
+    if (mPreviews)
+        mPreviews->prefetch(paths, size(), devicePixelRatioF());
+}
+
 void ImageView::setFileName(const QString &path)
 {
     mFileName = path;
     const quint64 generation = ++mGeneration;
     const QPointer<ImageView> self(this);
     const qreal ratio = devicePixelRatioF();
+    mShownFromReadAhead = false;
+    if (mPreviews) {
+        if (std::optional<LoadResult> kept = mPreviews->lookup(path, size(), ratio)) {
+            kept->picture.setDevicePixelRatio(ratio);
+            mPicture = kept->picture;
+            mInfo = kept->info;
+            mShownFromReadAhead = true;
+            update();
+            return;
+        }
+    }
     LoadResult result = loadImage(path, size(), ratio, true);
     if (!self || generation != mGeneration)
         return;
@@ -51,6 +81,7 @@ void ImageView::setFileName(const QString &path)
 void ImageView::copyPictureFrom(const ImageView &other)
 {
     ++mGeneration;
+    mShownFromReadAhead = false;
     mPicture = other.mPicture;
     update();
 }
@@ -58,6 +89,7 @@ void ImageView::copyPictureFrom(const ImageView &other)
 void ImageView::clear()
 {
     ++mGeneration;
+    mShownFromReadAhead = false;
     mPicture = QImage();
     mFileName.clear();
     mInfo = ImageInfo();

@@ -7,27 +7,37 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 namespace vornet::platform {
 
 class MessageService;
+class PreviewCache;
 
 // Shows one picture fitted to the view on black, with an optional red
 // overlay text over it. Loading is synchronous and runs the global progress
 // callback (see ImageLoader.h), which may pump events: anything, this view's
 // own setFileName() or its deletion included, can happen inside it.
+//
+// With read-ahead on, the pictures named by readAhead() are decoded on worker
+// threads; asking for one of them later shows it at once, without progress
+// reports, as long as the file is unchanged and the view has its size.
 class ImageView : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit ImageView(QWidget *parent = nullptr);
+    ~ImageView() override;
 
-    // Reads and decodes the file before returning. A name that names no
-    // existing file clears the picture and leaves info() as it was. A file
-    // that cannot be read is reported with an information box; a decoding
-    // stopped by the progress callback is not.
+    // Reads and decodes the file before returning, unless a current preview
+    // of it was read ahead. A name that names no existing file clears the
+    // picture and leaves info() as it was. A file that cannot be read is
+    // reported with an information box; a decoding stopped by the progress
+    // callback is not.
     void setFileName(const QString &path);
     QString fileName() const { return mFileName; }
     ImageInfo info() const { return mInfo; }
@@ -48,6 +58,18 @@ public:
     void setOverlayPosition(QPoint position);
     QPoint overlayPosition() const { return mOverlayPosition; }
 
+    // Off by default. Switching it off forgets what was read ahead.
+    void setReadAheadEnabled(bool enabled);
+    bool readAheadEnabled() const { return bool(mPreviews); }
+    // The pictures likely to be asked for next, most likely first; replaces
+    // the previous ones. Does nothing while read-ahead is off.
+    void readAhead(const QStringList &paths);
+    // Null while read-ahead is off.
+    PreviewCache *previewCache() const { return mPreviews.get(); }
+    // The last setFileName() showed a read-ahead preview: nothing was decoded
+    // and no progress was reported.
+    bool shownFromReadAhead() const { return mShownFromReadAhead; }
+
     // Not owned; null shows no boxes.
     void setMessageService(MessageService *service) { mMessageService = service; }
 
@@ -62,6 +84,8 @@ private:
     QFont mOverlayFont;
     QPoint mOverlayPosition { 17, 0 };
     MessageService *mMessageService = nullptr;
+    std::unique_ptr<PreviewCache> mPreviews;
+    bool mShownFromReadAhead = false;
     // Bumped by every change of the picture, so that a load that a nested
     // one overtook during its progress reports does not overwrite the newer
     // state when it returns.

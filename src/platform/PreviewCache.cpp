@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: MIT
+#include "PreviewCache.h"
+
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <vector>
+
+namespace vornet::platform {
+
+PreviewCache::PreviewCache()
+{
+    // One core stays free for the window's own decoding of the selected picture.
+    mPool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+}
+
+PreviewCache::~PreviewCache()
+{
+    {
+        const QMutexLocker lock(&mMutex);
+        mClosing = true;
+        mWanted.clear();
+    }
+    mPool.clear();
+    // The jobs refer to this object; none may outlive it.
+    mPool.waitForDone();
+}
+
+PreviewCache::Target PreviewCache::targetOf(QSize viewSize, qreal devicePixelRatio)
+{
+    return { viewSize, devicePixelRatio > 0 ? devicePixelRatio : 1 };
+}
+
+void PreviewCache::prefetch(const QStringList &paths, QSize viewSize, qreal devicePixelRatio)
+{
+    const Target target = targetOf(viewSize, devicePixelRatio);
+    // Stat outside the lock; the workers only ever hold it briefly as well.
+    std::vector<std::optional<FileStamp>> stamps;
+    stamps.reserve(size_t(paths.size()));
+    for (const QString &path : paths)
+        stamps.push_back(FileStamp::of(path));
+
+    const QMutexLocker lock(&mMutex);
+    if (mClosing)
+        return;
+    mWanted.clear();
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const Job job { paths.at(i), target };
+        if (!stamps[size_t(i)] || mWanted.contains(job))
+            continue;
+        mWanted.append(job);
+        const qsizetype kept = indexOfLocked(job.path);
+        if (kept >= 0) {
+            if (mEntries.at(kept).key == job && mEntries.at(kept).stamp == *stamps[size_t(i)]) {
+                mEntries.move(kept, 0);
+                continue;
+            }
+            mEntries.removeAt(kept);
+        }
+        if (mQueued.contains(job) || mRunning.contains(job))
+            continue;
+        mQueued.append(job);
+        mPool.start([this, job] { decode(job); });
+    }
+}
+
+std::optional<LoadResult> PreviewCache::lookup(const QString &path, QSize viewSize, qreal devicePixelRatio)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const Job job { path, targetOf(viewSize, devicePixelRatio) };
+    const std::optional<FileStamp> now = FileStamp::of(path);
+
+    const QMutexLocker lock(&mMutex);
+    const qsizetype kept = indexOfLocked(path);
+    if (kept < 0)
+        return std::nullopt;
+    if (!now || mEntries.at(kept).stamp != *now || !(mEntries.at(kept).key == job)) {
+        mEntries.removeAt(kept);
+        return std::nullopt;
+    }
+    mEntries.move(kept, 0);
+    LoadResult result = mEntries.first().result;
+    result.info.fileSize = now->size;
+    return result;
+}
+
+bool PreviewCache::holds(const QString &path) const
+{
+    const QMutexLocker lock(&mMutex);
+    return indexOfLocked(path) >= 0;
+}
+
+bool PreviewCache::waitForIdle(int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
+    QMutexLocker lock(&mMutex);
+    while (!mQueued.isEmpty() || !mRunning.isEmpty()) {
+        if (!mIdle.wait(&mMutex, deadline))
+            return mQueued.isEmpty() && mRunning.isEmpty();
+    }
+    return true;
+}
+
+void PreviewCache::clear()
+{
+    const QMutexLocker lock(&mMutex);
+    mWanted.clear();
+    mEntries.clear();
+}
+
+bool PreviewCache::wantedLocked(const Job &job) const
+{
+    return !mClosing && mWanted.contains(job);
+}
+
+void PreviewCache::finishLocked(const Job &job)
+{
+    mRunning.removeOne(job);
+    if (mQueued.isEmpty() && mRunning.isEmpty())
+        mIdle.wakeAll();
+}
+
+qsizetype PreviewCache::indexOfLocked(const QString &path) const
+{
+    for (qsizetype i = 0; i < mEntries.size(); ++i) {
+        if (mEntries.at(i).key.path == path)
+            return i;
+    }
+    return -1;
+}
+
+void PreviewCache::decode(const Job &job)
+{
+    {
+        const QMutexLocker lock(&mMutex);
+        mQueued.removeOne(job);
+        if (!wantedLocked(job)) {
+            finishLocked(job);
+            return;
+        }
+        mRunning.append(job);
+    }
+
+    mDecodeSlots.acquire();
+    // The wish may have moved on while this waited for a slot.
+    bool wanted = false;
+    {
+        const QMutexLocker lock(&mMutex);
+        wanted = wantedLocked(job);
+    }
+    std::optional<FileStamp> before;
+    LoadResult result;
+    std::optional<FileStamp> after;
+    if (wanted) {
+        before = FileStamp::of(job.path);
+        if (before) {
+            result = loadImage(job.path, job.target.viewSize, job.target.devicePixelRatio, false);
+            after = FileStamp::of(job.path);
+        }
+    }
+    mDecodeSlots.release();
+
+    const QMutexLocker lock(&mMutex);
+    // A file that changed under the decoder may have given a mixture of both.
+    const bool keep = wanted && before && after && *before == *after && result.status == LoadStatus::Loaded
+        && result.info.fileSize == before->size && !mClosing;
+    if (keep) {
+        const qsizetype kept = indexOfLocked(job.path);
+        if (kept >= 0)
+            mEntries.removeAt(kept);
+        mEntries.prepend(Entry { job, *before, std::move(result) });
+        while (mEntries.size() > MaxEntries)
+            mEntries.removeLast();
+    }
+    finishLocked(job);
+}
+
+} // namespace vornet::platform

@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+#include "MainFormFixture.h"
+
+#include "common/TestRegistry.h"
+#include "platform/ImageLoader.h"
+#include "platform/PreviewCache.h"
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/DriveComboBox.h"
+#include "platform/widgets/Gauge.h"
+#include "platform/widgets/ImageView.h"
+#include "platform/widgets/StringGrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <vector>
+
+using namespace vornet;
+using namespace vornet::test;
+
+namespace {
+
+std::vector<qint32> gReports;
+
+// Hears what the decoders report, then lets the main window handle it.
+bool recordProgress(qint32 percent)
+{
+    gReports.push_back(percent);
+    return TMainForm::LoadProgress(percent);
+}
+
+// Everything the busy state shows: the gauge appearing, controls disabled.
+class BusyWatcher : public QObject
+{
+public:
+    explicit BusyWatcher(TMainForm *form)
+    {
+        for (QWidget *w : std::initializer_list<QWidget *> { form->DirectoryListBox1, form->DriveComboBox1,
+                 form->StringGrid1, form->Delete, form->FileListBox1, form->Gauge1 })
+            w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange && !static_cast<QWidget *>(watched)->isEnabled())
+            seen << watched->objectName() + QStringLiteral(" disabled");
+        else if (event->type() == QEvent::Show)
+            seen << watched->objectName() + QStringLiteral(" shown");
+        return false;
+    }
+    QStringList seen;
+};
+
+constexpr int kIdleTimeoutMs = 20000;
+
+} // namespace
+
+// The main window with read-ahead: a decision shows the next picture at once
+// when it was read ahead, and behaves as before when it was not.
+class MainFormReadAheadTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void waitForReadAhead(MainFormRig &rig)
+    {
+        platform::PreviewCache *cache = rig.form()->PMultiImage1->previewCache();
+        QVERIFY(cache);
+        QVERIFY(cache->waitForIdle(kIdleTimeoutMs));
+    }
+
+private Q_SLOTS:
+    void init() { gReports.clear(); }
+
+    void decisionShowsTheReadAheadPictureAtOnce_data()
+    {
+        QTest::addColumn<bool>("byMove");
+        QTest::newRow("Del") << false;
+        QTest::newRow("filed by move") << true;
+    }
+    void decisionShowsTheReadAheadPictureAtOnce()
+    {
+        QFETCH(bool, byMove);
+        MainFormRig rig;
+        const QString target = rig.tmp.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(target));
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
+                + "\n[Options]\nUse Targets=1\n[Targets]\nTarget 1 Name=One\nTarget 1 Directory="
+                + target.toUtf8() + "\n"));
+        QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(800, 600, 1), "jpg"));
+        QVERIFY(writeImage(rig.picture("b.jpg"), makeTestImage(600, 800, 2), "jpg", true));
+        QVERIFY(writeImage(rig.picture("c.jpg"), makeTestImage(640, 480, 3), "jpg"));
+        rig.start();
+        TMainForm *form = rig.form();
+        platform::setProgressCallback(recordProgress);
+        form->targets().setMoveFiles(byMove);
+
+        // The first picture was not read ahead: it decodes with the busy state.
+        BusyWatcher first(form);
+        QVERIFY(rig.select("a.jpg"));
+        QVERIFY(!form->PMultiImage1->shownFromReadAhead());
+        QVERIFY(!gReports.empty());
+        QCOMPARE(gReports.back(), 100);
+        QVERIFY(first.seen.contains(QStringLiteral("Gauge1 shown")));
+        QVERIFY(first.seen.contains(QStringLiteral("Delete disabled")));
+        QVERIFY(!form->isBusy());
+
+        waitForReadAhead(rig);
+        gReports.clear();
+        BusyWatcher next(form);
+        rig.list()->setFocus();
+        if (byMove) {
+            const QRect cell = form->StringGrid1->visualRect(form->StringGrid1->model()->index(0, 0));
+            QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            QCOMPARE(rig.filesIn(target), QStringList { "a.jpg" });
+        } else {
+            QTest::keyClick(rig.list(), Qt::Key_Delete);
+        }
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({ "b.jpg", "c.jpg" }));
+        QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
+        QVERIFY(form->PMultiImage1->shownFromReadAhead());
+        QVERIFY(gReports.empty());
+        QCOMPARE(next.seen, QStringList());
+        const qint64 size = QFileInfo(rig.picture("b.jpg")).size();
+        QCOMPARE(form->PMultiImage1->info(), (platform::ImageInfo { 600, 800, size }));
+        QCOMPARE(form->Label2->text(), QStringLiteral("Image size        : %1 k").arg(size / 1024));
+        QCOMPARE(form->Label3->text(), QStringLiteral("Image resolution: 600 x 800"));
+        QCOMPARE(form->PMultiImage1->picture().size(), QSize(141, 188));
+    }
+
+    void pressQueuedWithTheDecisionDoesNotActOnTheNextPicture_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("Del, Del") << false;
+        QTest::newRow("Del, Delete button") << true;
+    }
+    void pressQueuedWithTheDecisionDoesNotActOnTheNextPicture()
+    {
+        QFETCH(bool, byButton);
+        MainFormRig rig;
+        for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
+            QVERIFY(writeImage(rig.picture(name), makeTestImage(400, 300), "jpg"));
+        rig.start();
+        QVERIFY(rig.select("a.jpg"));
+        waitForReadAhead(rig);
+        rig.list()->setFocus();
+        // The second press was made before b could be seen.
+        QApplication::postEvent(rig.list(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+        if (byButton) {
+            QPushButton *button = rig.form()->Delete;
+            const QPointF centre = QRectF(button->rect()).center();
+            const QPointF global = button->mapToGlobal(centre);
+            for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease })
+                QApplication::postEvent(button,
+                    new QMouseEvent(type, centre, centre, global, Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+        } else {
+            QApplication::postEvent(
+                rig.list(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({ "b.jpg", "c.jpg" }));
+        QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
+        QVERIFY(rig.form()->PMultiImage1->shownFromReadAhead());
+
+        // A press once b shows deletes it.
+        QTest::keyClick(rig.list(), Qt::Key_Delete);
+        QCOMPARE(rig.filesIn(rig.pics), QStringList { "c.jpg" });
+        QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
+    }
+
+    void damagedNextPictureIsReportedWhenShown()
+    {
+        MainFormRig rig;
+        QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(400, 300), "jpg"));
+        const QString bad = rig.picture("b.jpg");
+        QVERIFY(writeImage(bad, makeTestImage(400, 300, 7), "jpg"));
+        const QByteArray bytes = readFile(bad);
+        QVERIFY(writeFile(bad, bytes.left(bytes.size() / 2)));
+        rig.start();
+        platform::setProgressCallback(recordProgress);
+        QVERIFY(rig.select("a.jpg"));
+        waitForReadAhead(rig);
+        QVERIFY(rig.messages.informations.isEmpty());
+
+        gReports.clear();
+        rig.list()->setFocus();
+        QTest::keyClick(rig.list(), Qt::Key_Delete);
+        QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
+        QCOMPARE(rig.messages.informations, QStringList { QStringLiteral("Reading jpg file failed") });
+        QVERIFY(!gReports.empty());
+        QCOMPARE(gReports.back(), 100);
+        QVERIFY(!rig.form()->isBusy());
+        QVERIFY(rig.form()->Delete->isEnabled());
+        QCOMPARE(rig.form()->Label2->text(),
+            QStringLiteral("Image size        : %1 k").arg(QFileInfo(bad).size() / 1024));
+    }
+};
+
+VORNET_TEST(MainFormReadAheadTest)
+#include "tst_mainformreadahead.moc"
