@@ -23,6 +23,7 @@ VORNET_PACKAGES=(
     dpkg-dev
     imagemagick
     x11-utils
+    xdotool
 )
 
 vornet_install_deps() {

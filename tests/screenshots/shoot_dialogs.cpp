@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+// Makes the README's pictures of the three dialogs. It starts the real windows
+// on the settings file in $XDG_CONFIG_HOME, opens each dialog the way a user
+// does (menu command or a click in the target grid), saves what the dialog
+// shows and closes it with Cancel. Run by scripts/screenshots.sh; not a test.
+//
+//   vornet_screenshots <output folder> <picture name> <target name>
+//
+// The picture is selected in the file list and filed to the named target,
+// which must already hold a file of that name, so the duplicate dialog opens.
+#include "mainwindow/ProgramWindows.h"
+#include "mainwindow/TMainForm.h"
+#include "platform/Application.h"
+#include "platform/widgets/FileListBox.h"
+#include "platform/widgets/Fonts.h"
+#include "platform/widgets/HelpWindow.h"
+#include "platform/widgets/QtHelpService.h"
+#include "platform/widgets/QtMessageService.h"
+#include "platform/widgets/StringGrid.h"
+#include "state/SettingsStore.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QPixmap>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+// Runs the event loop until done() holds or the limit passes.
+bool waitFor(const std::function<bool()> &done, int limitMs = 15000)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Lets pending layout, decoding and painting finish before a grab.
+void settle()
+{
+    QDeadlineTimer deadline(400);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+}
+
+enum class Shot { Saved, NoDialog, OtherWindow, SaveFailed };
+
+// open() runs a modal dialog's exec(); the zero timer fires inside that event
+// loop. When open() shows nothing, it returns before the timer runs, and the
+// timer is stopped so it cannot fire in a later loop.
+Shot shootDialogOpenedBy(const std::function<void()> &open, const QString &expectedTitle, const QString &path)
+{
+    Shot result = Shot::NoDialog;
+    QTimer watcher;
+    watcher.setSingleShot(true);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        settle();
+        if (dialog->windowTitle() != expectedTitle) {
+            err() << "expected \"" << expectedTitle << "\", got \"" << dialog->windowTitle() << "\"\n";
+            result = Shot::OtherWindow;
+        } else {
+            result = dialog->grab().save(path) ? Shot::Saved : Shot::SaveFailed;
+        }
+        dialog->done(2);
+    });
+    watcher.start(0);
+    open();
+    watcher.stop();
+    return result;
+}
+
+bool report(Shot shot, const QString &path)
+{
+    switch (shot) {
+    case Shot::Saved:
+        QTextStream(stdout) << path << "\n";
+        return true;
+    case Shot::NoDialog:
+        err() << "no dialog opened for " << path << "\n";
+        return false;
+    case Shot::OtherWindow:
+        err() << "another window opened instead of the one for " << path << "\n";
+        return false;
+    case Shot::SaveFailed:
+        err() << "could not write " << path << "\n";
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(vornet::platform::applicationTitle());
+    vornet::platform::installFontSubstitutions();
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 4) {
+        err() << "usage: vornet_screenshots <output folder> <picture name> <target name>\n";
+        return 2;
+    }
+    const QDir out(args[1]);
+    const QString pictureName = args[2];
+    const QString targetName = args[3];
+    if (!out.exists()) {
+        err() << "no folder " << out.path() << "\n";
+        return 2;
+    }
+
+    vornet::platform::QtMessageService messages;
+    vornet::platform::QtHelpService help;
+    vornet::ProgramWindows windows(vornet::state::SettingsStore::defaultFilePath(), messages, help);
+    messages.setParent(windows.mainForm);
+    vornet::TMainForm &form = *windows.mainForm;
+    form.show();
+
+    const int index = [&] {
+        int found = -1;
+        waitFor([&] {
+            found = int(form.FileListBox1->names().indexOf(pictureName));
+            return found >= 0;
+        });
+        return found;
+    }();
+    if (index < 0) {
+        err() << "the saved folder does not list " << pictureName << "\n";
+        return 1;
+    }
+    form.setSelectedIndex(index);
+    if (!waitFor([&] { return !form.isBusy(); })) {
+        err() << "the preview of " << pictureName << " did not finish\n";
+        return 1;
+    }
+
+    bool ok = true;
+    const QString relocation = out.filePath(QStringLiteral("relocation-setup.png"));
+    ok &= report(shootDialogOpenedBy(
+                     [&] { form.ConfigureTargets1Click(); }, QStringLiteral("Relocation Setup"), relocation),
+        relocation);
+
+    int column = -1;
+    int row = -1;
+    for (int c = 0; c < form.StringGrid1->columnCount(); ++c)
+        for (int r = 0; r < form.StringGrid1->rowCount(); ++r)
+            if (form.StringGrid1->cellText(c, r) == targetName) {
+                column = c;
+                row = r;
+            }
+    const QString duplicate = out.filePath(QStringLiteral("duplicate-filename.png"));
+    if (column < 0) {
+        err() << "no target named " << targetName << " in the grid\n";
+        ok = false;
+    } else {
+        form.StringGrid1->setCurrentCell(row, column);
+        ok &= report(shootDialogOpenedBy([&] { form.StringGrid1Click(); },
+                         QStringLiteral("Duplicate Filename Encountered"), duplicate),
+            duplicate);
+    }
+
+    const QString about = out.filePath(QStringLiteral("about-box.png"));
+    ok &= report(shootDialogOpenedBy([&] { form.About1Click(); }, QStringLiteral("About Box"), about), about);
+    return ok ? 0 : 1;
+}
