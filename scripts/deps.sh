@@ -24,6 +24,10 @@ VORNET_PACKAGES=(
     imagemagick
     x11-utils
     xdotool
+    clang-14
+    libclang-rt-14-dev
+    exfat-fuse
+    exfatprogs
 )
 
 vornet_install_deps() {

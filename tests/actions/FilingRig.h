@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "ActionFixtures.h"
+
+#include "actions/FileActions.h"
+#include "actions/TargetTable.h"
+#include "common/Fixtures.h"
+#include "common/RecordingMessageService.h"
+#include "platform/FileServices.h"
+#include "state/Counters.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <dirent.h>
+#include <memory>
+
+namespace vornet::test {
+
+// A browsed folder and one target (slot 1) on whatever file systems a test
+// puts them, wired to the file actions as the main window wires them.
+struct FilingRig
+{
+    FilingRig(const QString &browsed, const QString &target, bool moveFiles = false)
+        : pics(browsed)
+        , target(target)
+    {
+        targets.setTargetDir(1, target);
+        targets.setMoveFiles(moveFiles);
+        view = std::make_unique<FolderView>(pics);
+        resolver = std::make_unique<ScriptedResolver>(*view);
+        actionsPtr
+            = std::make_unique<actions::FileActions>(*view, counters, targets, files, messages, *resolver);
+    }
+
+    bool select(const QString &name)
+    {
+        view->rereadFileList();
+        return view->select(name);
+    }
+    void fileIntoTarget()
+    {
+        view->cell = actions::TargetNameCell(1);
+        actionsPtr->StringGrid1Click();
+    }
+
+    QString pics;
+    QString target;
+    state::Counters counters { QLatin1Char('.') };
+    actions::TargetTable targets;
+    platform::FileServices files;
+    RecordingMessageService messages;
+    std::unique_ptr<FolderView> view;
+    std::unique_ptr<ScriptedResolver> resolver;
+    std::unique_ptr<actions::FileActions> actionsPtr;
+};
+
+// Every name in a folder, hidden ones and dangling links included, straight from readdir.
+inline QStringList allEntries(const QString &folder)
+{
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return { QStringLiteral("<cannot list %1>").arg(folder) };
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << QFile::decodeName(name);
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+} // namespace vornet::test

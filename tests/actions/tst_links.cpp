@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: MIT
+// Links met while filing: a selected file that is a symbolic link, and a name
+// in the target that is a symbolic or hard link to the picture being filed.
+// A link is never written through and never truncates what it points to.
+#include "FilingRig.h"
+
+#include "common/TestRegistry.h"
+#include "platform/FaultInjector.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vornet;
+using namespace vornet::test;
+using actions::DuplicateOutcome;
+using Call = platform::FaultInjector::Call;
+
+namespace {
+
+bool lstatOf(const QString &path, struct stat *st)
+{
+    return ::lstat(QFile::encodeName(path).constData(), st) == 0;
+}
+
+bool isSymlink(const QString &path)
+{
+    struct stat st;
+    return lstatOf(path, &st) && S_ISLNK(st.st_mode);
+}
+
+bool makeLink(const QString &kind, const QString &target, const QString &link)
+{
+    const QByteArray from = QFile::encodeName(target);
+    const QByteArray to = QFile::encodeName(link);
+    return kind == QLatin1String("symlink") ? ::symlink(from.constData(), to.constData()) == 0
+                                            : ::link(from.constData(), to.constData()) == 0;
+}
+
+} // namespace
+
+class LinksTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void selectedSymlink_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("delete removes the link") << "delete";
+        QTest::newRow("copy files the picture") << "copy";
+        QTest::newRow("move within one file system moves the link") << "move";
+        QTest::newRow("move to another file system files the picture") << "move across";
+    }
+    void selectedSymlink()
+    {
+        QFETCH(QString, action);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString pics = tmp.filePath(QStringLiteral("pics"));
+        const QString store = tmp.filePath(QStringLiteral("store"));
+        QString target = tmp.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(pics) && QDir().mkpath(store) && QDir().mkpath(target));
+        std::unique_ptr<TmpfsMount> other;
+        if (action == QLatin1String("move across")) {
+            other = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("other"));
+            if (!other->isValid())
+                QSKIP(qPrintable(other->error()));
+            target = other->path();
+        }
+        const QByteArray bytes(120 * 1024, 'p');
+        const QString picture = store + QStringLiteral("/real.jpg");
+        QVERIFY(writeFile(picture, bytes));
+        QVERIFY(makeLink(QStringLiteral("symlink"), picture, pics + QStringLiteral("/link.jpg")));
+        QVERIFY(writeFile(pics + QStringLiteral("/next.jpg"), "n"));
+
+        FilingRig rig(pics, target, action.startsWith(QLatin1String("move")));
+        QVERIFY(rig.select(QStringLiteral("link.jpg")));
+        if (action == QLatin1String("delete"))
+            rig.actionsPtr->DeleteClick();
+        else
+            rig.fileIntoTarget();
+
+        QVERIFY(rig.messages.warnings.isEmpty());
+        QCOMPARE(readFile(picture), bytes);
+        QCOMPARE(allEntries(store), QStringList { QStringLiteral("real.jpg") });
+        const QString filed = target + QStringLiteral("/link.jpg");
+        if (action == QLatin1String("delete")) {
+            QCOMPARE(allEntries(pics), QStringList { QStringLiteral("next.jpg") });
+            QCOMPARE(rig.counters.totals().TotalFilesDeleted, 1);
+            QVERIFY(allEntries(target).isEmpty());
+        } else if (action == QLatin1String("copy")) {
+            QVERIFY(isSymlink(pics + QStringLiteral("/link.jpg")));
+            QVERIFY(!isSymlink(filed));
+            QCOMPARE(readFile(filed), bytes);
+            QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);
+        } else {
+            QCOMPARE(allEntries(pics), QStringList { QStringLiteral("next.jpg") });
+            // Renamed, the link still leads to the picture; copied to another
+            // volume, it arrives as the picture itself.
+            QCOMPARE(isSymlink(filed), action == QLatin1String("move"));
+            QCOMPARE(readFile(filed), bytes);
+            QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);
+        }
+    }
+
+    void targetNameLinksToTheSource_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("moveFiles");
+        for (const char *kind : { "symlink", "hard link" }) {
+            QTest::addRow("%s, cancelled", kind) << kind << int(DuplicateOutcome::Cancel) << false;
+            QTest::addRow("%s, overwritten by a copy", kind)
+                << kind << int(DuplicateOutcome::Overwrite) << false;
+            QTest::addRow("%s, overwritten by a move", kind)
+                << kind << int(DuplicateOutcome::Overwrite) << true;
+            QTest::addRow("%s, renamed", kind) << kind << int(DuplicateOutcome::Rename) << false;
+        }
+    }
+    void targetNameLinksToTheSource()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, outcome);
+        QFETCH(bool, moveFiles);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString pics = tmp.filePath(QStringLiteral("pics"));
+        const QString target = tmp.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(pics) && QDir().mkpath(target));
+        const QByteArray bytes(90 * 1024, 's');
+        const QString source = pics + QStringLiteral("/b.jpg");
+        const QString name = target + QStringLiteral("/b.jpg");
+        QVERIFY(writeFile(source, bytes));
+        QVERIFY(makeLink(kind, source, name));
+        struct stat sourceBefore;
+        QVERIFY(lstatOf(source, &sourceBefore));
+
+        FilingRig rig(pics, target, moveFiles);
+        rig.resolver->answer(DuplicateOutcome(outcome), QStringLiteral("b2.jpg"));
+        QVERIFY(rig.select(QStringLiteral("b.jpg")));
+        rig.fileIntoTarget();
+
+        QCOMPARE(rig.resolver->prepared, QStringList { name });
+        QVERIFY(rig.messages.warnings.isEmpty());
+        const bool overwrite = DuplicateOutcome(outcome) == DuplicateOutcome::Overwrite;
+        const bool renamed = DuplicateOutcome(outcome) == DuplicateOutcome::Rename;
+        const bool sourceLeft = !renamed && !(overwrite && moveFiles);
+        QCOMPARE(QFile::exists(source), sourceLeft);
+        if (sourceLeft)
+            QCOMPARE(readFile(source), bytes);
+        if (overwrite) {
+            // The link went; a picture of its own took the name.
+            QVERIFY(!isSymlink(name));
+            QCOMPARE(readFile(name), bytes);
+            struct stat now;
+            QVERIFY(lstatOf(name, &now));
+            QCOMPARE(now.st_ino == sourceBefore.st_ino, moveFiles);
+            QCOMPARE(allEntries(target), QStringList { QStringLiteral("b.jpg") });
+        } else if (renamed) {
+            QCOMPARE(readFile(target + QStringLiteral("/b2.jpg")), bytes);
+            QCOMPARE(allEntries(target), QStringList({ QStringLiteral("b.jpg"), QStringLiteral("b2.jpg") }));
+            // The hard link still holds the picture; the symlink now dangles.
+            QCOMPARE(readFile(name), kind == QLatin1String("symlink") ? QByteArray() : bytes);
+        } else {
+            QCOMPARE(isSymlink(name), kind == QLatin1String("symlink"));
+            QCOMPARE(allEntries(target), QStringList { QStringLiteral("b.jpg") });
+        }
+        QCOMPARE(
+            rig.counters.totals().TotalFilesTransferred, outcome == int(DuplicateOutcome::Cancel) ? 0 : 1);
+    }
+
+    // The name became a link to the source only after the early look: the
+    // copy must refuse it when it publishes, not write through it.
+    void linkAppearingLateIsNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("hidden"); // no unnamed temporary file: a hidden name and a no-replace rename
+        QTest::newRow("symlink") << "symlink" << false;
+        QTest::newRow("hard link") << "hard link" << false;
+        QTest::newRow("symlink, hidden temporary name") << "symlink" << true;
+        QTest::newRow("hard link, hidden temporary name") << "hard link" << true;
+    }
+    void linkAppearingLateIsNeverWrittenThrough()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, hidden);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString source = tmp.filePath(QStringLiteral("b.jpg"));
+        const QString folder = tmp.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray bytes(150 * 1024, 'h');
+        QVERIFY(writeFile(source, bytes));
+        const QString name = folder + QStringLiteral("/b.jpg");
+        QVERIFY(makeLink(kind, source, name));
+
+        platform::FileServices files;
+        platform::CountingFaultInjector injector;
+        // The destination's stat (the second one, after the source's) misses the link.
+        injector.failNext(Call::Stat, ENOENT, 1, 1);
+        if (hidden)
+            injector.failAlways(Call::OpenTmpFile, EOPNOTSUPP);
+        files.setFaultInjector(&injector);
+        const platform::FileOutcome outcome = files.copyFile(source, name);
+        QCOMPARE(injector.callCount(Call::Stat) >= 2, true);
+        QCOMPARE(int(outcome.result), int(platform::FileResult::TargetExists));
+        QCOMPARE(readFile(source), bytes);
+        QCOMPARE(QFileInfo(source).size(), qint64(bytes.size()));
+        QCOMPARE(isSymlink(name), kind == QLatin1String("symlink"));
+        QCOMPARE(allEntries(folder), QStringList { QStringLiteral("b.jpg") });
+    }
+};
+
+VORNET_TEST(LinksTest)
+#include "tst_links.moc"

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+// Filing onto real file systems that behave unlike the local one: a
+// case-insensitive exFAT volume, a read-only mount, and volumes that are out
+// of space or out of inodes. Each skips cleanly where it cannot be mounted.
+#include "FilingRig.h"
+
+#include "common/ExfatMount.h"
+#include "common/TestRegistry.h"
+#include "platform/FaultInjector.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
+using namespace vornet;
+using namespace vornet::test;
+using actions::DuplicateOutcome;
+using Call = platform::FaultInjector::Call;
+
+namespace {
+
+// A tmpfs with its own mount options (size, nr_inodes), for the limits
+// TmpfsMount does not set.
+class LimitedTmpfs
+{
+public:
+    LimitedTmpfs(const QString &parent, const QByteArray &options)
+        : mPath(parent + QStringLiteral("/limited"))
+    {
+        if (!QDir().mkpath(mPath)) {
+            mError = QStringLiteral("cannot create %1").arg(mPath);
+            return;
+        }
+        if (::mount("tmpfs", QFile::encodeName(mPath).constData(), "tmpfs", 0, options.constData()) != 0) {
+            mError = QStringLiteral("mount tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        mMounted = true;
+    }
+    ~LimitedTmpfs()
+    {
+        if (mMounted)
+            ::umount2(QFile::encodeName(mPath).constData(), MNT_DETACH);
+    }
+    LimitedTmpfs(const LimitedTmpfs &) = delete;
+    LimitedTmpfs &operator=(const LimitedTmpfs &) = delete;
+
+    bool isValid() const { return mMounted; }
+    QString path() const { return mPath; }
+    QString error() const { return mError; }
+
+private:
+    QString mPath;
+    QString mError;
+    bool mMounted = false;
+};
+
+// Answers "not there" to the stats that look at the destination name before
+// copying, as when the name is taken only after those looks: the step that
+// publishes the copy must refuse it by itself.
+class MissedLookInjector : public platform::CountingFaultInjector
+{
+public:
+    explicit MissedLookInjector(QList<int> statNumbers)
+        : mMissed(std::move(statNumbers))
+    { }
+    int errorFor(Call call) override
+    {
+        const int error = CountingFaultInjector::errorFor(call);
+        if (call == Call::Stat && mMissed.contains(callCount(Call::Stat))) {
+            ++mMisses;
+            return ENOENT;
+        }
+        return error;
+    }
+    int misses() const { return mMisses; }
+
+private:
+    QList<int> mMissed;
+    int mMisses = 0;
+};
+
+} // namespace
+
+class RealFileSystemsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void caseInsensitiveVolumeShowsTheDuplicate_data()
+    {
+        QTest::addColumn<bool>("moveFiles");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QStringList>("targetAfter");
+        QTest::newRow("copy, cancelled") << false << int(DuplicateOutcome::Cancel) << QStringList { "a.JPG" };
+        QTest::newRow("move, cancelled") << true << int(DuplicateOutcome::Cancel) << QStringList { "a.JPG" };
+        QTest::newRow("copy, renamed")
+            << false << int(DuplicateOutcome::Rename) << QStringList { "A-2.jpg", "a.JPG" };
+    }
+    void caseInsensitiveVolumeShowsTheDuplicate()
+    {
+        QFETCH(bool, moveFiles);
+        QFETCH(int, outcome);
+        QFETCH(QStringList, targetAfter);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        ExfatMount exfat(tmp.path(), 16 << 20);
+        if (!exfat.isValid())
+            QSKIP(qPrintable(exfat.error()));
+        const QString pics = tmp.filePath(QStringLiteral("pics"));
+        QVERIFY(QDir().mkpath(pics));
+        const QByteArray incoming(70 * 1024, 'i');
+        const QByteArray filed = "the picture filed first";
+        QVERIFY(writeFile(pics + QStringLiteral("/A.jpg"), incoming));
+        QVERIFY(writeFile(exfat.path() + QStringLiteral("/a.JPG"), filed));
+
+        FilingRig rig(pics, exfat.path(), moveFiles);
+        rig.resolver->answer(DuplicateOutcome(outcome), QStringLiteral("A-2.jpg"));
+        QVERIFY(rig.select(QStringLiteral("A.jpg")));
+        rig.fileIntoTarget();
+
+        QCOMPARE(rig.resolver->prepared, QStringList { exfat.path() + QStringLiteral("/A.jpg") });
+        QCOMPARE(allEntries(exfat.path()), targetAfter);
+        QCOMPARE(readFile(exfat.path() + QStringLiteral("/a.JPG")), filed);
+        QVERIFY(rig.messages.warnings.isEmpty());
+        const bool renamed = DuplicateOutcome(outcome) == DuplicateOutcome::Rename;
+        if (renamed)
+            QCOMPARE(readFile(exfat.path() + QStringLiteral("/A-2.jpg")), incoming);
+        QCOMPARE(rig.counters.totals().TotalFilesTransferred, renamed ? 1 : 0);
+        // Rename moves, even in copy mode.
+        QCOMPARE(QFile::exists(pics + QStringLiteral("/A.jpg")), !renamed);
+    }
+
+    // Where the dialog is never reached (the name was free at the first look),
+    // the copy still never replaces the other spelling.
+    void caseInsensitiveVolumeRefusesAtPublishing_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
+    void caseInsensitiveVolumeRefusesAtPublishing()
+    {
+        QFETCH(bool, move);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        ExfatMount exfat(tmp.path(), 16 << 20);
+        if (!exfat.isValid())
+            QSKIP(qPrintable(exfat.error()));
+        const QString source = tmp.filePath(QStringLiteral("A.jpg"));
+        const QByteArray incoming(90 * 1024, 'j');
+        QVERIFY(writeFile(source, incoming));
+        QVERIFY(writeFile(exfat.path() + QStringLiteral("/a.JPG"), "filed first"));
+
+        platform::FileServices files;
+        // A copy looks at the source, then at the destination; a move between
+        // two file systems looks at both itself and then copies.
+        MissedLookInjector injector(move ? QList<int> { 2, 4 } : QList<int> { 2 });
+        files.setFaultInjector(&injector);
+        const platform::FileOutcome outcome = move
+            ? files.moveFile(source, exfat.path() + QStringLiteral("/A.jpg"))
+            : files.copyFile(source, exfat.path() + QStringLiteral("/A.jpg"));
+        QCOMPARE(injector.misses(), move ? 2 : 1);
+        QCOMPARE(int(outcome.result), int(platform::FileResult::TargetExists));
+        QCOMPARE(allEntries(exfat.path()), QStringList { QStringLiteral("a.JPG") });
+        QCOMPARE(readFile(exfat.path() + QStringLiteral("/a.JPG")), QByteArray("filed first"));
+        QCOMPARE(readFile(source), incoming);
+    }
+
+    void readOnlyTarget_data()
+    {
+        QTest::addColumn<bool>("moveFiles");
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<int>("dialogShown");
+        QTest::newRow("copy") << false << false << 0 << "Copy Failed!" << 0;
+        QTest::newRow("move") << true << false << 0 << "Copy Failed!" << 0;
+        // The deletion fails, so the dialog comes up again (and is cancelled).
+        QTest::newRow("overwrite") << false << true << int(DuplicateOutcome::Overwrite) << "" << 2;
+        QTest::newRow("rename") << true << true << int(DuplicateOutcome::Rename) << "Rename Failed!" << 1;
+    }
+    void readOnlyTarget()
+    {
+        QFETCH(bool, moveFiles);
+        QFETCH(bool, duplicate);
+        QFETCH(int, outcome);
+        QFETCH(QString, warning);
+        QFETCH(int, dialogShown);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString pics = tmp.filePath(QStringLiteral("pics"));
+        const QString folder = tmp.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(pics) && QDir().mkpath(folder));
+        const QByteArray incoming(50 * 1024, 'r');
+        QVERIFY(writeFile(pics + QStringLiteral("/b.jpg"), incoming));
+        if (duplicate)
+            QVERIFY(writeFile(folder + QStringLiteral("/b.jpg"), "filed first"));
+        const QStringList before = allEntries(folder);
+        ReadOnlyBindMount readOnly(folder, tmp.path());
+        if (!readOnly.isValid())
+            QSKIP(qPrintable(readOnly.error()));
+
+        FilingRig rig(pics, readOnly.path(), moveFiles);
+        if (duplicate)
+            rig.resolver->answer(DuplicateOutcome(outcome), QStringLiteral("b2.jpg"));
+        QVERIFY(rig.select(QStringLiteral("b.jpg")));
+        rig.fileIntoTarget();
+
+        QCOMPARE(rig.messages.warnings, warning.isEmpty() ? QStringList() : QStringList { warning });
+        QCOMPARE(int(rig.resolver->prepared.size()), dialogShown);
+        QCOMPARE(allEntries(folder), before);
+        if (duplicate)
+            QCOMPARE(readFile(folder + QStringLiteral("/b.jpg")), QByteArray("filed first"));
+        QCOMPARE(readFile(pics + QStringLiteral("/b.jpg")), incoming);
+        QCOMPARE(rig.counters.totals().TotalFilesTransferred, 0);
+        QCOMPARE(rig.view->label7, QStringLiteral("# Transfered:"));
+        QCOMPARE(rig.view->selectedName(), QStringLiteral("b.jpg"));
+    }
+
+    // Beyond the copy that does not fit (tst_fileactions): a rename into a
+    // full volume, and a volume whose inodes are used up, where the copy
+    // fails at creating its file rather than at writing it.
+    void exhaustedTarget_data()
+    {
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<bool>("moveFiles");
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("no space, rename") << QByteArray("size=128k") << false << true << "Rename Failed!";
+        QTest::newRow("no inodes, copy")
+            << QByteArray("size=4m,nr_inodes=2") << false << false << "Copy Failed!";
+        QTest::newRow("no inodes, move")
+            << QByteArray("size=4m,nr_inodes=2") << true << false << "Copy Failed!";
+    }
+    void exhaustedTarget()
+    {
+        QFETCH(QByteArray, options);
+        QFETCH(bool, moveFiles);
+        QFETCH(bool, duplicate);
+        QFETCH(QString, warning);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        LimitedTmpfs small(tmp.path(), options);
+        if (!small.isValid())
+            QSKIP(qPrintable(small.error()));
+        const QString pics = tmp.filePath(QStringLiteral("pics"));
+        QVERIFY(QDir().mkpath(pics));
+        const QByteArray incoming(200 * 1024, 'f');
+        QVERIFY(writeFile(pics + QStringLiteral("/b.jpg"), incoming));
+        // The one file the volume holds: a small one of the same name, or
+        // one that takes the last inode.
+        QVERIFY(
+            writeFile(small.path() + (duplicate ? QStringLiteral("/b.jpg") : QStringLiteral("/other.jpg")),
+                "there first"));
+        const QStringList before = allEntries(small.path());
+
+        FilingRig rig(pics, small.path(), moveFiles);
+        rig.resolver->answer(DuplicateOutcome::Rename, QStringLiteral("b2.jpg"));
+        QVERIFY(rig.select(QStringLiteral("b.jpg")));
+        rig.fileIntoTarget();
+
+        QCOMPARE(rig.messages.warnings, QStringList { warning });
+        QCOMPARE(allEntries(small.path()), before);
+        QCOMPARE(readFile(pics + QStringLiteral("/b.jpg")), incoming);
+        QCOMPARE(rig.counters.totals().TotalFilesTransferred, 0);
+        QCOMPARE(rig.view->label6, QStringLiteral("K Transfered:"));
+        QCOMPARE(rig.view->selectedName(), QStringLiteral("b.jpg"));
+    }
+};
+
+VORNET_TEST(RealFileSystemsTest)
+#include "tst_realfilesystems.moc"
