@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+// A folder of 10,000 small valid pictures in the real main window on the
+// offscreen platform: the time to open the folder (folder list, picture list,
+// info panel, repaint) and the time of one Del step in the middle of it
+// (delete, re-read of the whole list from disk, the next picture shown).
+//
+//   QT_QPA_PLATFORM=offscreen bench_largefolder [FILE_COUNT] [DEL_STEPS]
+
+#include "BenchSupport.h"
+
+#include "mainwindow/ProgramWindows.h"
+#include "mainwindow/TMainForm.h"
+#include "platform/widgets/DirectoryListBox.h"
+#include "platform/widgets/FileListBox.h"
+#include "platform/widgets/ImageView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace vornet;
+using namespace vornet::bench;
+
+namespace {
+
+QByteArray smallJpeg(int index)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(index * 37 % 360, 200, 220));
+    QPainter(&image).drawText(image.rect(), Qt::AlignCenter, QString::number(index));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    return writer.write(image) ? buffer.data() : QByteArray();
+}
+
+bool makeFolder(const QString &folder, int count)
+{
+    std::vector<QByteArray> pictures;
+    for (int i = 0; i < 16; ++i)
+        pictures.push_back(smallJpeg(i));
+    for (int i = 0; i < count; ++i) {
+        // Mixed letter case, as cameras and copies from other systems leave them.
+        const QString name = QStringLiteral("%1_%2.%3")
+                                 .arg(i % 2 ? QStringLiteral("IMG") : QStringLiteral("img"))
+                                 .arg(i, 5, 10, QLatin1Char('0'))
+                                 .arg(i % 3 ? QStringLiteral("jpg") : QStringLiteral("JPG"));
+        QFile file(QDir(folder).filePath(name));
+        const QByteArray &bytes = pictures[size_t(i) % pictures.size()];
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+struct Result
+{
+    double openMs = 0;
+    std::vector<double> stepsMs;
+    int listed = 0;
+    int fromReadAhead = 0;
+};
+
+bool run(const QString &root, const QString &big, int steps, bool readAhead, Result &out)
+{
+    const QString settings = QDir(root).filePath(QStringLiteral("VORN32.INI"));
+    QFile ini(settings);
+    const QByteArray text = "[Other]\nCurrent Directory=" + QFile::encodeName(root) + "\n";
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(text) != text.size())
+        return false;
+    ini.close();
+
+    CountingMessages messages;
+    NoHelp help;
+    ProgramWindows windows(settings, messages, help);
+    TMainForm *form = windows.mainForm;
+    form->PMultiImage1->setReadAheadEnabled(readAhead);
+    if (!showAndWait(form))
+        return false;
+    think(200);
+
+    const auto opening = std::chrono::steady_clock::now();
+    form->DirectoryListBox1->setDirectory(big);
+    QCoreApplication::processEvents();
+    out.openMs = elapsedMs(opening);
+    out.listed = form->FileListBox1->count();
+    if (out.listed == 0)
+        return false;
+
+    const int middle = out.listed / 2;
+    form->FileListBox1->setSelectedIndex(middle);
+    form->FileListBox1Change();
+    for (int i = 0; i < steps; ++i) {
+        think(0);
+        const auto started = std::chrono::steady_clock::now();
+        form->DeleteClick();
+        out.stepsMs.push_back(elapsedMs(started));
+        if (form->PMultiImage1->shownFromReadAhead())
+            ++out.fromReadAhead;
+    }
+    return messages.count == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(10, std::atoi(argv[1])) : 10000;
+    const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    QTemporaryDir scratch;
+    const QString big = scratch.filePath(QStringLiteral("big"));
+    if (!scratch.isValid() || !QDir().mkpath(big) || !makeFolder(big, count)) {
+        std::fprintf(stderr, "cannot make the pictures\n");
+        return 1;
+    }
+    std::printf("%d pictures of 64 x 48, %d Del steps from the middle of the list\n", count, steps);
+    for (const bool readAhead : { true, false }) {
+        // The deleted pictures come back for the second run.
+        if (!makeFolder(big, count)) {
+            std::fprintf(stderr, "cannot make the pictures\n");
+            return 1;
+        }
+        Result result;
+        if (!run(scratch.path(), big, steps, readAhead, result)) {
+            std::printf("run failed\n");
+            return 1;
+        }
+        const double step = percentile(result.stepsMs, 50);
+        std::printf(
+            "read-ahead %-3s: listed %d, open %6.1f ms (goal <= 300 ms: %s), Del step median %5.2f ms, "
+            "p90 %5.2f ms (goal <= 15 ms: %s), %d/%zu from read-ahead\n",
+            readAhead ? "on" : "off", result.listed, result.openMs, result.openMs <= 300 ? "met" : "NOT met",
+            step, percentile(result.stepsMs, 90), step <= 15 ? "met" : "NOT met", result.fromReadAhead,
+            result.stepsMs.size());
+    }
+    return 0;
+}

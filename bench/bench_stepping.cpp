@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: MIT
+// Steps through a folder of photographs with the real main window on the
+// offscreen platform, the way a user weeds a folder: look at the picture for
+// a while ("think time"), decide (Del, or filing by move into a target), and
+// wait for the next picture. Measures the time from the decision until the
+// preview holds the next picture, with read-ahead on and off, and compares
+// with libjpeg's own fastest route, "djpeg -scale 1/8", on the same files.
+// Make the pictures first, in another process: bench/make_photos.sh FOLDER 10
+//
+//   QT_QPA_PLATFORM=offscreen bench_stepping FOLDER
+//       the whole table: Del and move, think 1 s and 0 s, read-ahead on and off
+//   QT_QPA_PLATFORM=offscreen bench_stepping FOLDER --memory on|off [THINK_MS]
+//       one Del run, printing the peak resident memory and where it comes from
+//
+// The folder's files are hard-linked into a scratch folder for each run (so
+// the originals stay), which needs FOLDER and the temporary folder on one
+// file system; otherwise they are copied.
+
+#include "BenchSupport.h"
+
+#include "mainwindow/ProgramWindows.h"
+#include "mainwindow/TMainForm.h"
+#include "platform/widgets/FileListBox.h"
+#include "platform/widgets/ImageView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vornet;
+using namespace vornet::bench;
+
+namespace {
+
+enum class Decision { Delete, Move };
+
+struct RunResult
+{
+    std::vector<double> stepsMs;
+    int fromReadAhead = 0;
+    int wrongPicture = 0;
+    int messageBoxes = 0;
+    long windowUpKb = 0;
+    long afterFirstPeakKb = 0;
+    long peakKb = 0;
+};
+
+QStringList photosIn(const QString &folder)
+{
+    return QDir(folder).entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+bool stage(const QString &from, const QString &to)
+{
+    const QStringList names = photosIn(from);
+    for (const QString &name : names) {
+        const QString source = QDir(from).filePath(name);
+        const QString target = QDir(to).filePath(name);
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0
+            && !QFile::copy(source, target))
+            return false;
+    }
+    return !names.isEmpty();
+}
+
+// Makes VmHWM start again from the current resident set (Linux 4.0 and later).
+bool resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, RunResult &out)
+{
+    QTemporaryDir scratch;
+    const QString pics = scratch.filePath(QStringLiteral("pics"));
+    const QString target = scratch.filePath(QStringLiteral("target"));
+    if (!scratch.isValid() || !QDir().mkpath(pics) || !QDir().mkpath(target) || !stage(photos, pics))
+        return false;
+    const QString settings = scratch.filePath(QStringLiteral("VORN32.INI"));
+    QFile ini(settings);
+    const QByteArray text = "[Other]\nCurrent Directory=" + QFile::encodeName(pics)
+        + "\n[Options]\nUse Targets=1\n[Targets]\nTarget 1 Name=One\nTarget 1 Directory="
+        + QFile::encodeName(target) + "\n";
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(text) != text.size())
+        return false;
+    ini.close();
+
+    CountingMessages messages;
+    NoHelp help;
+    {
+        ProgramWindows windows(settings, messages, help);
+        TMainForm *form = windows.mainForm;
+        form->PMultiImage1->setReadAheadEnabled(readAhead);
+        form->targets().setMoveFiles(decision == Decision::Move);
+        if (!showAndWait(form))
+            return false;
+        think(200);
+        out.windowUpKb = statusKb("VmRSS");
+        resetPeak();
+
+        platform::FileListBox *list = form->FileListBox1;
+        list->setSelectedIndex(0);
+        form->FileListBox1Change();
+        out.afterFirstPeakKb = statusKb("VmHWM");
+        while (list->count() > 1) {
+            const QString next = QDir(pics).filePath(list->names().at(1));
+            think(thinkMs);
+            const auto started = std::chrono::steady_clock::now();
+            if (decision == Decision::Delete)
+                form->DeleteClick();
+            else
+                form->StringGrid1Click();
+            out.stepsMs.push_back(elapsedMs(started));
+            if (form->PMultiImage1->fileName() != next || form->PMultiImage1->picture().isNull())
+                ++out.wrongPicture;
+            if (form->PMultiImage1->shownFromReadAhead())
+                ++out.fromReadAhead;
+        }
+        think(thinkMs);
+        out.peakKb = statusKb("VmHWM");
+    }
+    out.messageBoxes = messages.count;
+    return true;
+}
+
+// One djpeg run in ms; -1 when it could not be run or failed.
+double runDjpeg(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        execlp("djpeg", "djpeg", "-scale", "1/8", "-outfile", "/dev/null", file.constData(),
+            static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return elapsedMs(started);
+}
+
+bool isProgressive(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(1 << 20);
+    qsizetype pos = 2;
+    while (pos + 4 <= head.size() && quint8(head[pos]) == 0xff) {
+        const quint8 marker = quint8(head[pos + 1]);
+        if (marker == 0xc2)
+            return true;
+        if (marker == 0xc0 || marker == 0xc1 || marker == 0xda)
+            return false;
+        pos += 2 + ((quint8(head[pos + 2]) << 8) | quint8(head[pos + 3]));
+    }
+    return false;
+}
+
+void printDjpeg(const QString &photos)
+{
+    std::vector<double> baseline;
+    std::vector<double> progressive;
+    for (const QString &name : photosIn(photos)) {
+        const QString path = QDir(photos).filePath(name);
+        std::vector<double> rounds;
+        for (int round = 0; round < 3; ++round)
+            rounds.push_back(runDjpeg(path));
+        const double ms = median(rounds);
+        if (ms < 0) {
+            std::printf("djpeg failed on %s\n", qPrintable(path));
+            return;
+        }
+        (isProgressive(path) ? progressive : baseline).push_back(ms);
+    }
+    std::printf(
+        "djpeg -scale 1/8 per picture: baseline median %.1f ms (%zu files), progressive median %.1f ms "
+        "(%zu files), all median %.1f ms\n",
+        median(baseline), baseline.size(), median(progressive), progressive.size(), median([&] {
+            std::vector<double> all = baseline;
+            all.insert(all.end(), progressive.begin(), progressive.end());
+            return all;
+        }()));
+}
+
+int table(const QString &photos)
+{
+    printDjpeg(photos);
+    std::printf("\n%-6s %-6s %-10s %6s %9s %9s %10s %s\n", "step", "think", "read-ahead", "steps", "median",
+        "p90", "from cache", "notes");
+    struct Row
+    {
+        Decision decision;
+        int thinkMs;
+    };
+    for (const Row row : { Row { Decision::Delete, 1000 }, Row { Decision::Delete, 0 },
+             Row { Decision::Move, 1000 }, Row { Decision::Move, 0 } }) {
+        double medianOn = 0;
+        double medianOff = 0;
+        for (const bool readAhead : { true, false }) {
+            RunResult result;
+            if (!run(photos, row.decision, row.thinkMs, readAhead, result)) {
+                std::printf("run failed\n");
+                return 1;
+            }
+            const double med = percentile(result.stepsMs, 50);
+            (readAhead ? medianOn : medianOff) = med;
+            std::printf("%-6s %4d ms %-10s %6zu %6.1f ms %6.1f ms %7d/%zu %s%s\n",
+                row.decision == Decision::Delete ? "Del" : "move", row.thinkMs, readAhead ? "on" : "off",
+                result.stepsMs.size(), med, percentile(result.stepsMs, 90), result.fromReadAhead,
+                result.stepsMs.size(), result.wrongPicture ? "WRONG PICTURE SHOWN " : "",
+                result.messageBoxes ? "message boxes shown" : "");
+        }
+        if (row.thinkMs > 0)
+            std::printf(
+                "   goal: median <= 16 ms with read-ahead and >= 10x better than off: %.1f ms, %.1fx -> %s\n",
+                medianOn, medianOn > 0 ? medianOff / medianOn : 0.0,
+                medianOn <= 16 && medianOff >= 10 * medianOn ? "met" : "NOT met");
+        else
+            std::printf("   goal: with read-ahead no slower than off: %.1f ms vs %.1f ms -> %s\n", medianOn,
+                medianOff, medianOn <= medianOff * 1.05 ? "met" : "NOT met");
+    }
+    return 0;
+}
+
+int memory(const QString &photos, bool readAhead, int thinkMs)
+{
+    RunResult result;
+    if (!run(photos, Decision::Delete, thinkMs, readAhead, result)) {
+        std::printf("run failed\n");
+        return 1;
+    }
+    std::printf("read-ahead %s, think %d ms, %zu Del steps, %d from read-ahead\n", readAhead ? "on" : "off",
+        thinkMs, result.stepsMs.size(), result.fromReadAhead);
+    std::printf("  window up, before the first picture: RSS %7.1f MB\n", result.windowUpKb / 1024.0);
+    std::printf(
+        "  peak after the first picture:        %7.1f MB (one progressive decoding on the window's thread)\n",
+        result.afterFirstPeakKb / 1024.0);
+    std::printf("  peak over the whole run:             %7.1f MB   goal < 300 MB -> %s\n",
+        result.peakKb / 1024.0, result.peakKb < 300 * 1024 ? "met" : "NOT met");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER [--memory on|off [THINK_MS]]\n", argv[0]);
+        return 2;
+    }
+    const QString photos = args.at(1);
+    if (photosIn(photos).isEmpty()) {
+        std::fprintf(stderr, "no *.jpg in %s\n", qPrintable(photos));
+        return 2;
+    }
+    if (args.size() > 3 && args.at(2) == QLatin1String("--memory"))
+        return memory(photos, args.at(3) == QLatin1String("on"), args.size() > 4 ? args.at(4).toInt() : 1000);
+    return table(photos);
+}
