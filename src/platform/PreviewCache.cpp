@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "PreviewCache.h"
 
-#include <QDeadlineTimer>
-#include <QMutexLocker>
 #include <QThread>
 
+#include <chrono>
 #include <vector>
 
 namespace vornet::platform {
@@ -18,7 +17,7 @@ PreviewCache::PreviewCache()
 PreviewCache::~PreviewCache()
 {
     {
-        const QMutexLocker lock(&mMutex);
+        const std::lock_guard lock(mMutex);
         mClosing = true;
         mWanted.clear();
     }
@@ -41,7 +40,7 @@ void PreviewCache::prefetch(const QStringList &paths, QSize viewSize, qreal devi
     for (const QString &path : paths)
         stamps.push_back(FileStamp::of(path));
 
-    const QMutexLocker lock(&mMutex);
+    const std::lock_guard lock(mMutex);
     if (mClosing)
         return;
     mWanted.clear();
@@ -72,7 +71,7 @@ std::optional<LoadResult> PreviewCache::lookup(const QString &path, QSize viewSi
     const Job job { path, targetOf(viewSize, devicePixelRatio) };
     const std::optional<FileStamp> now = FileStamp::of(path);
 
-    const QMutexLocker lock(&mMutex);
+    const std::lock_guard lock(mMutex);
     const qsizetype kept = indexOfLocked(path);
     if (kept < 0)
         return std::nullopt;
@@ -88,24 +87,20 @@ std::optional<LoadResult> PreviewCache::lookup(const QString &path, QSize viewSi
 
 bool PreviewCache::holds(const QString &path) const
 {
-    const QMutexLocker lock(&mMutex);
+    const std::lock_guard lock(mMutex);
     return indexOfLocked(path) >= 0;
 }
 
 bool PreviewCache::waitForIdle(int msecs)
 {
-    const QDeadlineTimer deadline(msecs);
-    QMutexLocker lock(&mMutex);
-    while (!mQueued.isEmpty() || !mRunning.isEmpty()) {
-        if (!mIdle.wait(&mMutex, deadline))
-            return mQueued.isEmpty() && mRunning.isEmpty();
-    }
-    return true;
+    std::unique_lock lock(mMutex);
+    return mIdle.wait_for(
+        lock, std::chrono::milliseconds(msecs), [this] { return mQueued.isEmpty() && mRunning.isEmpty(); });
 }
 
 void PreviewCache::clear()
 {
-    const QMutexLocker lock(&mMutex);
+    const std::lock_guard lock(mMutex);
     mWanted.clear();
     mEntries.clear();
 }
@@ -119,7 +114,7 @@ void PreviewCache::finishLocked(const Job &job)
 {
     mRunning.removeOne(job);
     if (mQueued.isEmpty() && mRunning.isEmpty())
-        mIdle.wakeAll();
+        mIdle.notify_all();
 }
 
 qsizetype PreviewCache::indexOfLocked(const QString &path) const
@@ -134,7 +129,7 @@ qsizetype PreviewCache::indexOfLocked(const QString &path) const
 void PreviewCache::decode(const Job &job)
 {
     {
-        const QMutexLocker lock(&mMutex);
+        const std::lock_guard lock(mMutex);
         mQueued.removeOne(job);
         if (!wantedLocked(job)) {
             finishLocked(job);
@@ -147,7 +142,7 @@ void PreviewCache::decode(const Job &job)
     // The wish may have moved on while this waited for a slot.
     bool wanted = false;
     {
-        const QMutexLocker lock(&mMutex);
+        const std::lock_guard lock(mMutex);
         wanted = wantedLocked(job);
     }
     std::optional<FileStamp> before;
@@ -162,7 +157,7 @@ void PreviewCache::decode(const Job &job)
     }
     mDecodeSlots.release();
 
-    const QMutexLocker lock(&mMutex);
+    const std::lock_guard lock(mMutex);
     // A file that changed under the decoder may have given a mixture of both.
     const bool keep = wanted && before && after && *before == *after && result.status == LoadStatus::Loaded
         && result.info.fileSize == before->size && !mClosing;

@@ -6,15 +6,15 @@
 
 #include <QImage>
 #include <QList>
-#include <QMutex>
-#include <QSemaphore>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
-#include <QWaitCondition>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <semaphore>
 
 namespace vornet::platform {
 
@@ -95,15 +95,17 @@ private:
     void finishLocked(const Job &job);
     qsizetype indexOfLocked(const QString &path) const;
 
-    mutable QMutex mMutex;
-    QWaitCondition mIdle;
+    // The standard ones rather than Qt's, so that a thread sanitizer sees
+    // every lock and unlock (Qt's wait condition unlocks inside the library).
+    mutable std::mutex mMutex;
+    std::condition_variable mIdle;
     QList<Job> mWanted;
     QList<Job> mQueued;
     QList<Job> mRunning;
     // Most recently used first.
     QList<Entry> mEntries;
     bool mClosing = false;
-    QSemaphore mDecodeSlots { MaxConcurrentDecodes };
+    std::counting_semaphore<MaxConcurrentDecodes> mDecodeSlots { MaxConcurrentDecodes };
     QThreadPool mPool;
 };
 
