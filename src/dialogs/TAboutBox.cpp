@@ -1,19 +1,105 @@
 // SPDX-License-Identifier: MIT
 #include "TAboutBox.h"
 
+#include "dialogs/ButtonGlyphs.h"
+#include "platform/widgets/BevelPanel.h"
+#include "platform/widgets/DecoratedLabel.h"
+#include "platform/widgets/Fonts.h"
 #include "state/Counters.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 
 namespace vornet {
 
+namespace {
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+// Labels size themselves to their text.
+void setLabelText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+} // namespace
+
 TAboutBox::TAboutBox(QWidget *parent)
-    : QDialog(parent)
+    : ModalForm(Border::Dialog, parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Box"));
+    setClientSize(ClientWidth, ClientHeight);
+
+    Panel1 = new platform::BevelPanel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(0, 0, ClientWidth, 73);
+    Panel1->setInnerBevel(platform::BevelPanel::Bevel::Lowered);
+
+    LabelEffect1 = new platform::DecoratedLabel(QStringLiteral("Vornet 1.25e (32 bit)"), Panel1);
+    LabelEffect1->setObjectName(QStringLiteral("LabelEffect1"));
+    LabelEffect1->setFont(platform::pixelFont(QStringLiteral("Arial"), 27, true));
+    LabelEffect1->setFaceColor(Qt::blue);
+    LabelEffect1->setHighlightColor(Qt::cyan); // aqua
+    LabelEffect1->setShadowColor(QColor(0, 0, 128)); // navy
+    LabelEffect1->setDepth(2);
+    LabelEffect1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Across the top of the panel inside its bevels, whatever the text needs.
+    LabelEffect1->setAutoSize(false);
+    LabelEffect1->setGeometry(2, 2, 346, 32);
+
+    Label2 = makeLabel(Panel1, "Label2", QStringLiteral("Version Date: Jan. 1, 1997"), 181, 35);
+    Label2->setFont(platform::pixelFont(QStringLiteral("Arial"), 13));
+    QPalette red = Label2->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label2->setPalette(red);
+    Label2->adjustSize();
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Totals "), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(0, 73, ClientWidth, 76);
+    Label1 = makeLabel(GroupBox1, "Label1", QStringLiteral("Drive ? free space:"), 8, 16);
+    Label5 = makeLabel(GroupBox1, "Label5", QStringLiteral("Files deleted:"), 8, 40);
+    Label6 = makeLabel(GroupBox1, "Label6", QStringLiteral("MB deleted:"), 8, 56);
+    Label7 = makeLabel(GroupBox1, "Label7", QStringLiteral("Files transfered:"), 168, 40);
+    Label8 = makeLabel(GroupBox1, "Label8", QStringLiteral("MB transfered:"), 168, 56);
+
+    BitBtn1 = makeBitmapButton(this, "BitBtn1", QStringLiteral("OK"), okGlyph(), QRect(140, 154, 75, 25));
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ModalResult::Ok); });
 }
 
-void TAboutBox::fill(const state::Counters &, const QString &, qint64)
+void TAboutBox::fill(const state::Counters &counters, const QString &drive, qint64 freeBytes)
 {
+    setLabelText(Label5, counters.filesDeletedText());
+    setLabelText(Label6, counters.mbDeletedText());
+    setLabelText(Label7, counters.totalFilesTransferredText());
+    setLabelText(Label8, counters.mbTransferredText());
+
+    const qint64 freeMB = freeBytes < 0 ? 0 : freeBytes / (1024 * 1024);
+    setLabelText(Label1,
+        QStringLiteral("Drive ") + drive + QStringLiteral(": free space: ") + QString::number(freeMB)
+            + QStringLiteral(" MB"));
+    mLow = freeMB < LowSpaceMB;
+    QPalette palette = Label1->palette();
+    palette.setColor(
+        QPalette::WindowText, mLow ? QColor(Qt::red) : GroupBox1->palette().color(QPalette::WindowText));
+    Label1->setPalette(palette);
+}
+
+void TAboutBox::showEvent(QShowEvent *event)
+{
+    centreOnScreen();
+    ModalForm::showEvent(event);
 }
 
 } // namespace vornet

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QDialog>
+#include "dialogs/ModalForm.h"
+#include "platform/ImageInfo.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace vornet::platform {
+class BevelPanel;
 class FileServices;
 class ImageView;
 } // namespace vornet::platform
@@ -11,15 +17,23 @@ class ImageView;
 namespace vornet {
 
 // "Duplicate Filename Encountered": the incoming and the existing picture
-// side by side; closes with 7 (Delete), 6 (Overwrite), 4 (Rename) or 2.
-class TOverForm : public QDialog
+// side by side; closes with 7 (Delete), 6 (Overwrite), 4 (Rename) or 2 (the
+// close box). No button is a default or cancel button: Enter and Escape
+// choose nothing. The new name in Edit2 is kept from one showing to the next.
+class TOverForm : public ModalForm
 {
     Q_OBJECT
 public:
+    static constexpr int ClientWidth = 311;
+    static constexpr int ShortClientHeight = 229; // without the rename row
+    static constexpr int TallClientHeight = 301; // with it
+    static constexpr const char *InUse = "ALREADY IN USE";
+
     explicit TOverForm(const platform::FileServices &files, QWidget *parent = nullptr);
 
     // The incoming view takes a copy of the main preview's picture (no
-    // decoding); its size and resolution and the selected file's name are shown.
+    // decoding); the preview's size and resolution are shown for it, and
+    // incomingName is the name the rename row shows as the current one.
     void takeIncoming(const platform::ImageView &preview, const QString &incomingName);
     // Decodes the existing file into the second view (this drives the main
     // window's busy state through the progress callback).
@@ -30,10 +44,49 @@ public:
     void setTargetDirectory(const QString &directory);
     // The new-name field.
     QString newName() const;
+    bool isTallForm() const { return height() == TallClientHeight; }
+
+    void done(int result) override;
+
+public Q_SLOTS:
+    void Button2Click();
+    void Edit2Change();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void FormActivate();
+    void FormClose();
+    void setTallForm(bool tall);
+
     const platform::FileServices &mFiles;
-    QString mTargetDirectory;
+    platform::ImageInfo mIncomingInfo;
+    QString mIncomingName;
+
+public:
+    // The controls, by their names.
+    platform::BevelPanel *Panel1 = nullptr;
+    platform::ImageView *PMultiImage1 = nullptr;
+    platform::BevelPanel *Panel2 = nullptr;
+    platform::ImageView *PMultiImage2 = nullptr;
+    platform::BevelPanel *Panel3 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    platform::BevelPanel *Panel4 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLabel *Label6 = nullptr;
+    platform::BevelPanel *Panel5 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    platform::BevelPanel *Panel6 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QLabel *Label7 = nullptr;
 };
 
 } // namespace vornet

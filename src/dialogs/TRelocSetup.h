@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QDialog>
+#include "dialogs/ModalForm.h"
 
 #include <array>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace vornet::platform {
 class FileServices;
@@ -14,10 +20,15 @@ namespace vornet {
 class TBrowser;
 
 // "Relocation Setup": the four target names and directories, copy or move.
-class TRelocSetup : public QDialog
+// There is no Cancel: however the dialog closes, the caller takes its
+// contents back as the new targets.
+class TRelocSetup : public ModalForm
 {
     Q_OBJECT
 public:
+    static constexpr int ClientWidth = 369;
+    static constexpr int ClientHeight = 143;
+
     TRelocSetup(const platform::FileServices &files, QWidget *parent = nullptr);
     // The browser is created after this dialog; the Browse buttons use it.
     void setBrowser(TBrowser *browser) { mBrowser = browser; }
@@ -31,12 +42,47 @@ public:
     void setCopyOrMove(int item);
     int copyOrMove() const;
 
+    void done(int result) override;
+
+public Q_SLOTS:
+    void CatDir1Exit() { catDirExit(1); }
+    void CatDir2Exit() { catDirExit(2); }
+    void CatDir3Exit() { catDirExit(3); }
+    void CatDir4Exit() { catDirExit(4); }
+    void Browse1Click() { browseClick(1); }
+    void Browse2Click() { browseClick(2); }
+    void Browse3Click() { browseClick(3); }
+    void Browse4Click() { browseClick(4); }
+    void BitBtn1Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
-    TBrowser *mBrowser = nullptr;
+    void catDirExit(int slot);
+    void browseClick(int slot);
+    void FormClose();
+    int slotOfField(const QObject *field) const;
+
     const platform::FileServices &mFiles;
-    std::array<QString, 4> mNames;
-    std::array<QString, 4> mDirs;
-    int mCopyOrMove = 0;
+    TBrowser *mBrowser = nullptr;
+    // The directory field that has the focus and whose exit check has not
+    // run yet (0: none).
+    int mFieldWithFocus = 0;
+
+public:
+    // The controls, by their names.
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    std::array<QLineEdit *, 4> Category {};
+    std::array<QLineEdit *, 4> CatDir {};
+    std::array<QPushButton *, 4> Browse {};
+    QGroupBox *CopyOrMove = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+
+private:
+    QButtonGroup *mCopyOrMoveItems = nullptr;
 };
 
 } // namespace vornet

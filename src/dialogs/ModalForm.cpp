@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "ModalForm.h"
+
+#include "platform/widgets/Fonts.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace vornet {
+
+ModalForm::ModalForm(Border border, QWidget *parent)
+    : QDialog(parent)
+{
+    const Qt::WindowFlags kind = border == Border::ToolWindow ? Qt::Tool : Qt::Dialog;
+    setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
+    setFont(platform::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setSizeGripEnabled(false);
+}
+
+void ModalForm::setClientSize(int width, int height)
+{
+    setFixedSize(width, height);
+}
+
+void ModalForm::centreOnScreen()
+{
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return;
+    const QRect area = where->geometry();
+    const QSize frame = outerSize();
+    move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+}
+
+QSize ModalForm::outerSize() const
+{
+    if (mShownBefore || !parentWidget())
+        return frameGeometry().size();
+    const QWidget *main = parentWidget()->window();
+    return size() + (main->frameGeometry().size() - main->size());
+}
+
+void ModalForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    mShownBefore = true;
+}
+
+void ModalForm::reject()
+{
+    done(ModalResult::Cancel);
+}
+
+void ModalForm::keyPressEvent(QKeyEvent *event)
+{
+    // Accepted here so that it reaches no other window either.
+    if (!mEscapeCloses && event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace vornet
