@@ -123,7 +123,9 @@ kill "$pid"
 wait "$pid" || true
 convert "$demo/main.png" -strip "$out/main-window.png"
 echo "$out/main-window.png"
-"$shooter" "$demo/dialogs" sunset.jpg Keep
+# The shooter closes each dialog itself; the limit only guards against a dialog
+# that never opens or never closes.
+timeout 120 "$shooter" "$demo/dialogs" sunset.jpg Keep
 for f in "$demo"/dialogs/*.png; do
     convert "$f" -strip "$out/$(basename "$f")"
     echo "$out/$(basename "$f")"

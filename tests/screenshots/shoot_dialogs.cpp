@@ -63,18 +63,21 @@ void settle()
 
 enum class Shot { Saved, NoDialog, OtherWindow, SaveFailed };
 
-// open() runs a modal dialog's exec(); the zero timer fires inside that event
-// loop. When open() shows nothing, it returns before the timer runs, and the
-// timer is stopped so it cannot fire in a later loop.
+// open() runs a modal dialog's exec(). The watcher fires in every event loop
+// that runs meanwhile, including the ones a picture decode spins before the
+// dialog shows, so it keeps looking until a modal dialog is up. When open()
+// shows nothing, it returns and the watcher is stopped before it can fire in
+// a later loop.
 Shot shootDialogOpenedBy(const std::function<void()> &open, const QString &expectedTitle, const QString &path)
 {
     Shot result = Shot::NoDialog;
     QTimer watcher;
-    watcher.setSingleShot(true);
+    watcher.setInterval(50);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible())
             return;
+        watcher.stop();
         settle();
         if (dialog->windowTitle() != expectedTitle) {
             err() << "expected \"" << expectedTitle << "\", got \"" << dialog->windowTitle() << "\"\n";
@@ -84,7 +87,7 @@ Shot shootDialogOpenedBy(const std::function<void()> &open, const QString &expec
         }
         dialog->done(2);
     });
-    watcher.start(0);
+    watcher.start();
     open();
     watcher.stop();
     return result;
@@ -148,7 +151,9 @@ int main(int argc, char **argv)
         err() << "the saved folder does not list " << pictureName << "\n";
         return 1;
     }
+    // A selection made by the program loads no preview; a user's click runs the handler.
     form.setSelectedIndex(index);
+    form.FileListBox1Change();
     if (!waitFor([&] { return !form.isBusy(); })) {
         err() << "the preview of " << pictureName << " did not finish\n";
         return 1;
