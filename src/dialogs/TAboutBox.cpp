@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TAboutBox.h"
 
-#include "dialogs/ButtonGlyphs.h"
+#include "dialogs/FormControls.h"
 #include "platform/widgets/BevelPanel.h"
 #include "platform/widgets/DecoratedLabel.h"
 #include "platform/widgets/Fonts.h"
@@ -67,6 +67,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     GroupBox1 = new QGroupBox(QStringLiteral("Totals "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(0, 73, ClientWidth, 76);
+    setFrameOnCaption(GroupBox1);
     Label1 = makeLabel(GroupBox1, "Label1", QStringLiteral("Drive ? free space:"), 8, 16);
     Label5 = makeLabel(GroupBox1, "Label5", QStringLiteral("Files deleted:"), 8, 40);
     Label6 = makeLabel(GroupBox1, "Label6", QStringLiteral("MB deleted:"), 8, 56);

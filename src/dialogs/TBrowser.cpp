@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TBrowser.h"
 
-#include "dialogs/ButtonGlyphs.h"
+#include "dialogs/FormControls.h"
 #include "platform/MessageService.h"
 #include "platform/widgets/DirectoryListBox.h"
 #include "platform/widgets/DriveComboBox.h"

@@ -2,7 +2,7 @@
 #include "TOverForm.h"
 
 #include "actions/PathText.h"
-#include "dialogs/ButtonGlyphs.h"
+#include "dialogs/FormControls.h"
 #include "platform/FileServices.h"
 #include "platform/widgets/BevelPanel.h"
 #include "platform/widgets/Fonts.h"

@@ -2,7 +2,7 @@
 #include "TRelocSetup.h"
 
 #include "actions/TargetTable.h"
-#include "dialogs/ButtonGlyphs.h"
+#include "dialogs/FormControls.h"
 #include "dialogs/TBrowser.h"
 #include "platform/FileServices.h"
 #include "platform/widgets/Fonts.h"
@@ -70,6 +70,7 @@ TRelocSetup::TRelocSetup(const platform::FileServices &files, QWidget *parent)
     CopyOrMove = new QGroupBox(QStringLiteral("Copy or Move"), this);
     CopyOrMove->setObjectName(QStringLiteral("CopyOrMove"));
     CopyOrMove->setGeometry(4, 108, 157, 29);
+    setFrameOnCaption(CopyOrMove);
     mCopyOrMoveItems = new QButtonGroup(this);
     // Two columns across the group's width, under its caption.
     const int columnWidth = (CopyOrMove->width() - 16) / 2;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ButtonGlyphs.h"
+#include "FormControls.h"
 
+#include <QGroupBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -69,6 +70,15 @@ QPushButton *makeBitmapButton(
     button->setIconSize(QSize(GlyphSize, GlyphSize));
     button->setGeometry(geometry);
     return button;
+}
+
+void setFrameOnCaption(QGroupBox *group)
+{
+    const int half = group->fontMetrics().height() / 2;
+    group->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: %1px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px; }")
+            .arg(half));
 }
 
 } // namespace vornet
