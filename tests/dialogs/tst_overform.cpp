@@ -17,6 +17,20 @@ using namespace vornet::test;
 
 namespace {
 
+// Counts how often a widget was disabled.
+class DisableCounter : public QObject
+{
+public:
+    explicit DisableCounter(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange && !static_cast<QWidget *>(watched)->isEnabled())
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 const QString InUse = QStringLiteral("ALREADY IN USE");
 
 // The main window on a folder holding beach.png (2048 bytes, 800 x 600) and
@@ -80,9 +94,15 @@ private Q_SLOTS:
     {
         DuplicateRig d;
         TMainForm *form = d.rig.form();
+        QVERIFY(d.rig.select("beach.png"));
+        DisableCounter busy(form->Delete);
         ModalScript script;
         script.on("OverForm", [&](QDialog *) {
             TOverForm *f = d.dialog;
+            // Decoding the existing file ran the main window's busy state;
+            // it is over before the dialog shows.
+            QVERIFY(busy.count > 0);
+            QVERIFY(!form->isBusy());
             QCOMPARE(form->PMultiImage1->info(), (platform::ImageInfo { 800, 600, 2048 }));
             QCOMPARE(f->windowTitle(), QStringLiteral("Duplicate Filename Encountered"));
             QCOMPARE(f->size(), QSize(311, 229));
