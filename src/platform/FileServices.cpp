@@ -663,13 +663,18 @@ FileOutcome FileServices::moveFile(const QString &source, const QString &destina
     if (errno != ENOENT)
         return failed(errno);
 
-    if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-        syncFolderOf(sys, to);
-        syncFolderOf(sys, from);
-        return done();
+    // A symlink is never renamed into the target: a relative one would lead
+    // nowhere from there. The picture it stands for is copied and the link
+    // removed, as across two file systems.
+    if (!S_ISLNK(sourceStat.st_mode)) {
+        if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            syncFolderOf(sys, to);
+            syncFolderOf(sys, from);
+            return done();
+        }
+        if (errno == EEXIST)
+            return targetExists();
     }
-    if (errno == EEXIST)
-        return targetExists();
 
     // Another file system (EXDEV), a source folder that cannot be written to
     // (EROFS, EACCES, EPERM), no RENAME_NOREPLACE (EINVAL, ENOSYS): the copy

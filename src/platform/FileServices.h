@@ -51,9 +51,9 @@ public:
     // A rename that refuses to replace when both are on one file system;
     // otherwise copyFile() and then deleting the source, which happens only
     // once the copy is complete and on disk (SourceKept when it cannot be
-    // deleted). Never replaces anything. A symlink is renamed as a link; moved
-    // to another file system it arrives as a copy of the picture it points to,
-    // and that picture stays where it is.
+    // deleted). A symlink is never renamed (a relative one would dangle in
+    // its new folder): the picture it stands for is copied and the link
+    // removed; the picture itself stays where it is. Never replaces anything.
     FileOutcome moveFile(const QString &source, const QString &destination) const;
 
     // The name is taken by something that is not a folder (see above; lstat).

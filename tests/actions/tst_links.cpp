@@ -55,7 +55,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::newRow("delete removes the link") << "delete";
         QTest::newRow("copy files the picture") << "copy";
-        QTest::newRow("move within one file system moves the link") << "move";
+        QTest::newRow("move within one file system files the picture") << "move";
+        QTest::newRow("move of a relative link files the picture") << "move relative";
         QTest::newRow("move to another file system files the picture") << "move across";
     }
     void selectedSymlink()
@@ -77,7 +78,10 @@ private Q_SLOTS:
         const QByteArray bytes(120 * 1024, 'p');
         const QString picture = store + QStringLiteral("/real.jpg");
         QVERIFY(writeFile(picture, bytes));
-        QVERIFY(makeLink(QStringLiteral("symlink"), picture, pics + QStringLiteral("/link.jpg")));
+        // A relative link would dangle once renamed into another folder.
+        const QString linkText
+            = action == QLatin1String("move relative") ? QStringLiteral("../store/real.jpg") : picture;
+        QVERIFY(makeLink(QStringLiteral("symlink"), linkText, pics + QStringLiteral("/link.jpg")));
         QVERIFY(writeFile(pics + QStringLiteral("/next.jpg"), "n"));
 
         FilingRig rig(pics, target, action.startsWith(QLatin1String("move")));
@@ -102,9 +106,9 @@ private Q_SLOTS:
             QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);
         } else {
             QCOMPARE(allEntries(pics), QStringList { QStringLiteral("next.jpg") });
-            // Renamed, the link still leads to the picture; copied to another
-            // volume, it arrives as the picture itself.
-            QCOMPARE(isSymlink(filed), action == QLatin1String("move"));
+            // The link goes; the target gets the picture itself, never a
+            // link that would lead nowhere from its new folder.
+            QVERIFY(!isSymlink(filed));
             QCOMPARE(readFile(filed), bytes);
             QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);
         }

@@ -580,18 +580,19 @@ private slots:
         QCOMPARE(entriesOf(to), QStringList { QStringLiteral("moved.jpg") });
     }
 
-    void moveOfSymlinkInOneFileSystemMovesTheLink()
+    void moveOfSymlinkFilesThePicture()
     {
         const QString from = freshFolder();
         const QString to = freshFolder();
         SourceFile source;
         QVERIFY(source.make(from + "/real.jpg", "picture"));
-        QVERIFY(makeSymlink(source.path, from + "/link.jpg"));
+        QVERIFY(makeSymlink(QStringLiteral("real.jpg"), from + "/link.jpg"));
         FileServices files;
         QCOMPARE(files.moveFile(from + "/link.jpg", to + "/link.jpg").result, FileResult::Done);
         struct stat st;
         QVERIFY(lstatOf(to + "/link.jpg", &st));
-        QVERIFY(S_ISLNK(st.st_mode));
+        QVERIFY(S_ISREG(st.st_mode));
+        QVERIFY(!lstatOf(from + "/link.jpg", &st));
         QVERIFY(source.intact());
     }
 
