@@ -125,6 +125,8 @@ convert "$demo/main.png" -strip "$out/main-window.png"
 echo "$out/main-window.png"
 # The shooter closes each dialog itself; the limit only guards against a dialog
 # that never opens or never closes.
+# The browser opens on the folder the program was started in.
+cd "$demo/Sorted"
 timeout 120 "$shooter" "$demo/dialogs" sunset.jpg Keep
 for f in "$demo"/dialogs/*.png; do
     convert "$f" -strip "$out/$(basename "$f")"

@@ -8,6 +8,7 @@
 //
 // The picture is selected in the file list and filed to the named target,
 // which must already hold a file of that name, so the duplicate dialog opens.
+#include "dialogs/TBrowser.h"
 #include "mainwindow/ProgramWindows.h"
 #include "mainwindow/TMainForm.h"
 #include "platform/Application.h"
@@ -183,6 +184,10 @@ int main(int argc, char **argv)
                          QStringLiteral("Duplicate Filename Encountered"), duplicate),
             duplicate);
     }
+
+    // The browser as the Browse buttons of Relocation Setup show it.
+    const QString browser = out.filePath(QStringLiteral("browser.png"));
+    ok &= report(shootDialogOpenedBy([&] { windows.browser->exec(); }, QStringLiteral("Browser"), browser), browser);
 
     const QString about = out.filePath(QStringLiteral("about-box.png"));
     ok &= report(shootDialogOpenedBy([&] { form.About1Click(); }, QStringLiteral("About Box"), about), about);
