@@ -56,21 +56,4 @@ struct FilingRig
     std::unique_ptr<actions::FileActions> actionsPtr;
 };
 
-// Every name in a folder, hidden ones and dangling links included, straight from readdir.
-inline QStringList allEntries(const QString &folder)
-{
-    QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return { QStringLiteral("<cannot list %1>").arg(folder) };
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << QFile::decodeName(name);
-    }
-    ::closedir(dir);
-    names.sort();
-    return names;
-}
-
 } // namespace vornet::test

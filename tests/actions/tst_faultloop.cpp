@@ -119,32 +119,6 @@ private:
     Call mInjectedCall = Call::Open;
 };
 
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator rng(seed);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char(rng.bounded(256u));
-    return bytes;
-}
-
-// Every name in a folder, hidden ones included, straight from readdir.
-QStringList entriesOf(const QString &folder)
-{
-    QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return { QStringLiteral("<cannot list %1>").arg(folder) };
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << QFile::decodeName(name);
-    }
-    ::closedir(dir);
-    names.sort();
-    return names;
-}
-
 bool emptyFolder(const QString &folder)
 {
     QDir dir(folder);
@@ -301,13 +275,13 @@ private Q_SLOTS:
                 expectedTarget << Picture;
             expectedTarget.removeDuplicates();
             expectedTarget.sort();
-            QVERIFY2(entriesOf(targetDir) == expectedTarget,
-                context + " target: " + entriesOf(targetDir).join(' ').toUtf8());
+            QVERIFY2(allEntries(targetDir) == expectedTarget,
+                context + " target: " + allEntries(targetDir).join(' ').toUtf8());
             QStringList expectedPics = Pictures;
             if (!sourceThere)
                 expectedPics.removeOne(Picture);
-            QVERIFY2(entriesOf(browsed) == expectedPics,
-                context + " pics: " + entriesOf(browsed).join(' ').toUtf8());
+            QVERIFY2(allEntries(browsed) == expectedPics,
+                context + " pics: " + allEntries(browsed).join(' ').toUtf8());
 
             // Counted exactly once when the picture arrived, never otherwise.
             const state::LifetimeTotals totals = rig.counters->totals();

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -14,6 +15,13 @@ namespace vornet::test {
 // by returning false when anything goes wrong.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// Every name in a folder, hidden ones and dangling links included, straight
+// from readdir so that nothing (a ".vornet-….part") can be filtered away; sorted.
+QStringList allEntries(const QString &folder);
+
+// Bytes that no encoder or file system can shrink or share, from a fixed seed.
+QByteArray randomBytes(qsizetype size, quint32 seed);
 
 // A picture with fine detail, so that encoders cannot make it trivially small.
 QImage makeTestImage(int width, int height, quint32 seed = 1);

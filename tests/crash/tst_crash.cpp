@@ -47,34 +47,9 @@ constexpr qint64 PictureSize = 8 << 20;
 // The random delays are drawn from a fixed seed, so that a failing kill can be repeated.
 constexpr quint32 DelaySeed = 20240611;
 
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator rng(seed);
-    rng.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
-    return bytes;
-}
-
-// Every name in a folder, hidden ones included, straight from readdir.
-QStringList entriesOf(const QString &folder)
-{
-    QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return { QStringLiteral("<cannot list %1>").arg(folder) };
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << QFile::decodeName(name);
-    }
-    ::closedir(dir);
-    names.sort();
-    return names;
-}
-
 bool emptyFolder(const QString &folder)
 {
-    for (const QString &name : entriesOf(folder)) {
+    for (const QString &name : allEntries(folder)) {
         if (!QFile::remove(folder + QLatin1Char('/') + name))
             return false;
     }
@@ -211,7 +186,7 @@ private:
         const QString folder = QFileInfo(dest).path();
         const QString name = QFileInfo(dest).fileName();
         bool arrived = false;
-        for (const QString &entry : entriesOf(folder)) {
+        for (const QString &entry : allEntries(folder)) {
             if (entry == name) {
                 const QByteArray there = readFile(dest);
                 if (there == bytes) {
@@ -368,7 +343,7 @@ private Q_SLOTS:
                 return loaded.errors.join(QLatin1Char(' '));
             if (loaded.settings.Top != (now == old ? 100 : 333))
                 return QStringLiteral("Top reads %1").arg(loaded.settings.Top);
-            for (const QString &entry : entriesOf(folder)) {
+            for (const QString &entry : allEntries(folder)) {
                 // QSaveFile writes beside the file under "<name>.<random>"
                 // when it cannot use an unnamed temporary file.
                 if (entry == QLatin1String("VORN32.INI"))
@@ -438,7 +413,7 @@ private Q_SLOTS:
         resolver.answer(actions::DuplicateOutcome::Overwrite);
         fileActions.StringGrid1Click();
         QCOMPARE(readFile(target + QStringLiteral("/a.jpg")), picture);
-        QCOMPARE(entriesOf(target), QStringList { QStringLiteral("a.jpg") });
+        QCOMPARE(allEntries(target), QStringList { QStringLiteral("a.jpg") });
         QCOMPARE(counters.totals().TotalFilesTransferred, 1);
         QVERIFY(messages.warnings.isEmpty());
     }

@@ -58,33 +58,6 @@ QString sysText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator rng(seed);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char(rng.bounded(256u));
-    return bytes;
-}
-
-// Every name in a folder, hidden ones included, straight from readdir so that
-// nothing (a dangling symlink, a ".vornet-….part") can be filtered away.
-QStringList entriesOf(const QString &folder)
-{
-    QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return { QStringLiteral("<cannot list %1>").arg(folder) };
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << QFile::decodeName(name);
-    }
-    ::closedir(dir);
-    names.sort();
-    return names;
-}
-
 bool lstatOf(const QString &path, struct stat *st)
 {
     return ::lstat(QFile::encodeName(path).constData(), st) == 0;
@@ -379,7 +352,7 @@ private slots:
         QCOMPARE(qint64(st.st_atim.tv_nsec), qint64(SourceAtime.tv_nsec));
         QCOMPARE(qint64(st.st_size), size);
         QVERIFY(readFile(to + "/pic.jpg") == source.bytes);
-        QCOMPARE(entriesOf(to), QStringList { QStringLiteral("pic.jpg") });
+        QCOMPARE(allEntries(to), QStringList { QStringLiteral("pic.jpg") });
         QVERIFY(source.intact());
     }
 
@@ -424,7 +397,7 @@ private slots:
         const FileOutcome outcome = files.copyFile(source, to + "/thing");
         QCOMPARE(outcome.result, FileResult::Failed);
         QCOMPARE(outcome.errorText, sysText(error));
-        QCOMPARE(entriesOf(to), QStringList());
+        QCOMPARE(allEntries(to), QStringList());
     }
 
     void destinationMustNameAFile_data()
@@ -450,8 +423,8 @@ private slots:
             QCOMPARE(outcome.errorText, sysText(EINVAL));
         }
         QVERIFY(source.intact());
-        QCOMPARE(entriesOf(to), QStringList { QStringLiteral("sub") });
-        QCOMPARE(entriesOf(to + "/sub"), QStringList());
+        QCOMPARE(allEntries(to), QStringList { QStringLiteral("sub") });
+        QCOMPARE(allEntries(to + "/sub"), QStringList());
     }
 
     void copyAndMoveRefuseATakenName_data()
@@ -490,8 +463,8 @@ private slots:
         }
         struct stat before;
         QVERIFY(lstatOf(dest, &before));
-        const QStringList toBefore = entriesOf(to);
-        const QStringList elsewhereBefore = entriesOf(elsewhere);
+        const QStringList toBefore = allEntries(to);
+        const QStringList elsewhereBefore = allEntries(elsewhere);
 
         FileServices files;
         QCOMPARE(files.fileExists(dest), kind != "folder");
@@ -505,12 +478,12 @@ private slots:
         QVERIFY(lstatOf(dest, &after));
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_mode, before.st_mode);
-        QCOMPARE(entriesOf(to), toBefore);
-        QCOMPARE(entriesOf(elsewhere), elsewhereBefore); // nothing written through a link
+        QCOMPARE(allEntries(to), toBefore);
+        QCOMPARE(allEntries(elsewhere), elsewhereBefore); // nothing written through a link
         if (kind == "file")
             QCOMPARE(readFile(dest), QByteArray("the picture that was there first"));
         if (kind == "folder")
-            QCOMPARE(entriesOf(dest), QStringList()); // never written into
+            QCOMPARE(allEntries(dest), QStringList()); // never written into
         if (kind == "symlink")
             QCOMPARE(readFile(elsewhere + "/other.jpg"), QByteArray("other"));
     }
@@ -554,7 +527,7 @@ private slots:
         QVERIFY(injector.intruded());
         QCOMPARE(outcome.result, FileResult::TargetExists);
         QCOMPARE(readFile(dest), QByteArray("intruder"));
-        QCOMPARE(entriesOf(to), QStringList { QStringLiteral("pic.jpg") });
+        QCOMPARE(allEntries(to), QStringList { QStringLiteral("pic.jpg") });
         QVERIFY(source.intact());
     }
 
@@ -576,8 +549,8 @@ private slots:
         QCOMPARE(after.st_dev, before.st_dev);
         QCOMPARE(injector.callCount(Call::Write) + injector.callCount(Call::CopyRange), 0);
         QVERIFY(!QFile::exists(source.path));
-        QCOMPARE(entriesOf(from), QStringList());
-        QCOMPARE(entriesOf(to), QStringList { QStringLiteral("moved.jpg") });
+        QCOMPARE(allEntries(from), QStringList());
+        QCOMPARE(allEntries(to), QStringList { QStringLiteral("moved.jpg") });
     }
 
     void moveOfSymlinkFilesThePicture()
@@ -631,8 +604,8 @@ private slots:
         QCOMPARE(qint64(after.st_mtim.tv_nsec), qint64(SourceMtime.tv_nsec));
         QCOMPARE(int(after.st_mode & 07777), 0640);
         QVERIFY(readFile(two.path() + "/pic.jpg") == source.bytes);
-        QCOMPARE(entriesOf(one.path()), QStringList());
-        QCOMPARE(entriesOf(two.path()), QStringList { QStringLiteral("pic.jpg") });
+        QCOMPARE(allEntries(one.path()), QStringList());
+        QCOMPARE(allEntries(two.path()), QStringList { QStringLiteral("pic.jpg") });
     }
 
     void fullDiskLeavesNothingBehind_data()
@@ -656,7 +629,7 @@ private slots:
         SourceFile source;
         QVERIFY(source.make(base + "/big.jpg", randomBytes(1 << 20, 17)));
         QVERIFY(writeFile(small.path() + "/already.jpg", "there before"));
-        const QStringList before = entriesOf(small.path());
+        const QStringList before = allEntries(small.path());
 
         FileServices files;
         const qint64 freeBefore = files.freeSpace(small.path());
@@ -667,7 +640,7 @@ private slots:
                                          : files.copyFile(source.path, small.path() + "/big.jpg");
         QCOMPARE(outcome.result, FileResult::Failed);
         QCOMPARE(outcome.errorText, sysText(ENOSPC));
-        QCOMPARE(entriesOf(small.path()), before);
+        QCOMPARE(allEntries(small.path()), before);
         QCOMPARE(readFile(small.path() + "/already.jpg"), QByteArray("there before"));
         QVERIFY(source.intact());
         files.setFaultInjector(nullptr);
@@ -702,7 +675,7 @@ private slots:
         QVERIFY(lstatOf(base + "/out/pic.jpg", &st));
         QCOMPARE(qint64(st.st_mtim.tv_nsec), qint64(SourceMtime.tv_nsec));
         QVERIFY(readFile(base + "/out/pic.jpg") == original.bytes);
-        QCOMPARE(entriesOf(base + "/out"), QStringList { QStringLiteral("pic.jpg") });
+        QCOMPARE(allEntries(base + "/out"), QStringList { QStringLiteral("pic.jpg") });
     }
 
     void injectedFailures_data()
@@ -783,10 +756,10 @@ private slots:
 
         QVERIFY(source.intact());
         if (FileResult(expected) == FileResult::SourceKept) {
-            QCOMPARE(entriesOf(target.path()), QStringList { QStringLiteral("pic.jpg") });
+            QCOMPARE(allEntries(target.path()), QStringList { QStringLiteral("pic.jpg") });
             QVERIFY(readFile(dest) == source.bytes);
         } else {
-            QCOMPARE(entriesOf(target.path()), QStringList());
+            QCOMPARE(allEntries(target.path()), QStringList());
         }
     }
 
@@ -867,7 +840,7 @@ private slots:
             case FileResult::TargetExists:
                 QFAIL(context.constData());
             }
-            QCOMPARE(entriesOf(toFolder),
+            QCOMPARE(allEntries(toFolder),
                 QFile::exists(dest) ? QStringList { QStringLiteral("pic.jpg") } : QStringList());
             QFile::remove(dest);
             if (!reached)
@@ -908,7 +881,7 @@ private slots:
         if (error == 0) {
             QCOMPARE(outcome.result, FileResult::Done);
             QVERIFY(outcome.errorText.isEmpty());
-            QCOMPARE(entriesOf(folder), QStringList());
+            QCOMPARE(allEntries(folder), QStringList());
         } else {
             QCOMPARE(outcome.result, FileResult::Failed);
             QCOMPARE(outcome.errorText, sysText(error));
@@ -1048,11 +1021,11 @@ private slots:
         FileServices files;
         QVERIFY(files.fileExists(source.path));
         QCOMPARE(files.copyFile(source.path, to + "/" + name).result, FileResult::Done);
-        QCOMPARE(entriesOf(to), QStringList { name });
+        QCOMPARE(allEntries(to), QStringList { name });
         QCOMPARE(files.moveFile(source.path, to + "/" + name + " moved").result, FileResult::Done);
-        QCOMPARE(entriesOf(to), (QStringList { name, name + " moved" }));
+        QCOMPARE(allEntries(to), (QStringList { name, name + " moved" }));
         QCOMPARE(files.deleteFile(to + "/" + name).result, FileResult::Done);
-        QCOMPARE(entriesOf(to), QStringList { name + " moved" });
+        QCOMPARE(allEntries(to), QStringList { name + " moved" });
     }
 
     void veryLongPathsAreUsedWhole()
@@ -1073,18 +1046,18 @@ private slots:
         QVERIFY(files.fileExists(source.path));
         QVERIFY(files.directoryExists(to));
         QCOMPARE(files.copyFile(source.path, to + "/" + name).result, FileResult::Done);
-        QCOMPARE(entriesOf(to), QStringList { name });
+        QCOMPARE(allEntries(to), QStringList { name });
         QVERIFY(readFile(to + "/" + name) == source.bytes);
         QCOMPARE(files.moveFile(source.path, to + "/x" + name).result, FileResult::Done);
-        QCOMPARE(entriesOf(from), QStringList());
-        QCOMPARE(entriesOf(to), (QStringList { name, "x" + name }));
+        QCOMPARE(allEntries(from), QStringList());
+        QCOMPARE(allEntries(to), (QStringList { name, "x" + name }));
         QCOMPARE(files.deleteFile(to + "/" + name).result, FileResult::Done);
-        QCOMPARE(entriesOf(to), QStringList { "x" + name });
+        QCOMPARE(allEntries(to), QStringList { "x" + name });
         // A name longer than a file system allows is an error, never shortened.
         const FileOutcome tooLong = files.copyFile(to + "/x" + name, to + "/" + QString(300, u'n'));
         QCOMPARE(tooLong.result, FileResult::Failed);
         QCOMPARE(tooLong.errorText, sysText(ENAMETOOLONG));
-        QCOMPARE(entriesOf(to), QStringList { "x" + name });
+        QCOMPARE(allEntries(to), QStringList { "x" + name });
     }
 
     // The claim route on a real FAT file system, where one can be made here.
@@ -1111,7 +1084,7 @@ private slots:
         QCOMPARE(files.moveFile(source.path, mountPoint + "/moved.jpg").result, FileResult::Done);
         QVERIFY(!QFile::exists(source.path));
         QCOMPARE(
-            entriesOf(mountPoint), (QStringList { QStringLiteral("moved.jpg"), QStringLiteral("pic.jpg") }));
+            allEntries(mountPoint), (QStringList { QStringLiteral("moved.jpg"), QStringLiteral("pic.jpg") }));
     }
 
     // The reflink route on a real btrfs, where one can be made here.
@@ -1144,7 +1117,7 @@ private slots:
         const FileOutcome outcome = files.copyFile(source.path, folder + "/out/again.jpg");
         QCOMPARE(outcome.result, FileResult::Failed);
         QCOMPARE(outcome.errorText, sysText(EIO));
-        QCOMPARE(entriesOf(folder + "/out"), QStringList { QStringLiteral("pic.jpg") });
+        QCOMPARE(allEntries(folder + "/out"), QStringList { QStringLiteral("pic.jpg") });
         QVERIFY(source.intact());
     }
 
