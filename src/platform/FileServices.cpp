@@ -2,6 +2,7 @@
 #include "FileServices.h"
 
 #include "FaultInjector.h"
+#include "MountTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -579,29 +580,6 @@ void syncFolderOf(Sys &sys, const QByteArray &path)
         sys.sync(folder.get());
 }
 
-// The text of a mount point as /proc/self/mountinfo writes it: space, tab,
-// line feed and backslash as three octal digits after a backslash.
-QByteArray decodeMountField(const QByteArray &field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const char c = field.at(i);
-        if (c == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = false;
-            const int value = digits.toInt(&ok, 8);
-            if (ok && digits.size() == 3) {
-                out.append(char(value));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(c);
-    }
-    return out;
-}
-
 // The path with symlinks resolved as far as it exists; the missing rest is
 // appended as written.
 QString resolvedPath(const QString &path)
@@ -727,34 +705,10 @@ qint64 FileServices::freeSpace(const QString &path) const
 
 QString FileServices::mountPointOf(const QString &path) const
 {
-    const QString root = QStringLiteral("/");
-    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
-    if (!mountInfo.open(QIODevice::ReadOnly))
-        return root;
-    // The file is generated as it is read and reports the size 0, so it is
-    // read until a read brings nothing.
-    QByteArray text;
-    for (;;) {
-        const QByteArray chunk = mountInfo.read(64 * 1024);
-        if (chunk.isEmpty())
-            break;
-        text += chunk;
-    }
-    const QString target = resolvedPath(path);
-    QString best = root;
-    for (const QByteArray &line : text.split('\n')) {
-        // "36 35 98:0 /mnt1 /mnt/parent rw,noatime master:1 - ext3 /dev/root rw": the fifth field.
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 5)
-            continue;
-        const QString mountPoint = QFile::decodeName(decodeMountField(fields.at(4)));
-        const bool contains
-            = mountPoint == root || target == mountPoint || target.startsWith(mountPoint + QLatin1Char('/'));
-        // Later lines are mounted on top of earlier ones, so a tie goes to the later.
-        if (contains && mountPoint.size() >= best.size())
-            best = mountPoint;
-    }
-    return best;
+    MountTable table;
+    if (table.readFrom().result != MountTable::ReadResult::Read)
+        return QStringLiteral("/");
+    return table.volumeOf(resolvedPath(path));
 }
 
 } // namespace vornet::platform
