@@ -20,6 +20,10 @@
 #include <cmath>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vornet::bench {
 
 // Message boxes would wait for a click; the benchmarks count them instead.
@@ -96,6 +100,58 @@ inline bool showAndWait(QWidget *window)
     while (!(window->windowHandle() && window->windowHandle()->isExposed()) && timer.elapsed() < 5000)
         think(10);
     return window->windowHandle() && window->windowHandle()->isExposed();
+}
+
+// Makes VmHWM start again from the current resident set (Linux 4.0 and later).
+inline bool resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+// Whether the JPEG's frame header is the progressive one (SOF2), read up to the scan.
+inline bool isProgressive(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(1 << 20);
+    qsizetype pos = 2;
+    while (pos + 4 <= head.size() && quint8(head[pos]) == 0xff) {
+        const quint8 marker = quint8(head[pos + 1]);
+        if (marker == 0xc2)
+            return true;
+        if (marker == 0xc0 || marker == 0xc1 || marker == 0xda)
+            return false;
+        pos += 2 + ((quint8(head[pos + 2]) << 8) | quint8(head[pos + 3]));
+    }
+    return false;
+}
+
+struct DjpegRun
+{
+    double milliseconds = -1; // -1: djpeg could not be run or failed
+    long peakKb = 0; // the child's peak resident set
+};
+
+// One run of libjpeg's fastest route to a preview, "djpeg -scale 1/8".
+inline DjpegRun runDjpeg(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child < 0)
+        return {};
+    if (child == 0) {
+        execlp("djpeg", "djpeg", "-scale", "1/8", "-outfile", "/dev/null", file.constData(),
+            static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    return { elapsedMs(started), usage.ru_maxrss };
 }
 
 } // namespace vornet::bench

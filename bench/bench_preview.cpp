@@ -11,6 +11,8 @@
 // process's peak resident set over its footprint before the round (the idle
 // footprint, plugins loaded), for djpeg the peak resident set of the child.
 
+#include "BenchSupport.h"
+
 #include "platform/ImageFormats.h"
 #include "platform/ImageLoader.h"
 
@@ -29,87 +31,9 @@
 #include <unistd.h>
 
 using namespace vornet::platform;
+using namespace vornet::bench;
 
 namespace {
-
-struct Sample
-{
-    double milliseconds = 0;
-    long peakKb = 0;
-};
-
-long statusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray wanted = QByteArray(key) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(wanted))
-            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Makes VmHWM start again from the current resident set (Linux 4.0 and later).
-bool resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
-// Whether the frame header is the progressive one (SOF2), read up to the scan.
-bool isProgressive(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(1 << 20);
-    qsizetype pos = 2;
-    while (pos + 4 <= head.size() && quint8(head[pos]) == 0xff) {
-        const quint8 marker = quint8(head[pos + 1]);
-        if (marker == 0xc2)
-            return true;
-        if (marker == 0xc0 || marker == 0xc1 || marker == 0xda)
-            return false;
-        pos += 2 + ((quint8(head[pos + 2]) << 8) | quint8(head[pos + 3]));
-    }
-    return false;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double elapsedMs(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-// One djpeg run; -1 ms when it could not be run or failed.
-Sample runDjpeg(const QString &path)
-{
-    const QByteArray file = QFile::encodeName(path);
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0)
-        return { -1, 0 };
-    if (child == 0) {
-        execlp("djpeg", "djpeg", "-scale", "1/8", "-outfile", "/dev/null", file.constData(),
-            static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return { -1, 0 };
-    return { elapsedMs(started), usage.ru_maxrss };
-}
 
 void benchmark(const char *kind, const QStringList &files, int rounds)
 {
@@ -140,7 +64,7 @@ void benchmark(const char *kind, const QStringList &files, int rounds)
 
     for (int round = 0; round < rounds; ++round) {
         for (const QString &file : files) {
-            const Sample sample = runDjpeg(file);
+            const DjpegRun sample = runDjpeg(file);
             if (sample.milliseconds < 0) {
                 std::printf("%s: djpeg failed on %s\n", kind, qPrintable(file));
                 return;

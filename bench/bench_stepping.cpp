@@ -72,13 +72,6 @@ bool stage(const QString &from, const QString &to)
     return !names.isEmpty();
 }
 
-// Makes VmHWM start again from the current resident set (Linux 4.0 and later).
-bool resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
-}
-
 bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, RunResult &out)
 {
     QTemporaryDir scratch;
@@ -133,43 +126,6 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
     return true;
 }
 
-// One djpeg run in ms; -1 when it could not be run or failed.
-double runDjpeg(const QString &path)
-{
-    const QByteArray file = QFile::encodeName(path);
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        execlp("djpeg", "djpeg", "-scale", "1/8", "-outfile", "/dev/null", file.constData(),
-            static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return elapsedMs(started);
-}
-
-bool isProgressive(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(1 << 20);
-    qsizetype pos = 2;
-    while (pos + 4 <= head.size() && quint8(head[pos]) == 0xff) {
-        const quint8 marker = quint8(head[pos + 1]);
-        if (marker == 0xc2)
-            return true;
-        if (marker == 0xc0 || marker == 0xc1 || marker == 0xda)
-            return false;
-        pos += 2 + ((quint8(head[pos + 2]) << 8) | quint8(head[pos + 3]));
-    }
-    return false;
-}
-
 void printDjpeg(const QString &photos)
 {
     std::vector<double> baseline;
@@ -178,7 +134,7 @@ void printDjpeg(const QString &photos)
         const QString path = QDir(photos).filePath(name);
         std::vector<double> rounds;
         for (int round = 0; round < 3; ++round)
-            rounds.push_back(runDjpeg(path));
+            rounds.push_back(runDjpeg(path).milliseconds);
         const double ms = median(rounds);
         if (ms < 0) {
             std::printf("djpeg failed on %s\n", qPrintable(path));
