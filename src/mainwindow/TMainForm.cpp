@@ -340,7 +340,7 @@ void TMainForm::FormClose()
     mTerminating = true;
     state::Settings out = mLoaded;
     // Wayland reports no window position; the loaded one is then kept.
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         out.Top = frameGeometry().top();
         out.Left = frameGeometry().left();
     }
