@@ -44,7 +44,6 @@ public:
     void setTargetDirectory(const QString &directory);
     // The new-name field.
     QString newName() const;
-    bool isTallForm() const { return height() == TallClientHeight; }
 
     void done(int result) override;
 
