@@ -24,42 +24,6 @@ using Call = platform::FaultInjector::Call;
 
 namespace {
 
-// A tmpfs with its own mount options (size, nr_inodes), for the limits
-// TmpfsMount does not set.
-class LimitedTmpfs
-{
-public:
-    LimitedTmpfs(const QString &parent, const QByteArray &options)
-        : mPath(parent + QStringLiteral("/limited"))
-    {
-        if (!QDir().mkpath(mPath)) {
-            mError = QStringLiteral("cannot create %1").arg(mPath);
-            return;
-        }
-        if (::mount("tmpfs", QFile::encodeName(mPath).constData(), "tmpfs", 0, options.constData()) != 0) {
-            mError = QStringLiteral("mount tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return;
-        }
-        mMounted = true;
-    }
-    ~LimitedTmpfs()
-    {
-        if (mMounted)
-            ::umount2(QFile::encodeName(mPath).constData(), MNT_DETACH);
-    }
-    LimitedTmpfs(const LimitedTmpfs &) = delete;
-    LimitedTmpfs &operator=(const LimitedTmpfs &) = delete;
-
-    bool isValid() const { return mMounted; }
-    QString path() const { return mPath; }
-    QString error() const { return mError; }
-
-private:
-    QString mPath;
-    QString mError;
-    bool mMounted = false;
-};
-
 // Answers "not there" to the stats that look at the destination name before
 // copying, as when the name is taken only after those looks: the step that
 // publishes the copy must refuse it by itself.
@@ -246,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QString, warning);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        LimitedTmpfs small(tmp.path(), options);
+        TmpfsMount small(tmp.path(), options, QStringLiteral("limited"));
         if (!small.isValid())
             QSKIP(qPrintable(small.error()));
         const QString pics = tmp.filePath(QStringLiteral("pics"));

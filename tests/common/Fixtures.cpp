@@ -95,13 +95,17 @@ bool writeImage(
 }
 
 TmpfsMount::TmpfsMount(const QString &parent, qint64 sizeBytes, const QString &name)
+    : TmpfsMount(parent, "size=" + QByteArray::number(sizeBytes), name)
+{
+}
+
+TmpfsMount::TmpfsMount(const QString &parent, const QByteArray &options, const QString &name)
     : mPath(QDir(parent).filePath(name))
 {
     if (!QDir().mkpath(mPath)) {
         mError = QStringLiteral("cannot create %1").arg(mPath);
         return;
     }
-    const QByteArray options = "size=" + QByteArray::number(sizeBytes);
     if (::mount("tmpfs", QFile::encodeName(mPath).constData(), "tmpfs", 0, options.constData()) != 0) {
         mError = QStringLiteral("mount tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;

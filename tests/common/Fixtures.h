@@ -39,6 +39,8 @@ class TmpfsMount
 {
 public:
     TmpfsMount(const QString &parent, qint64 sizeBytes, const QString &name = QStringLiteral("tmpfs"));
+    // With mount options of its own ("size=4m,nr_inodes=2").
+    TmpfsMount(const QString &parent, const QByteArray &options, const QString &name);
     ~TmpfsMount();
     TmpfsMount(const TmpfsMount &) = delete;
     TmpfsMount &operator=(const TmpfsMount &) = delete;
