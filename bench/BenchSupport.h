@@ -102,6 +102,14 @@ inline bool showAndWait(QWidget *window)
     return window->windowHandle() && window->windowHandle()->isExposed();
 }
 
+// Writes a whole small file (a settings file for the run); false on any failure.
+inline bool writeWholeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size()
+        && file.flush();
+}
+
 // Makes VmHWM start again from the current resident set (Linux 4.0 and later).
 inline bool resetPeak()
 {

@@ -73,11 +73,9 @@ struct Result
 bool run(const QString &root, const QString &big, int steps, bool readAhead, Result &out)
 {
     const QString settings = QDir(root).filePath(QStringLiteral("VORN32.INI"));
-    QFile ini(settings);
     const QByteArray text = "[Other]\nCurrent Directory=" + QFile::encodeName(root) + "\n";
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(text) != text.size())
+    if (!writeWholeFile(settings, text))
         return false;
-    ini.close();
 
     CountingMessages messages;
     NoHelp help;

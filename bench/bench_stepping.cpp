@@ -80,13 +80,11 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
     if (!scratch.isValid() || !QDir().mkpath(pics) || !QDir().mkpath(target) || !stage(photos, pics))
         return false;
     const QString settings = scratch.filePath(QStringLiteral("VORN32.INI"));
-    QFile ini(settings);
     const QByteArray text = "[Other]\nCurrent Directory=" + QFile::encodeName(pics)
         + "\n[Options]\nUse Targets=1\n[Targets]\nTarget 1 Name=One\nTarget 1 Directory="
         + QFile::encodeName(target) + "\n";
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(text) != text.size())
+    if (!writeWholeFile(settings, text))
         return false;
-    ini.close();
 
     CountingMessages messages;
     NoHelp help;
