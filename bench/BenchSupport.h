@@ -3,8 +3,8 @@
 
 // Small helpers shared by the benchmarks that drive the real main window.
 
-#include "platform/HelpService.h"
-#include "platform/MessageService.h"
+#include "actions/HelpService.h"
+#include "actions/MessageService.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -27,7 +27,7 @@
 namespace vornet::bench {
 
 // Message boxes would wait for a click; the benchmarks count them instead.
-class CountingMessages : public platform::MessageService
+class CountingMessages : public actions::MessageService
 {
 public:
     void showError(const QString &) override { ++count; }
@@ -36,7 +36,7 @@ public:
     int count = 0;
 };
 
-class NoHelp : public platform::HelpService
+class NoHelp : public actions::HelpService
 {
 public:
     void showHelp(const QString &, int) override { }

@@ -2,9 +2,9 @@
 // Lists a folder of 10,000 pictures the way the main window does: the bare
 // folder read, then the file list's re-read while it is shown. Run by hand:
 //   QT_QPA_PLATFORM=offscreen bench_filelist [file-count]
-#include "platform/FileMask.h"
-#include "platform/FolderReader.h"
-#include "platform/widgets/FileListBox.h"
+#include "controls/FileListBox.h"
+#include "files/FileMask.h"
+#include "files/FolderReader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <vector>
 
-using vornet::platform::FileListBox;
-using vornet::platform::FileMask;
-using vornet::platform::FolderReader;
+using vornet::controls::FileListBox;
+using vornet::files::FileMask;
+using vornet::files::FolderReader;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "BenchSupport.h"
 
-#include "platform/FileServices.h"
+#include "files/FileServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot make the source file in %s\n", qPrintable(folder));
         return 1;
     }
-    platform::FileServices files;
+    files::FileServices files;
     std::vector<double> ours;
     std::vector<double> theirs;
     for (int round = 0; round < rounds; ++round) {
@@ -111,7 +111,7 @@ int main(int argc, char **argv)
             const QString copy = QDir(target).filePath(QStringLiteral("copy.jpg"));
             if (oursNow) {
                 const auto started = std::chrono::steady_clock::now();
-                const platform::FileOutcome outcome = files.copyFile(source, copy);
+                const files::FileOutcome outcome = files.copyFile(source, copy);
                 const double ms = elapsedMs(started);
                 if (!outcome.ok()) {
                     std::printf("copy failed: %s\n", qPrintable(outcome.errorText));
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
             = QDir(round % 2 ? scratch.path() : target).filePath(QStringLiteral("moved%1.jpg").arg(round));
         const Identity before = identityOf(at);
         const auto started = std::chrono::steady_clock::now();
-        const platform::FileOutcome outcome = files.moveFile(at, to);
+        const files::FileOutcome outcome = files.moveFile(at, to);
         moves.push_back(elapsedMs(started));
         if (!outcome.ok()) {
             std::printf("move failed: %s\n", qPrintable(outcome.errorText));

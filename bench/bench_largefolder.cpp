@@ -8,11 +8,11 @@
 
 #include "BenchSupport.h"
 
-#include "mainwindow/ProgramWindows.h"
+#include "app/ProgramWindows.h"
+#include "controls/DirectoryListBox.h"
+#include "controls/FileListBox.h"
+#include "controls/ImageView.h"
 #include "mainwindow/TMainForm.h"
-#include "platform/widgets/DirectoryListBox.h"
-#include "platform/widgets/FileListBox.h"
-#include "platform/widgets/ImageView.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -13,8 +13,8 @@
 
 #include "BenchSupport.h"
 
-#include "platform/ImageFormats.h"
-#include "platform/ImageLoader.h"
+#include "imaging/ImageFormats.h"
+#include "imaging/ImageLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace vornet::platform;
+using namespace vornet::imaging;
 using namespace vornet::bench;
 
 namespace {

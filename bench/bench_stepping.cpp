@@ -18,10 +18,10 @@
 
 #include "BenchSupport.h"
 
-#include "mainwindow/ProgramWindows.h"
+#include "app/ProgramWindows.h"
+#include "controls/FileListBox.h"
+#include "controls/ImageView.h"
 #include "mainwindow/TMainForm.h"
-#include "platform/widgets/FileListBox.h"
-#include "platform/widgets/ImageView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,7 +99,7 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
         out.windowUpKb = statusKb("VmRSS");
         resetPeak();
 
-        platform::FileListBox *list = form->FileListBox1;
+        controls::FileListBox *list = form->FileListBox1;
         list->setSelectedIndex(0);
         form->FileListBox1Change();
         out.afterFirstPeakKb = statusKb("VmHWM");

@@ -5,7 +5,7 @@
 // exactly the same bytes.
 #include "FuzzSupport.h"
 
-#include "platform/IniFile.h"
+#include "files/IniFile.h"
 #include "state/SettingsStore.h"
 
 #include <QStringList>
@@ -16,7 +16,7 @@ namespace {
 
 // The keys of the file's own lines, as the INI layer would split them, so that
 // reads also go to sections and keys the program does not know.
-void readEveryNamedKey(const platform::IniFile &ini, const QByteArray &bytes)
+void readEveryNamedKey(const files::IniFile &ini, const QByteArray &bytes)
 {
     QString section;
     int reads = 0;
@@ -30,10 +30,10 @@ void readEveryNamedKey(const platform::IniFile &ini, const QByteArray &bytes)
         }
         const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
         const QString text = ini.readString(section, key, QStringLiteral("default"));
-        VORNET_FUZZ_REQUIRE(text.size() <= platform::IniFile::MaxValueLength);
+        VORNET_FUZZ_REQUIRE(text.size() <= files::IniFile::MaxValueLength);
         // readInteger() and readBool() are this text through parseInteger();
         // each read walks the whole file, so the text is parsed directly.
-        (void)platform::IniFile::parseInteger(text, 7);
+        (void)files::IniFile::parseInteger(text, 7);
     }
 }
 
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!fuzz::writeScratchFile(path, bytes))
         return 0;
 
-    const platform::IniFile ini(path);
+    const files::IniFile ini(path);
     readEveryNamedKey(ini, bytes);
 
     // The totals are written with the separator of the user's locale; both

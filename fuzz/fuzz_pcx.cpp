@@ -6,7 +6,7 @@
 // target with a malloc limit just above it).
 #include "FuzzSupport.h"
 
-#include "platform/ImageFormats.h"
+#include "imaging/ImageFormats.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -68,7 +68,7 @@ void readThrough(QIODevice *device)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::ensureApplication(argc, argc ? *argv : nullptr);
-    platform::ensureImageFormats();
+    imaging::ensureImageFormats();
     QImageReader::setAllocationLimit(AllocationLimitMb);
     return 0;
 }

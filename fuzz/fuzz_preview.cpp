@@ -6,7 +6,7 @@
 // and a picture that loads comes out at the size it is drawn at.
 #include "FuzzSupport.h"
 
-#include "platform/ImageLoader.h"
+#include "imaging/ImageLoader.h"
 
 #include <QImage>
 
@@ -39,7 +39,7 @@ bool onProgress(qint32 percent)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::ensureApplication(argc, argc ? *argv : nullptr);
-    platform::setProgressCallback(onProgress);
+    imaging::setProgressCallback(onProgress);
     return 0;
 }
 
@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!fuzz::writeScratchFile(path, file))
         return 0;
 
-    const platform::LoadResult result = platform::loadImage(path, ViewSize, ratio, reportProgress);
+    const imaging::LoadResult result = imaging::loadImage(path, ViewSize, ratio, reportProgress);
     VORNET_FUZZ_REQUIRE(result.info.fileSize == file.size());
-    if (result.status == platform::LoadStatus::Loaded) {
+    if (result.status == imaging::LoadStatus::Loaded) {
         VORNET_FUZZ_REQUIRE(!result.picture.isNull());
         // Fitted into the view: one side fills it, the other is not larger
         // than the longer side of the view.
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         VORNET_FUZZ_REQUIRE(result.picture.width() <= width && result.picture.height() <= width);
         VORNET_FUZZ_REQUIRE(!result.formatName.isEmpty());
     }
-    if (result.status == platform::LoadStatus::Stopped)
+    if (result.status == imaging::LoadStatus::Stopped)
         VORNET_FUZZ_REQUIRE(reportProgress && stopChoice != 0);
     // A decoding that reported anything ends with exactly 100.
     if (gReports > 0)

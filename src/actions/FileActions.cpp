@@ -3,18 +3,18 @@
 
 #include "actions/DuplicateResolver.h"
 #include "actions/MainWindowView.h"
+#include "actions/MessageService.h"
 #include "actions/PathText.h"
-#include "actions/TargetTable.h"
-#include "platform/FileServices.h"
-#include "platform/MessageService.h"
+#include "files/FileServices.h"
 #include "state/Counters.h"
+#include "state/TargetTable.h"
 
 #include <QDir>
 
 namespace vornet::actions {
 
-using platform::FileResult;
-using Buttons = platform::MessageService::WarningButtons;
+using files::FileResult;
+using Buttons = actions::MessageService::WarningButtons;
 
 namespace {
 const QString DeleteFailed = QStringLiteral("Delete Failed!");
@@ -22,8 +22,8 @@ const QString CopyFailed = QStringLiteral("Copy Failed!");
 const QString RenameFailed = QStringLiteral("Rename Failed!");
 } // namespace
 
-FileActions::FileActions(MainWindowView &view, state::Counters &counters, const TargetTable &targets,
-    const platform::FileServices &files, platform::MessageService &messages, DuplicateResolver &duplicates)
+FileActions::FileActions(MainWindowView &view, state::Counters &counters, const state::TargetTable &targets,
+    const files::FileServices &files, actions::MessageService &messages, DuplicateResolver &duplicates)
     : mView(view)
     , mCounters(counters)
     , mTargets(targets)
@@ -64,8 +64,8 @@ void FileActions::StringGrid1Click()
     if (mView.selectedIndex() < 0 || source.isEmpty())
         return;
 
-    const GridCell cell = mView.targetGridCurrentCell();
-    const QString dir = mTargets.TargetDir(SlotOfCell(cell.column, cell.row));
+    const state::GridCell cell = mView.targetGridCurrentCell();
+    const QString dir = mTargets.TargetDir(state::SlotOfCell(cell.column, cell.row));
     // Only absolute texts name a directory; "Undefined" never does.
     const bool absolute = !dir.isEmpty() && !QDir::isRelativePath(dir);
     if (absolute && mFiles.sameDirectory(dir, mView.currentDirectory())) {
@@ -140,7 +140,7 @@ void FileActions::fileInto(const QString &dest)
     finishMove(mFiles.moveFile(source, dest), index, CopyFailed);
 }
 
-void FileActions::finishMove(const platform::FileOutcome &moved, int index, const QString &failure)
+void FileActions::finishMove(const files::FileOutcome &moved, int index, const QString &failure)
 {
     switch (moved.result) {
     case FileResult::Done:

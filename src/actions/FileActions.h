@@ -3,31 +3,30 @@
 
 #include <QString>
 
-namespace vornet::platform {
+namespace vornet::files {
 struct FileOutcome;
 class FileServices;
-class MessageService;
-} // namespace vornet::platform
+} // namespace vornet::files
 namespace vornet::state {
 class Counters;
-}
+class TargetTable;
+} // namespace vornet::state
 
 namespace vornet::actions {
 
 class DuplicateResolver;
 class MainWindowView;
-class TargetTable;
+class MessageService;
 
 // The delete and relocate operations on the selected picture. They reach the
 // window only through MainWindowView and the file system only through the
-// platform file services; every file operation's result is examined, and an
+// file services; every file operation's result is examined, and an
 // action that failed is reported and never counted.
 class FileActions
 {
 public:
-    FileActions(MainWindowView &view, state::Counters &counters, const TargetTable &targets,
-        const platform::FileServices &files, platform::MessageService &messages,
-        DuplicateResolver &duplicates);
+    FileActions(MainWindowView &view, state::Counters &counters, const state::TargetTable &targets,
+        const files::FileServices &files, actions::MessageService &messages, DuplicateResolver &duplicates);
 
     // Deletes the selected file, counts it, and selects the file that followed.
     void DeleteClick();
@@ -41,14 +40,14 @@ private:
     void fileInto(const QString &dest);
     void renameInto(const QString &dir);
     // Counts and reports a move (a filing in move mode, or a rename) by its outcome.
-    void finishMove(const platform::FileOutcome &moved, int index, const QString &failure);
+    void finishMove(const files::FileOutcome &moved, int index, const QString &failure);
     void countTransfer();
 
     MainWindowView &mView;
     state::Counters &mCounters;
-    const TargetTable &mTargets;
-    const platform::FileServices &mFiles;
-    platform::MessageService &mMessages;
+    const state::TargetTable &mTargets;
+    const files::FileServices &mFiles;
+    actions::MessageService &mMessages;
     DuplicateResolver &mDuplicates;
 };
 

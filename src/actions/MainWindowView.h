@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "actions/TargetTable.h"
-#include "platform/ImageInfo.h"
+#include "imaging/ImageInfo.h"
+#include "state/TargetTable.h"
 
 #include <QString>
 
@@ -28,10 +28,10 @@ public:
     // Loads the selected picture into the preview and refreshes the info panel.
     virtual void FileListBox1Change() = 0;
 
-    virtual platform::ImageInfo previewInfo() const = 0;
+    virtual imaging::ImageInfo previewInfo() const = 0;
     virtual void setPreviewOverlayText(const QString &text) = 0;
 
-    virtual GridCell targetGridCurrentCell() const = 0;
+    virtual state::GridCell targetGridCurrentCell() const = 0;
 
     virtual void setLabel4(const QString &text) = 0;
     virtual void setLabel6(const QString &text) = 0;

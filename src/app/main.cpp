@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/ProgramWindows.h"
+#include "app/ProgramWindows.h"
+#include "controls/Fonts.h"
+#include "mainwindow/HelpWindow.h"
+#include "mainwindow/ProgramTexts.h"
+#include "mainwindow/QtHelpService.h"
+#include "mainwindow/QtMessageService.h"
 #include "mainwindow/TMainForm.h"
-#include "platform/Application.h"
-#include "platform/widgets/Fonts.h"
-#include "platform/widgets/HelpWindow.h"
-#include "platform/widgets/QtHelpService.h"
-#include "platform/widgets/QtMessageService.h"
 #include "state/SettingsStore.h"
 
 #include <QApplication>
@@ -29,14 +29,14 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     // Not setApplicationDisplayName: on X11 it appends itself to every caption.
-    QApplication::setApplicationName(vornet::platform::applicationTitle());
+    QApplication::setApplicationName(vornet::applicationTitle());
     // Matches the launcher entry, so desktops group the windows under it.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vornet.Vornet"));
     QApplication::setWindowIcon(applicationIcon());
-    vornet::platform::installFontSubstitutions();
+    vornet::controls::installFontSubstitutions();
 
-    vornet::platform::QtMessageService messages;
-    vornet::platform::QtHelpService help;
+    vornet::QtMessageService messages;
+    vornet::QtHelpService help;
     vornet::ProgramWindows windows(vornet::state::SettingsStore::defaultFilePath(), messages, help);
     messages.setParent(windows.mainForm);
     windows.mainForm->show();

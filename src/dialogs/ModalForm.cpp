@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ModalForm.h"
 
-#include "platform/widgets/Fonts.h"
+#include "controls/Fonts.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -16,7 +16,7 @@ ModalForm::ModalForm(Border border, QWidget *parent)
     const Qt::WindowFlags kind = border == Border::ToolWindow ? Qt::Tool : Qt::Dialog;
     setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
-    setFont(platform::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(controls::pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setSizeGripEnabled(false);
 }
 

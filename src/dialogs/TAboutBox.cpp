@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "TAboutBox.h"
 
+#include "controls/BevelPanel.h"
+#include "controls/DecoratedLabel.h"
+#include "controls/Fonts.h"
 #include "dialogs/FormControls.h"
-#include "platform/widgets/BevelPanel.h"
-#include "platform/widgets/DecoratedLabel.h"
-#include "platform/widgets/Fonts.h"
 #include "state/Counters.h"
 
 #include <QGroupBox>
@@ -40,14 +40,14 @@ TAboutBox::TAboutBox(QWidget *parent)
     setWindowTitle(QStringLiteral("About Box"));
     setClientSize(ClientWidth, ClientHeight);
 
-    Panel1 = new platform::BevelPanel(this);
+    Panel1 = new controls::BevelPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(0, 0, ClientWidth, 73);
-    Panel1->setInnerBevel(platform::BevelPanel::Bevel::Lowered);
+    Panel1->setInnerBevel(controls::BevelPanel::Bevel::Lowered);
 
-    LabelEffect1 = new platform::DecoratedLabel(QStringLiteral("Vornet 1.25e (32 bit)"), Panel1);
+    LabelEffect1 = new controls::DecoratedLabel(QStringLiteral("Vornet 1.25e (32 bit)"), Panel1);
     LabelEffect1->setObjectName(QStringLiteral("LabelEffect1"));
-    LabelEffect1->setFont(platform::pixelFont(QStringLiteral("Arial"), 27, true));
+    LabelEffect1->setFont(controls::pixelFont(QStringLiteral("Arial"), 27, true));
     LabelEffect1->setFaceColor(Qt::blue);
     LabelEffect1->setHighlightColor(Qt::cyan); // aqua
     LabelEffect1->setShadowColor(QColor(0, 0, 128)); // navy
@@ -58,7 +58,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     LabelEffect1->setGeometry(2, 2, 346, 32);
 
     Label2 = makeLabel(Panel1, "Label2", QStringLiteral("Version Date: Jan. 1, 1997"), 181, 35);
-    Label2->setFont(platform::pixelFont(QStringLiteral("Arial"), 13));
+    Label2->setFont(controls::pixelFont(QStringLiteral("Arial"), 13));
     QPalette red = Label2->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label2->setPalette(red);

@@ -7,10 +7,10 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-namespace vornet::platform {
+namespace vornet::controls {
 class BevelPanel;
 class DecoratedLabel;
-} // namespace vornet::platform
+} // namespace vornet::controls
 
 namespace vornet::state {
 class Counters;
@@ -46,8 +46,8 @@ private:
 
 public:
     // The controls, by their names.
-    platform::BevelPanel *Panel1 = nullptr;
-    platform::DecoratedLabel *LabelEffect1 = nullptr;
+    controls::BevelPanel *Panel1 = nullptr;
+    controls::DecoratedLabel *LabelEffect1 = nullptr;
     QLabel *Label2 = nullptr;
     QGroupBox *GroupBox1 = nullptr;
     QLabel *Label1 = nullptr;

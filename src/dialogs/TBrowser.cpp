@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "TBrowser.h"
 
+#include "actions/MessageService.h"
+#include "controls/DirectoryListBox.h"
+#include "controls/DriveComboBox.h"
 #include "dialogs/FormControls.h"
-#include "platform/MessageService.h"
-#include "platform/widgets/DirectoryListBox.h"
-#include "platform/widgets/DriveComboBox.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -20,11 +20,11 @@ TBrowser::TBrowser(QWidget *parent)
     setClientSize(ClientWidth, ClientHeight);
     setEscapeCloses(true);
 
-    DriveComboBox1 = new platform::DriveComboBox(this);
+    DriveComboBox1 = new controls::DriveComboBox(this);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     DriveComboBox1->setGeometry(0, 4, 145, 21);
 
-    DirectoryListBox1 = new platform::DirectoryListBox(this);
+    DirectoryListBox1 = new controls::DirectoryListBox(this);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(0, 24, 145, 153);
 
@@ -39,8 +39,8 @@ TBrowser::TBrowser(QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ModalResult::Ok); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ModalResult::Cancel); });
-    connect(DriveComboBox1, &platform::DriveComboBox::driveChanged, this, &TBrowser::DriveComboBox1Change);
-    connect(DirectoryListBox1, &platform::DirectoryListBox::openFailed, this, &TBrowser::reportOpenFailure);
+    connect(DriveComboBox1, &controls::DriveComboBox::driveChanged, this, &TBrowser::DriveComboBox1Change);
+    connect(DirectoryListBox1, &controls::DirectoryListBox::openFailed, this, &TBrowser::reportOpenFailure);
     // Enter belongs to the default button here, in the lists as well.
     DriveComboBox1->installEventFilter(this);
     DirectoryListBox1->installEventFilter(this);
@@ -65,8 +65,8 @@ void TBrowser::DriveComboBox1Change()
 
 void TBrowser::open(const QString &path)
 {
-    const platform::DirectoryListBox::OpenOutcome opened = DirectoryListBox1->setDirectory(path);
-    if (opened.result == platform::DirectoryListBox::OpenResult::Failed)
+    const controls::DirectoryListBox::OpenOutcome opened = DirectoryListBox1->setDirectory(path);
+    if (opened.result == controls::DirectoryListBox::OpenResult::Failed)
         reportOpenFailure(opened.errorText);
 }
 

@@ -5,11 +5,13 @@
 
 class QPushButton;
 
-namespace vornet::platform {
+namespace vornet::actions {
+class MessageService;
+}
+namespace vornet::controls {
 class DirectoryListBox;
 class DriveComboBox;
-class MessageService;
-} // namespace vornet::platform
+} // namespace vornet::controls
 
 namespace vornet {
 
@@ -32,7 +34,7 @@ public:
 
     // Not owned; where a folder that cannot be entered is reported. Null
     // shows nothing.
-    void setMessageService(platform::MessageService *messages) { mMessages = messages; }
+    void setMessageService(actions::MessageService *messages) { mMessages = messages; }
 
 public Q_SLOTS:
     void DriveComboBox1Change();
@@ -44,12 +46,12 @@ private:
     void open(const QString &path);
     void reportOpenFailure(const QString &errorText);
 
-    platform::MessageService *mMessages = nullptr;
+    actions::MessageService *mMessages = nullptr;
 
 public:
     // The controls, by their names.
-    platform::DriveComboBox *DriveComboBox1 = nullptr;
-    platform::DirectoryListBox *DirectoryListBox1 = nullptr;
+    controls::DriveComboBox *DriveComboBox1 = nullptr;
+    controls::DirectoryListBox *DirectoryListBox1 = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
 };

@@ -2,11 +2,11 @@
 #include "TOverForm.h"
 
 #include "actions/PathText.h"
+#include "controls/BevelPanel.h"
+#include "controls/Fonts.h"
+#include "controls/ImageView.h"
 #include "dialogs/FormControls.h"
-#include "platform/FileServices.h"
-#include "platform/widgets/BevelPanel.h"
-#include "platform/widgets/Fonts.h"
-#include "platform/widgets/ImageView.h"
+#include "files/FileServices.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +17,7 @@ namespace vornet {
 
 namespace {
 
-using platform::BevelPanel;
+using controls::BevelPanel;
 
 BevelPanel *makePanel(QWidget *parent, const char *name, const QRect &geometry, BevelPanel::Bevel outer,
     BevelPanel::Bevel inner = BevelPanel::Bevel::None)
@@ -32,13 +32,13 @@ BevelPanel *makePanel(QWidget *parent, const char *name, const QRect &geometry, 
 
 // A black frame holding a view set like the main preview, with its overlay
 // text in the corner.
-platform::ImageView *makeView(BevelPanel *frame, const char *name, const QString &overlay)
+controls::ImageView *makeView(BevelPanel *frame, const char *name, const QString &overlay)
 {
     frame->setColor(Qt::black);
-    auto *view = new platform::ImageView(frame);
+    auto *view = new controls::ImageView(frame);
     view->setObjectName(QLatin1String(name));
     view->setGeometry(4, 4, 141, 141);
-    view->setOverlayFont(platform::pixelFont(QStringLiteral("Arial"), 12, true));
+    view->setOverlayFont(controls::pixelFont(QStringLiteral("Arial"), 12, true));
     view->setOverlayPosition(QPoint(7, 0));
     view->setOverlayText(overlay);
     return view;
@@ -74,7 +74,7 @@ void setLabelText(QLabel *label, const QString &text)
 
 } // namespace
 
-TOverForm::TOverForm(const platform::FileServices &files, QWidget *parent)
+TOverForm::TOverForm(const files::FileServices &files, QWidget *parent)
     : ModalForm(Border::ToolWindow, parent)
     , mFiles(files)
 {
@@ -87,7 +87,7 @@ TOverForm::TOverForm(const platform::FileServices &files, QWidget *parent)
     Panel2 = makePanel(this, "Panel2", QRect(156, 4, 149, 149), Bevel::Lowered);
     PMultiImage2 = makeView(Panel2, "PMultiImage2", QStringLiteral("Old Image"));
 
-    const QFont arial = platform::pixelFont(QStringLiteral("Arial"), 11);
+    const QFont arial = controls::pixelFont(QStringLiteral("Arial"), 11);
     Panel3 = makePanel(this, "Panel3", QRect(4, 156, 149, 37), Bevel::Raised, Bevel::Lowered);
     Label1 = makeLabel(Panel3, "Label1", QStringLiteral("File Size:"), 8, 4, arial);
     Label2 = makeLabel(Panel3, "Label2", QStringLiteral("Resolution:"), 8, 20, arial);
@@ -131,7 +131,7 @@ TOverForm::TOverForm(const platform::FileServices &files, QWidget *parent)
     setTallForm(false);
 }
 
-void TOverForm::takeIncoming(const platform::ImageView &preview, const QString &incomingName)
+void TOverForm::takeIncoming(const controls::ImageView &preview, const QString &incomingName)
 {
     PMultiImage1->copyPictureFrom(preview);
     mIncomingInfo = preview.info();
@@ -174,7 +174,7 @@ void TOverForm::setTallForm(bool tall)
 void TOverForm::FormActivate()
 {
     setTallForm(false);
-    const platform::ImageInfo existing = PMultiImage2->info();
+    const imaging::ImageInfo existing = PMultiImage2->info();
     setLabelText(Label1,
         QStringLiteral("File size: ") + QString::number(mIncomingInfo.fileSize) + QStringLiteral(" bytes"));
     setLabelText(Label5,

@@ -2,17 +2,19 @@
 #pragma once
 
 #include "dialogs/ModalForm.h"
-#include "platform/ImageInfo.h"
+#include "imaging/ImageInfo.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace vornet::platform {
+namespace vornet::controls {
 class BevelPanel;
-class FileServices;
 class ImageView;
-} // namespace vornet::platform
+} // namespace vornet::controls
+namespace vornet::files {
+class FileServices;
+}
 
 namespace vornet {
 
@@ -29,12 +31,12 @@ public:
     static constexpr int TallClientHeight = 301; // with it
     static constexpr const char *InUse = "ALREADY IN USE";
 
-    explicit TOverForm(const platform::FileServices &files, QWidget *parent = nullptr);
+    explicit TOverForm(const files::FileServices &files, QWidget *parent = nullptr);
 
     // The incoming view takes a copy of the main preview's picture (no
     // decoding); the preview's size and resolution are shown for it, and
     // incomingName is the name the rename row shows as the current one.
-    void takeIncoming(const platform::ImageView &preview, const QString &incomingName);
+    void takeIncoming(const controls::ImageView &preview, const QString &incomingName);
     // Decodes the existing file into the second view (this drives the main
     // window's busy state through the progress callback).
     void loadExisting(const QString &path);
@@ -59,26 +61,26 @@ private:
     void FormClose();
     void setTallForm(bool tall);
 
-    const platform::FileServices &mFiles;
-    platform::ImageInfo mIncomingInfo;
+    const files::FileServices &mFiles;
+    imaging::ImageInfo mIncomingInfo;
     QString mIncomingName;
 
 public:
     // The controls, by their names.
-    platform::BevelPanel *Panel1 = nullptr;
-    platform::ImageView *PMultiImage1 = nullptr;
-    platform::BevelPanel *Panel2 = nullptr;
-    platform::ImageView *PMultiImage2 = nullptr;
-    platform::BevelPanel *Panel3 = nullptr;
+    controls::BevelPanel *Panel1 = nullptr;
+    controls::ImageView *PMultiImage1 = nullptr;
+    controls::BevelPanel *Panel2 = nullptr;
+    controls::ImageView *PMultiImage2 = nullptr;
+    controls::BevelPanel *Panel3 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
-    platform::BevelPanel *Panel4 = nullptr;
+    controls::BevelPanel *Panel4 = nullptr;
     QLabel *Label5 = nullptr;
     QLabel *Label6 = nullptr;
-    platform::BevelPanel *Panel5 = nullptr;
+    controls::BevelPanel *Panel5 = nullptr;
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
-    platform::BevelPanel *Panel6 = nullptr;
+    controls::BevelPanel *Panel6 = nullptr;
     QPushButton *Button3 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;

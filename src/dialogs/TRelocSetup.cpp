@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "TRelocSetup.h"
 
-#include "actions/TargetTable.h"
+#include "actions/TargetFolder.h"
+#include "controls/Fonts.h"
 #include "dialogs/FormControls.h"
 #include "dialogs/TBrowser.h"
-#include "platform/FileServices.h"
-#include "platform/widgets/Fonts.h"
+#include "files/FileServices.h"
+#include "state/TargetTable.h"
 
 #include <QButtonGroup>
 #include <QFocusEvent>
@@ -28,7 +29,7 @@ QString numbered(const char *stem, int slot)
 
 } // namespace
 
-TRelocSetup::TRelocSetup(const platform::FileServices &files, QWidget *parent)
+TRelocSetup::TRelocSetup(const files::FileServices &files, QWidget *parent)
     : ModalForm(Border::ToolWindow, parent)
     , mFiles(files)
 {
@@ -36,7 +37,7 @@ TRelocSetup::TRelocSetup(const platform::FileServices &files, QWidget *parent)
     setWindowTitle(QStringLiteral("Relocation Setup"));
     setClientSize(ClientWidth, ClientHeight);
 
-    const QFont bold = platform::pixelFont(QStringLiteral("MS Sans Serif"), 11, true);
+    const QFont bold = controls::pixelFont(QStringLiteral("MS Sans Serif"), 11, true);
     Label1 = new QLabel(QStringLiteral("Category Names"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(QStringLiteral("Corresponding Directory"), this);

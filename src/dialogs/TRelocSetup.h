@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace vornet::platform {
+namespace vornet::files {
 class FileServices;
 }
 
@@ -29,7 +29,7 @@ public:
     static constexpr int ClientWidth = 369;
     static constexpr int ClientHeight = 143;
 
-    TRelocSetup(const platform::FileServices &files, QWidget *parent = nullptr);
+    TRelocSetup(const files::FileServices &files, QWidget *parent = nullptr);
     // The browser is created after this dialog; the Browse buttons use it.
     void setBrowser(TBrowser *browser) { mBrowser = browser; }
 
@@ -65,7 +65,7 @@ private:
     void FormClose();
     int slotOfField(const QObject *field) const;
 
-    const platform::FileServices &mFiles;
+    const files::FileServices &mFiles;
     TBrowser *mBrowser = nullptr;
     // The directory field that has the focus and whose exit check has not
     // run yet (0: none).

@@ -2,21 +2,22 @@
 #include "TMainForm.h"
 
 #include "actions/DuplicateResolver.h"
+#include "actions/HelpService.h"
+#include "actions/MessageService.h"
 #include "actions/PathText.h"
+#include "controls/DirectoryListBox.h"
+#include "controls/DriveComboBox.h"
+#include "controls/FileListBox.h"
+#include "controls/Fonts.h"
+#include "controls/Gauge.h"
+#include "controls/ImageView.h"
+#include "controls/StringGrid.h"
 #include "dialogs/TAboutBox.h"
 #include "dialogs/TBrowser.h"
 #include "dialogs/TOverForm.h"
 #include "dialogs/TRelocSetup.h"
-#include "platform/HelpService.h"
-#include "platform/ImageLoader.h"
-#include "platform/MessageService.h"
-#include "platform/widgets/DirectoryListBox.h"
-#include "platform/widgets/DriveComboBox.h"
-#include "platform/widgets/FileListBox.h"
-#include "platform/widgets/Fonts.h"
-#include "platform/widgets/Gauge.h"
-#include "platform/widgets/ImageView.h"
-#include "platform/widgets/StringGrid.h"
+#include "imaging/ImageLoader.h"
+#include "mainwindow/ProgramTexts.h"
 #include "state/RealFormat.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int le
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->setFont(platform::pixelFont(QStringLiteral("MS Sans Serif"), 11, true));
+    label->setFont(controls::pixelFont(QStringLiteral("MS Sans Serif"), 11, true));
     label->move(left, top);
     label->adjustSize();
     return label;
@@ -100,8 +101,7 @@ class TMainForm::OverFormResolver : public actions::DuplicateResolver
 public:
     explicit OverFormResolver(TMainForm &form)
         : mForm(form)
-    {
-    }
+    { }
 
     void prepare(const QString &existingFile, const QString &targetDirectory) override
     {
@@ -125,8 +125,8 @@ private:
     TMainForm &mForm;
 };
 
-TMainForm::TMainForm(const QString &settingsFilePath, platform::MessageService &messages,
-                     platform::HelpService &help, QWidget *parent)
+TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &messages,
+    actions::HelpService &help, QWidget *parent)
     : QMainWindow(parent)
     , mMessages(messages)
     , mHelp(help)
@@ -137,11 +137,12 @@ TMainForm::TMainForm(const QString &settingsFilePath, platform::MessageService &
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vornet 1.25e-32"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(platform::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(controls::pixelFont(QStringLiteral("MS Sans Serif"), 11));
     createControls();
     createMenu();
-    mActions = std::make_unique<actions::FileActions>(*this, mCounters, mTargets, mFiles, mMessages, *mResolver);
+    mActions
+        = std::make_unique<actions::FileActions>(*this, mCounters, mTargets, mFiles, mMessages, *mResolver);
     FormCreate();
 }
 
@@ -149,13 +150,14 @@ TMainForm::~TMainForm()
 {
     if (sMainForm == this) {
         sMainForm = nullptr;
-        platform::setProgressCallback(nullptr);
+        imaging::setProgressCallback(nullptr);
     }
     if (mBusyCursor)
         QApplication::restoreOverrideCursor();
 }
 
-void TMainForm::setDialogs(TAboutBox *aboutBox, TRelocSetup *relocSetup, TBrowser *browser, TOverForm *overForm)
+void TMainForm::setDialogs(
+    TAboutBox *aboutBox, TRelocSetup *relocSetup, TBrowser *browser, TOverForm *overForm)
 {
     mAboutBox = aboutBox;
     mRelocSetup = relocSetup;
@@ -169,19 +171,19 @@ void TMainForm::createControls()
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
 
-    DriveComboBox1 = new platform::DriveComboBox(client);
+    DriveComboBox1 = new controls::DriveComboBox(client);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     DriveComboBox1->setGeometry(0, 2, 145, 21);
 
-    DirectoryListBox1 = new platform::DirectoryListBox(client);
+    DirectoryListBox1 = new controls::DirectoryListBox(client);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(0, 24, 145, 95);
 
-    FileListBox1 = new platform::FileListBox(client);
+    FileListBox1 = new controls::FileListBox(client);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setGeometry(0, 120, 145, 129);
 
-    Gauge1 = new platform::Gauge(client);
+    Gauge1 = new controls::Gauge(client);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setGeometry(150, 4, 199, 18);
     Gauge1->hide();
@@ -192,12 +194,13 @@ void TMainForm::createControls()
     black.setColor(QPalette::Window, Qt::black);
     Panel1->setPalette(black);
 
-    PMultiImage1 = new platform::ImageView(Panel1);
+    PMultiImage1 = new controls::ImageView(Panel1);
     PMultiImage1->setObjectName(QStringLiteral("PMultiImage1"));
     PMultiImage1->setGeometry(4, 5, 191, 188);
-    PMultiImage1->setOverlayFont(platform::pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
+    PMultiImage1->setOverlayFont(controls::pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
     PMultiImage1->setOverlayPosition(QPoint(17, 0));
-    PMultiImage1->setMessageService(&mMessages);
+    connect(PMultiImage1, &controls::ImageView::readFailed, this,
+        [this](const QString &formatName) { mMessages.showInformation(readFailedMessage(formatName)); });
     PMultiImage1->setReadAheadEnabled(true);
 
     Delete = new QPushButton(deleteGlyph(), QStringLiteral("Delete"), client);
@@ -214,7 +217,7 @@ void TMainForm::createControls()
 
     Label5 = makeLabel(client, "Label5", QStringLiteral("Targets"), 414, 71);
 
-    StringGrid1 = new platform::StringGrid(2, 2, client);
+    StringGrid1 = new controls::StringGrid(2, 2, client);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(356, 88, 165, 41);
 
@@ -222,7 +225,7 @@ void TMainForm::createControls()
     Label7 = makeLabel(Panel3, "Label7", QStringLiteral("# Transfered:"), 7, 5);
     Label6 = makeLabel(Panel3, "Label6", QStringLiteral("K Transfered:"), 7, 22);
 
-    for (QWidget *w : std::initializer_list<QWidget *>{Panel1, PMultiImage1, Panel2, Panel3, Gauge1})
+    for (QWidget *w : std::initializer_list<QWidget *> { Panel1, PMultiImage1, Panel2, Panel3, Gauge1 })
         w->setFocusPolicy(Qt::NoFocus);
     setTabOrder(DriveComboBox1, DirectoryListBox1);
     setTabOrder(DirectoryListBox1, FileListBox1);
@@ -230,15 +233,16 @@ void TMainForm::createControls()
     setTabOrder(Delete, StringGrid1);
 
     connect(Delete, &QPushButton::clicked, this, &TMainForm::DeleteClick);
-    connect(StringGrid1, &platform::StringGrid::cellActivated, this, &TMainForm::StringGrid1Click);
-    connect(FileListBox1, &platform::FileListBox::selectionChanged, this, &TMainForm::FileListBox1Change);
-    connect(FileListBox1, &platform::FileListBox::keyPressed, this, &TMainForm::FileListBox1KeyDown);
-    connect(DirectoryListBox1, &platform::DirectoryListBox::aboutToOpenByDoubleClick, this,
-            &TMainForm::DirectoryListBox1DblClick);
-    connect(DirectoryListBox1, &platform::DirectoryListBox::directoryChanged, this, &TMainForm::followDirectory);
-    connect(DirectoryListBox1, &platform::DirectoryListBox::openFailed, this,
-            [this](const QString &errorText) { mMessages.showError(errorText); });
-    connect(DriveComboBox1, &platform::DriveComboBox::driveChanged, this, &TMainForm::openDirectory);
+    connect(StringGrid1, &controls::StringGrid::cellActivated, this, &TMainForm::StringGrid1Click);
+    connect(FileListBox1, &controls::FileListBox::selectionChanged, this, &TMainForm::FileListBox1Change);
+    connect(FileListBox1, &controls::FileListBox::keyPressed, this, &TMainForm::FileListBox1KeyDown);
+    connect(DirectoryListBox1, &controls::DirectoryListBox::aboutToOpenByDoubleClick, this,
+        &TMainForm::DirectoryListBox1DblClick);
+    connect(
+        DirectoryListBox1, &controls::DirectoryListBox::directoryChanged, this, &TMainForm::followDirectory);
+    connect(DirectoryListBox1, &controls::DirectoryListBox::openFailed, this,
+        [this](const QString &errorText) { mMessages.showError(errorText); });
+    connect(DriveComboBox1, &controls::DriveComboBox::driveChanged, this, &TMainForm::openDirectory);
 
     // The Delete button is the window's cancel button: Escape without
     // modifiers presses it while it is enabled.
@@ -253,31 +257,33 @@ void TMainForm::createControls()
 void TMainForm::createMenu()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    auto addItem = [this](QMenu *menu, const QString &caption, const char *name, void (TMainForm::*handler)()) {
-        QAction *action = menu->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
+    auto addItem
+        = [this](QMenu *menu, const QString &caption, const char *name, void (TMainForm::*handler)()) {
+              QAction *action = menu->addAction(caption);
+              action->setObjectName(QLatin1String(name));
+              connect(action, &QAction::triggered, this, handler);
+              return action;
+          };
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     Refresh1 = addItem(file, QStringLiteral("Refresh"), "Refresh1", &TMainForm::Refresh1Click);
     Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
     ConfigureTargets1 = addItem(file, QStringLiteral("Configure Targets..."), "ConfigureTargets1",
-                                &TMainForm::ConfigureTargets1Click);
+        &TMainForm::ConfigureTargets1Click);
     file->addSeparator();
     Exit1 = addItem(file, QStringLiteral("E&xit"), "Exit1", &TMainForm::Exit1Click);
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
 
     QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
-    DeleteOnConvert1 = addItem(options, QStringLiteral("Delete On Convert"), "DeleteOnConvert1",
-                               &TMainForm::DeleteOnConvert1Click);
-    ShowStatistics1 = addItem(options, QStringLiteral("Show Statistics"), "ShowStatistics1",
-                              &TMainForm::ShowStatistics1Click);
+    DeleteOnConvert1 = addItem(
+        options, QStringLiteral("Delete On Convert"), "DeleteOnConvert1", &TMainForm::DeleteOnConvert1Click);
+    ShowStatistics1 = addItem(
+        options, QStringLiteral("Show Statistics"), "ShowStatistics1", &TMainForm::ShowStatistics1Click);
     ExtendedFileFormats1 = addItem(options, QStringLiteral("Extended File Formats"), "ExtendedFileFormats1",
-                                   &TMainForm::ExtendedFileFormats1Click);
-    UseTargets1 = addItem(options, QStringLiteral("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
+        &TMainForm::ExtendedFileFormats1Click);
+    UseTargets1
+        = addItem(options, QStringLiteral("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
     // The handlers toggle the marks themselves.
-    for (QAction *option : {DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1})
+    for (QAction *option : { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1 })
         option->setCheckable(false);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -290,7 +296,7 @@ void TMainForm::FormCreate()
 {
     mHelpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/vornet32.hlp");
     sMainForm = this;
-    platform::setProgressCallback(&TMainForm::LoadProgress);
+    imaging::setProgressCallback(&TMainForm::LoadProgress);
 
     // The lists start on the folder the program was started in.
     openDirectory(QDir::currentPath());
@@ -309,8 +315,9 @@ void TMainForm::FormCreate()
     DeleteOnConvert1->setCheckable(true);
     DeleteOnConvert1->setChecked(s.DeleteOnConvert);
     mCounters.setTotals(s.Totals);
-    for (auto [action, on] : {std::pair{ShowStatistics1, s.ShowStatistics}, std::pair{UseTargets1, s.UseTargets},
-                              std::pair{ExtendedFileFormats1, s.ExtendedFileFormats}}) {
+    for (auto [action, on] :
+        { std::pair { ShowStatistics1, s.ShowStatistics }, std::pair { UseTargets1, s.UseTargets },
+            std::pair { ExtendedFileFormats1, s.ExtendedFileFormats } }) {
         action->setCheckable(true);
         action->setChecked(on);
     }
@@ -358,8 +365,8 @@ void TMainForm::FormClose()
 
 void TMainForm::openDirectory(const QString &path)
 {
-    const platform::DirectoryListBox::OpenOutcome opened = DirectoryListBox1->setDirectory(path);
-    if (opened.result == platform::DirectoryListBox::OpenResult::Failed)
+    const controls::DirectoryListBox::OpenOutcome opened = DirectoryListBox1->setDirectory(path);
+    if (opened.result == controls::DirectoryListBox::OpenResult::Failed)
         mMessages.showError(opened.errorText);
     // The selector always shows the volume of the folder the lists are on.
     DriveComboBox1->setDirectory(DirectoryListBox1->directory());
@@ -367,17 +374,17 @@ void TMainForm::openDirectory(const QString &path)
 
 void TMainForm::followDirectory(const QString &path)
 {
-    const platform::FileListBox::ReadOutcome read = FileListBox1->setDirectory(path);
-    if (read.result == platform::FileListBox::ReadResult::Failed)
+    const controls::FileListBox::ReadOutcome read = FileListBox1->setDirectory(path);
+    if (read.result == controls::FileListBox::ReadResult::Failed)
         mMessages.showError(read.errorText);
     DriveComboBox1->setDirectory(path);
 }
 
 void TMainForm::applyMaskRule()
 {
-    const platform::FileListBox::ReadOutcome read
+    const controls::FileListBox::ReadOutcome read
         = FileListBox1->setMask(ExtendedFileFormats1->isChecked() ? ExtendedMask : NarrowMask);
-    if (read.result == platform::FileListBox::ReadResult::Failed)
+    if (read.result == controls::FileListBox::ReadResult::Failed)
         mMessages.showError(read.errorText);
 }
 
@@ -404,8 +411,8 @@ void TMainForm::applyClientSize()
 
 void TMainForm::showTargetNames()
 {
-    for (int slot = 1; slot <= actions::TargetTable::SlotCount; ++slot) {
-        const actions::GridCell cell = actions::TargetNameCell(slot);
+    for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot) {
+        const state::GridCell cell = state::TargetNameCell(slot);
         StringGrid1->setCellText(cell.column, cell.row, mTargets.name(slot));
     }
 }
@@ -439,8 +446,8 @@ QString TMainForm::currentDirectory() const
 
 void TMainForm::rereadFileList()
 {
-    const platform::FileListBox::ReadOutcome read = FileListBox1->reread();
-    if (read.result == platform::FileListBox::ReadResult::Failed)
+    const controls::FileListBox::ReadOutcome read = FileListBox1->reread();
+    if (read.result == controls::FileListBox::ReadResult::Failed)
         mMessages.showError(read.errorText);
 }
 
@@ -449,7 +456,7 @@ void TMainForm::focusFileList()
     FileListBox1->setFocus();
 }
 
-platform::ImageInfo TMainForm::previewInfo() const
+imaging::ImageInfo TMainForm::previewInfo() const
 {
     return PMultiImage1->info();
 }
@@ -459,9 +466,9 @@ void TMainForm::setPreviewOverlayText(const QString &text)
     PMultiImage1->setOverlayText(text);
 }
 
-actions::GridCell TMainForm::targetGridCurrentCell() const
+state::GridCell TMainForm::targetGridCurrentCell() const
 {
-    return {qMax(0, StringGrid1->currentColumn()), qMax(0, StringGrid1->currentRow())};
+    return { qMax(0, StringGrid1->currentColumn()), qMax(0, StringGrid1->currentRow()) };
 }
 
 void TMainForm::setLabel4(const QString &text)
@@ -487,11 +494,13 @@ void TMainForm::FileListBox1Change()
     setLabelText(Label2, QStringLiteral("Image size        : "));
     setLabelText(Label3, QStringLiteral("Image resolution: "));
     PMultiImage1->setFileName(FileListBox1->fullPathOfSelected());
-    const platform::ImageInfo info = PMultiImage1->info();
-    setLabelText(Label2, QStringLiteral("Image size        : ") + QString::number(state::Counters::kilobytes(info.fileSize))
-                     + QStringLiteral(" k"));
-    setLabelText(Label3, QStringLiteral("Image resolution: ") + QString::number(info.width) + QStringLiteral(" x ")
-                     + QString::number(info.height));
+    const imaging::ImageInfo info = PMultiImage1->info();
+    setLabelText(Label2,
+        QStringLiteral("Image size        : ") + QString::number(state::Counters::kilobytes(info.fileSize))
+            + QStringLiteral(" k"));
+    setLabelText(Label3,
+        QStringLiteral("Image resolution: ") + QString::number(info.width) + QStringLiteral(" x ")
+            + QString::number(info.height));
     // Deleting or filing this picture shows the next entry; the one after
     // it follows the decision after that.
     const int selected = FileListBox1->selectedIndex();
@@ -553,20 +562,20 @@ void TMainForm::ConfigureTargets1Click()
 
 void TMainForm::TargetsToDialog()
 {
-    for (int slot = 1; slot <= actions::TargetTable::SlotCount; ++slot)
+    for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
         mRelocSetup->setCategory(slot, mTargets.name(slot));
     mRelocSetup->setCopyOrMove(mTargets.MoveFiles() ? 1 : 0);
 }
 
 void TMainForm::TargetDirsToDialog()
 {
-    for (int slot = 1; slot <= actions::TargetTable::SlotCount; ++slot)
+    for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
         mRelocSetup->setCatDir(slot, mTargets.TargetDir(slot));
 }
 
 void TMainForm::DialogToTargets()
 {
-    for (int slot = 1; slot <= actions::TargetTable::SlotCount; ++slot)
+    for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
         mTargets.setName(slot, mRelocSetup->category(slot));
     mTargets.setMoveFiles(mRelocSetup->copyOrMove() != 0);
     showTargetNames();
@@ -574,7 +583,7 @@ void TMainForm::DialogToTargets()
 
 void TMainForm::DialogToTargetDirs()
 {
-    for (int slot = 1; slot <= actions::TargetTable::SlotCount; ++slot)
+    for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
         mTargets.setTargetDir(slot, mRelocSetup->catDir(slot));
 }
 

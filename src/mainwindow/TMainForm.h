@@ -3,10 +3,10 @@
 
 #include "actions/FileActions.h"
 #include "actions/MainWindowView.h"
-#include "actions/TargetTable.h"
-#include "platform/FileServices.h"
+#include "files/FileServices.h"
 #include "state/Counters.h"
 #include "state/SettingsStore.h"
+#include "state/TargetTable.h"
 
 #include <QMainWindow>
 
@@ -18,16 +18,19 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 
-namespace vornet::platform {
+namespace vornet::actions {
+class HelpService;
+class MessageService;
+} // namespace vornet::actions
+
+namespace vornet::controls {
 class DirectoryListBox;
 class DriveComboBox;
 class FileListBox;
 class Gauge;
-class HelpService;
 class ImageView;
-class MessageService;
 class StringGrid;
-} // namespace vornet::platform
+} // namespace vornet::controls
 
 namespace vornet {
 
@@ -49,16 +52,16 @@ public:
     static constexpr int ShortClientHeight = 253;
     static constexpr int TallClientHeight = 300;
 
-    TMainForm(const QString &settingsFilePath, platform::MessageService &messages, platform::HelpService &help,
-              QWidget *parent = nullptr);
+    TMainForm(const QString &settingsFilePath, actions::MessageService &messages, actions::HelpService &help,
+        QWidget *parent = nullptr);
     ~TMainForm() override;
 
     // The dialogs are created after the main window; they live as long as it does.
     void setDialogs(TAboutBox *aboutBox, TRelocSetup *relocSetup, TBrowser *browser, TOverForm *overForm);
 
     state::Counters &counters() { return mCounters; }
-    actions::TargetTable &targets() { return mTargets; }
-    platform::FileServices &fileServices() { return mFiles; }
+    state::TargetTable &targets() { return mTargets; }
+    files::FileServices &fileServices() { return mFiles; }
     // Busy while a picture decodes: the gauge shows.
     bool isBusy() const;
     QString helpFile() const { return mHelpFile; }
@@ -70,9 +73,9 @@ public:
     QString currentDirectory() const override;
     void rereadFileList() override;
     void focusFileList() override;
-    platform::ImageInfo previewInfo() const override;
+    imaging::ImageInfo previewInfo() const override;
     void setPreviewOverlayText(const QString &text) override;
-    actions::GridCell targetGridCurrentCell() const override;
+    state::GridCell targetGridCurrentCell() const override;
     void setLabel4(const QString &text) override;
     void setLabel6(const QString &text) override;
     void setLabel7(const QString &text) override;
@@ -124,12 +127,12 @@ private:
     void DialogToTargets();
     void DialogToTargetDirs();
 
-    platform::MessageService &mMessages;
-    platform::HelpService &mHelp;
+    actions::MessageService &mMessages;
+    actions::HelpService &mHelp;
     state::SettingsStore mStore;
     state::Counters mCounters;
-    actions::TargetTable mTargets;
-    platform::FileServices mFiles;
+    state::TargetTable mTargets;
+    files::FileServices mFiles;
     std::unique_ptr<OverFormResolver> mResolver;
     std::unique_ptr<actions::FileActions> mActions;
     state::Settings mLoaded;
@@ -147,12 +150,12 @@ private:
 
 public:
     // The controls, by their names.
-    platform::DriveComboBox *DriveComboBox1 = nullptr;
-    platform::DirectoryListBox *DirectoryListBox1 = nullptr;
-    platform::FileListBox *FileListBox1 = nullptr;
-    platform::Gauge *Gauge1 = nullptr;
+    controls::DriveComboBox *DriveComboBox1 = nullptr;
+    controls::DirectoryListBox *DirectoryListBox1 = nullptr;
+    controls::FileListBox *FileListBox1 = nullptr;
+    controls::Gauge *Gauge1 = nullptr;
     QFrame *Panel1 = nullptr;
-    platform::ImageView *PMultiImage1 = nullptr;
+    controls::ImageView *PMultiImage1 = nullptr;
     QPushButton *Delete = nullptr;
     QFrame *Panel2 = nullptr;
     QLabel *Label1 = nullptr;
@@ -160,7 +163,7 @@ public:
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
     QLabel *Label5 = nullptr;
-    platform::StringGrid *StringGrid1 = nullptr;
+    controls::StringGrid *StringGrid1 = nullptr;
     QFrame *Panel3 = nullptr;
     QLabel *Label6 = nullptr;
     QLabel *Label7 = nullptr;

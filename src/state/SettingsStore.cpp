@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsStore.h"
 
-#include "platform/IniFile.h"
+#include "files/IniFile.h"
 #include "state/Real48.h"
 #include "state/RealFormat.h"
 
@@ -47,8 +47,8 @@ SettingsStore::~SettingsStore() = default;
 
 SettingsStore::LoadResult SettingsStore::load()
 {
-    mLoaded = std::make_unique<platform::IniFile>(mFilePath);
-    const platform::IniFile &ini = *mLoaded;
+    mLoaded = std::make_unique<files::IniFile>(mFilePath);
+    const files::IniFile &ini = *mLoaded;
     LoadResult out;
     Settings &s = out.settings;
 
@@ -94,10 +94,10 @@ QString SettingsStore::savedCurrentDirectory() const
 
 SettingsStore::SaveOutcome SettingsStore::save(const Settings &s) const
 {
-    platform::IniFile ini(mFilePath);
+    files::IniFile ini(mFilePath);
     SaveOutcome out { SaveResult::Saved, {}, {} };
     auto writeText = [&](const QString &section, const QString &key, const QString &value) {
-        if (ini.writeString(section, key, value) == platform::IniFile::WriteResult::RefusedLineBreak)
+        if (ini.writeString(section, key, value) == files::IniFile::WriteResult::RefusedLineBreak)
             out.refusedKeys << key;
     };
 
@@ -120,7 +120,7 @@ SettingsStore::SaveOutcome SettingsStore::save(const Settings &s) const
         writeText(Targets, targetDirectoryKey(slot), s.TargetDirectories[slot - 1]);
     }
 
-    if (ini.save().result != platform::IniFile::SaveResult::Saved) {
+    if (ini.save().result != files::IniFile::SaveResult::Saved) {
         out.result = SaveResult::Failed;
         out.message = QStringLiteral("Unable to write to %1").arg(mFilePath);
     }

@@ -9,7 +9,7 @@
 #include <array>
 #include <memory>
 
-namespace vornet::platform {
+namespace vornet::files {
 class IniFile;
 }
 
@@ -73,7 +73,7 @@ public:
 private:
     QString mFilePath;
     QChar mDecimalSeparator;
-    std::unique_ptr<platform::IniFile> mLoaded;
+    std::unique_ptr<files::IniFile> mLoaded;
 };
 
 } // namespace vornet::state

@@ -51,9 +51,9 @@ public:
         if (!path.isEmpty() && file.exists())
             info.fileSize = file.size();
     }
-    platform::ImageInfo previewInfo() const override { return info; }
+    imaging::ImageInfo previewInfo() const override { return info; }
     void setPreviewOverlayText(const QString &text) override { overlay = text; }
-    actions::GridCell targetGridCurrentCell() const override { return cell; }
+    state::GridCell targetGridCurrentCell() const override { return cell; }
     void setLabel4(const QString &text) override { label4 = text; }
     void setLabel6(const QString &text) override { label6 = text; }
     void setLabel7(const QString &text) override { label7 = text; }
@@ -71,9 +71,9 @@ public:
     QString dir;
     QStringList names;
     int selected = -1;
-    platform::ImageInfo info;
+    imaging::ImageInfo info;
     QString overlay;
-    actions::GridCell cell;
+    state::GridCell cell;
     QString label4 = QStringLiteral("Space Saved:");
     QString label6 = QStringLiteral("K Transfered:");
     QString label7 = QStringLiteral("# Transfered:");

@@ -4,11 +4,11 @@
 #include "ActionFixtures.h"
 
 #include "actions/FileActions.h"
-#include "actions/TargetTable.h"
 #include "common/Fixtures.h"
 #include "common/RecordingMessageService.h"
-#include "platform/FileServices.h"
+#include "files/FileServices.h"
 #include "state/Counters.h"
+#include "state/TargetTable.h"
 
 #include <QFile>
 #include <QStringList>
@@ -41,15 +41,15 @@ struct FilingRig
     }
     void fileIntoTarget()
     {
-        view->cell = actions::TargetNameCell(1);
+        view->cell = state::TargetNameCell(1);
         actionsPtr->StringGrid1Click();
     }
 
     QString pics;
     QString target;
     state::Counters counters { QLatin1Char('.') };
-    actions::TargetTable targets;
-    platform::FileServices files;
+    state::TargetTable targets;
+    files::FileServices files;
     RecordingMessageService messages;
     std::unique_ptr<FolderView> view;
     std::unique_ptr<ScriptedResolver> resolver;

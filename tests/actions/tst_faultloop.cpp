@@ -10,13 +10,13 @@
 #include "ActionFixtures.h"
 
 #include "actions/FileActions.h"
-#include "actions/TargetTable.h"
+#include "common/CountingFaultInjector.h"
 #include "common/Fixtures.h"
 #include "common/RecordingMessageService.h"
 #include "common/TestRegistry.h"
-#include "platform/FaultInjector.h"
-#include "platform/FileServices.h"
+#include "files/FileServices.h"
 #include "state/Counters.h"
+#include "state/TargetTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +32,7 @@
 using namespace vornet;
 using namespace vornet::test;
 using actions::DuplicateOutcome;
-using Call = platform::FaultInjector::Call;
+using Call = files::FaultInjector::Call;
 
 namespace {
 
@@ -91,7 +91,7 @@ bool fits(Call call, int error)
 // Fails the n-th call with the given errno when that errno fits the call; a
 // call it does not fit runs normally (the run then counts as one without a
 // failure at n, and the loop goes on).
-class FittingInjector : public platform::CountingFaultInjector
+class FittingInjector : public test::CountingFaultInjector
 {
 public:
     int errorFor(Call call) override
@@ -163,14 +163,14 @@ struct Rig
 
     void fileIntoTarget()
     {
-        view->cell = actions::TargetNameCell(1);
+        view->cell = state::TargetNameCell(1);
         actionsPtr->StringGrid1Click();
     }
 
     QString pics;
     QString target;
-    actions::TargetTable targets;
-    platform::FileServices files;
+    state::TargetTable targets;
+    files::FileServices files;
     RecordingMessageService messages;
     std::unique_ptr<FolderView> view;
     std::unique_ptr<ScriptedResolver> resolver;
@@ -245,8 +245,7 @@ private Q_SLOTS:
             const QByteArray context
                 = QStringLiteral("call %1 (%2)")
                       .arg(n)
-                      .arg(injector.injected() ? QString::fromLatin1(
-                               platform::FaultInjector::callName(injector.injectedCall()))
+                      .arg(injector.injected() ? QString::fromLatin1(test::callName(injector.injectedCall()))
                                                : QStringLiteral("nothing injected"))
                       .toUtf8();
 

@@ -2,13 +2,13 @@
 #include "ActionFixtures.h"
 
 #include "actions/FileActions.h"
-#include "actions/TargetTable.h"
+#include "common/CountingFaultInjector.h"
 #include "common/Fixtures.h"
 #include "common/RecordingMessageService.h"
 #include "common/TestRegistry.h"
-#include "platform/FaultInjector.h"
-#include "platform/FileServices.h"
+#include "files/FileServices.h"
 #include "state/Counters.h"
+#include "state/TargetTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +23,7 @@
 using namespace vornet;
 using namespace vornet::test;
 using actions::DuplicateOutcome;
-using Buttons = platform::MessageService::WarningButtons;
+using Buttons = actions::MessageService::WarningButtons;
 
 namespace {
 
@@ -60,7 +60,7 @@ struct Rig
     QString target(int slot) const { return targets.TargetDir(slot); }
     void clickSlot(int slot)
     {
-        const actions::GridCell cell = actions::TargetNameCell(slot);
+        const state::GridCell cell = state::TargetNameCell(slot);
         view->cell = cell;
         actionsPtr->StringGrid1Click();
     }
@@ -73,8 +73,8 @@ struct Rig
     QTemporaryDir tmp;
     QString pics;
     state::Counters counters { QLatin1Char('.') };
-    actions::TargetTable targets;
-    platform::FileServices files;
+    state::TargetTable targets;
+    files::FileServices files;
     RecordingMessageService messages;
     std::unique_ptr<FolderView> view;
     std::unique_ptr<ScriptedResolver> resolver;
@@ -379,14 +379,14 @@ private Q_SLOTS:
     void overwriteThatCannotDeleteShowsTheDialogAgain()
     {
         Rig rig;
-        platform::CountingFaultInjector faults;
+        test::CountingFaultInjector faults;
         rig.files.setFaultInjector(&faults);
         const QString existing = rig.target(1) + QStringLiteral("/a.jpg");
         QVERIFY(writeFile(existing, "old"));
         QVERIFY(rig.view->select(QStringLiteral("a.jpg")));
         rig.resolver->answer(DuplicateOutcome::Overwrite);
         rig.resolver->answer(DuplicateOutcome::Rename, QStringLiteral("a-new.jpg"));
-        faults.failNext(platform::FaultInjector::Call::Unlink, EPERM);
+        faults.failNext(files::FaultInjector::Call::Unlink, EPERM);
 
         rig.clickSlot(1);
         rig.files.setFaultInjector(nullptr);
@@ -540,7 +540,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("moveFiles");
         QTest::addColumn<bool>(
             "plainWrites"); // the kernel's copy calls refused, so write() carries the bytes
-        using Call = platform::FaultInjector::Call;
+        using Call = files::FaultInjector::Call;
         QTest::newRow("flush, copy") << int(Call::Sync) << EIO << false << false;
         QTest::newRow("flush, move across") << int(Call::Sync) << EIO << true << false;
         QTest::newRow("write, copy") << int(Call::Write) << ENOSPC << false << true;
@@ -553,14 +553,14 @@ private Q_SLOTS:
         QFETCH(bool, moveFiles);
         QFETCH(bool, plainWrites);
         Rig rig;
-        platform::CountingFaultInjector faults;
-        faults.failAlways(platform::FaultInjector::Call(call), error);
+        test::CountingFaultInjector faults;
+        faults.failAlways(files::FaultInjector::Call(call), error);
         if (plainWrites) {
-            faults.failAlways(platform::FaultInjector::Call::Clone, EOPNOTSUPP);
-            faults.failAlways(platform::FaultInjector::Call::CopyRange, EXDEV);
+            faults.failAlways(files::FaultInjector::Call::Clone, EOPNOTSUPP);
+            faults.failAlways(files::FaultInjector::Call::CopyRange, EXDEV);
         }
         if (moveFiles) // the same-file-system rename refused, as across two volumes
-            faults.failAlways(platform::FaultInjector::Call::Rename, EXDEV);
+            faults.failAlways(files::FaultInjector::Call::Rename, EXDEV);
         rig.files.setFaultInjector(&faults);
         rig.targets.setMoveFiles(moveFiles);
         QVERIFY(rig.view->select(QStringLiteral("c.jpg")));

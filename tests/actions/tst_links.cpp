@@ -4,8 +4,8 @@
 // A link is never written through and never truncates what it points to.
 #include "FilingRig.h"
 
+#include "common/CountingFaultInjector.h"
 #include "common/TestRegistry.h"
-#include "platform/FaultInjector.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +20,7 @@
 using namespace vornet;
 using namespace vornet::test;
 using actions::DuplicateOutcome;
-using Call = platform::FaultInjector::Call;
+using Call = files::FaultInjector::Call;
 
 namespace {
 
@@ -205,16 +205,16 @@ private Q_SLOTS:
         const QString name = folder + QStringLiteral("/b.jpg");
         QVERIFY(makeLink(kind, source, name));
 
-        platform::FileServices files;
-        platform::CountingFaultInjector injector;
+        files::FileServices files;
+        test::CountingFaultInjector injector;
         // The destination's stat (the second one, after the source's) misses the link.
         injector.failNext(Call::Stat, ENOENT, 1, 1);
         if (hidden)
             injector.failAlways(Call::OpenTmpFile, EOPNOTSUPP);
         files.setFaultInjector(&injector);
-        const platform::FileOutcome outcome = files.copyFile(source, name);
+        const files::FileOutcome outcome = files.copyFile(source, name);
         QCOMPARE(injector.callCount(Call::Stat) >= 2, true);
-        QCOMPARE(int(outcome.result), int(platform::FileResult::TargetExists));
+        QCOMPARE(int(outcome.result), int(files::FileResult::TargetExists));
         QCOMPARE(readFile(source), bytes);
         QCOMPARE(QFileInfo(source).size(), qint64(bytes.size()));
         QCOMPARE(isSymlink(name), kind == QLatin1String("symlink"));

@@ -4,9 +4,9 @@
 // of space or out of inodes. Each skips cleanly where it cannot be mounted.
 #include "FilingRig.h"
 
+#include "common/CountingFaultInjector.h"
 #include "common/ExfatMount.h"
 #include "common/TestRegistry.h"
-#include "platform/FaultInjector.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,14 +20,14 @@
 using namespace vornet;
 using namespace vornet::test;
 using actions::DuplicateOutcome;
-using Call = platform::FaultInjector::Call;
+using Call = files::FaultInjector::Call;
 
 namespace {
 
 // Answers "not there" to the stats that look at the destination name before
 // copying, as when the name is taken only after those looks: the step that
 // publishes the copy must refuse it by itself.
-class MissedLookInjector : public platform::CountingFaultInjector
+class MissedLookInjector : public test::CountingFaultInjector
 {
 public:
     explicit MissedLookInjector(QList<int> statNumbers)
@@ -121,16 +121,16 @@ private Q_SLOTS:
         QVERIFY(writeFile(source, incoming));
         QVERIFY(writeFile(exfat.path() + QStringLiteral("/a.JPG"), "filed first"));
 
-        platform::FileServices files;
+        files::FileServices files;
         // A copy looks at the source, then at the destination; a move between
         // two file systems looks at both itself and then copies.
         MissedLookInjector injector(move ? QList<int> { 2, 4 } : QList<int> { 2 });
         files.setFaultInjector(&injector);
-        const platform::FileOutcome outcome = move
+        const files::FileOutcome outcome = move
             ? files.moveFile(source, exfat.path() + QStringLiteral("/A.jpg"))
             : files.copyFile(source, exfat.path() + QStringLiteral("/A.jpg"));
         QCOMPARE(injector.misses(), move ? 2 : 1);
-        QCOMPARE(int(outcome.result), int(platform::FileResult::TargetExists));
+        QCOMPARE(int(outcome.result), int(files::FileResult::TargetExists));
         QCOMPARE(allEntries(exfat.path()), QStringList { QStringLiteral("a.JPG") });
         QCOMPARE(readFile(exfat.path() + QStringLiteral("/a.JPG")), QByteArray("filed first"));
         QCOMPARE(readFile(source), incoming);

@@ -11,7 +11,7 @@
 #include <QtEndian>
 
 #include "common/Fixtures.h"
-#include "platform/ImageLoader.h"
+#include "imaging/ImageLoader.h"
 
 // Byte-level changes to encoded pictures, for the cases an encoder will not
 // produce: an EXIF orientation, a header that lies about the size.
@@ -187,7 +187,7 @@ inline bool writePicture(
 } // namespace vornet::test
 
 // Readable failure messages for QCOMPARE.
-namespace vornet::platform {
+namespace vornet::imaging {
 
 inline char *toString(const ImageInfo &info)
 {
@@ -201,6 +201,6 @@ inline char *toString(LoadStatus status)
     return qstrdup(names[int(status)]);
 }
 
-} // namespace vornet::platform
+} // namespace vornet::imaging
 
-Q_DECLARE_METATYPE(vornet::platform::LoadStatus)
+Q_DECLARE_METATYPE(vornet::imaging::LoadStatus)

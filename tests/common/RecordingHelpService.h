@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/HelpService.h"
+#include "actions/HelpService.h"
 
 #include <QList>
 #include <QPair>
 
 namespace vornet::test {
 
-class RecordingHelpService : public platform::HelpService
+class RecordingHelpService : public actions::HelpService
 {
 public:
     void showHelp(const QString &helpFilePath, int context) override

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/MessageService.h"
+#include "actions/MessageService.h"
 
 #include <QStringList>
 
 namespace vornet::test {
 
 // Records every message box instead of showing it.
-class RecordingMessageService : public platform::MessageService
+class RecordingMessageService : public actions::MessageService
 {
 public:
     void showError(const QString &message) override { errors << message; }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "common/TestRegistry.h"
 
-#ifdef VORNET_TEST_GUI
+#if defined(VORNET_TEST_APPLICATION_WIDGETS)
 #include <QApplication>
 using TestApplication = QApplication;
+#elif defined(VORNET_TEST_APPLICATION_GUI)
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;

@@ -9,17 +9,17 @@
 #include "actions/ActionFixtures.h"
 
 #include "actions/FileActions.h"
-#include "actions/TargetTable.h"
 #include "common/ExfatMount.h"
 #include "common/Fixtures.h"
 #include "common/RecordingMessageService.h"
 #include "common/TestRegistry.h"
-#include "platform/FileMask.h"
-#include "platform/FileServices.h"
-#include "platform/FolderReader.h"
-#include "platform/ImageLoader.h"
+#include "files/FileMask.h"
+#include "files/FileServices.h"
+#include "files/FolderReader.h"
+#include "imaging/ImageLoader.h"
 #include "state/Counters.h"
 #include "state/SettingsStore.h"
+#include "state/TargetTable.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -205,9 +205,9 @@ private:
                 return QStringLiteral("a stranger in the target: %1").arg(entry);
             }
         }
-        const platform::FolderReader::Listing listed
-            = platform::FolderReader::files(folder, platform::FileMask(QStringLiteral("*")));
-        if (listed.result != platform::FolderReader::ReadResult::Read)
+        const files::FolderReader::Listing listed
+            = files::FolderReader::files(folder, files::FileMask(QStringLiteral("*")));
+        if (listed.result != files::FolderReader::ReadResult::Read)
             return QStringLiteral("the target cannot be listed: ") + listed.errorText;
         for (const QString &shown : listed.names) {
             if (shown != name)
@@ -385,25 +385,24 @@ private Q_SLOTS:
         const QByteArray picture = readFile(pics + QStringLiteral("/a.jpg"));
         QVERIFY(writeFile(target + QStringLiteral("/a.jpg"), QByteArray()));
 
-        const platform::LoadResult claim
-            = platform::loadImage(target + QStringLiteral("/a.jpg"), QSize(191, 188), 1.0, false);
-        QCOMPARE(int(claim.status), int(platform::LoadStatus::Damaged));
+        const imaging::LoadResult claim
+            = imaging::loadImage(target + QStringLiteral("/a.jpg"), QSize(191, 188), 1.0, false);
+        QCOMPARE(int(claim.status), int(imaging::LoadStatus::Damaged));
         QCOMPARE(claim.info.fileSize, qint64(0));
         QVERIFY(claim.picture.isNull());
-        QCOMPARE(
-            int(platform::loadImage(pics + QStringLiteral("/a.jpg"), QSize(191, 188), 1.0, false).status),
-            int(platform::LoadStatus::Loaded));
+        QCOMPARE(int(imaging::loadImage(pics + QStringLiteral("/a.jpg"), QSize(191, 188), 1.0, false).status),
+            int(imaging::LoadStatus::Loaded));
 
         state::Counters counters(QLatin1Char('.'));
-        actions::TargetTable targets;
+        state::TargetTable targets;
         targets.setTargetDir(1, target);
-        platform::FileServices files;
+        files::FileServices files;
         RecordingMessageService messages;
         FolderView view(pics);
         ScriptedResolver resolver(view);
         actions::FileActions fileActions(view, counters, targets, files, messages, resolver);
         QVERIFY(view.select(QStringLiteral("a.jpg")));
-        view.cell = actions::TargetNameCell(1);
+        view.cell = state::TargetNameCell(1);
 
         fileActions.StringGrid1Click(); // the dialog is cancelled
         QCOMPARE(resolver.prepared, QStringList { target + QStringLiteral("/a.jpg") });

@@ -9,8 +9,8 @@
 // "finished" are written (and flushed) right before the operation begins and
 // right after it ended; the exit code is 0 when it was done, 1 when it
 // failed, 2 for a wrong command line.
-#include "platform/FaultInjector.h"
-#include "platform/FileServices.h"
+#include "common/CountingFaultInjector.h"
+#include "files/FileServices.h"
 #include "state/SettingsStore.h"
 
 #include <QString>
@@ -31,14 +31,14 @@ void say(const char *line)
 
 int fileOperation(bool move, const QString &source, const QString &destination, bool hidden)
 {
-    platform::FileServices files;
-    platform::CountingFaultInjector injector;
+    files::FileServices files;
+    test::CountingFaultInjector injector;
     if (hidden) {
-        injector.failAlways(platform::FaultInjector::Call::OpenTmpFile, EOPNOTSUPP);
+        injector.failAlways(files::FaultInjector::Call::OpenTmpFile, EOPNOTSUPP);
         files.setFaultInjector(&injector);
     }
     say("started\n");
-    const platform::FileOutcome outcome
+    const files::FileOutcome outcome
         = move ? files.moveFile(source, destination) : files.copyFile(source, destination);
     say("finished\n");
     if (!outcome.ok()) {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "DialogFixtures.h"
 
+#include "common/CountingFaultInjector.h"
 #include "common/TestRegistry.h"
+#include "controls/BevelPanel.h"
+#include "controls/DecoratedLabel.h"
+#include "controls/DriveComboBox.h"
+#include "controls/StringGrid.h"
 #include "dialogs/TAboutBox.h"
 #include "mainwindow/MainFormFixture.h"
-#include "platform/FaultInjector.h"
-#include "platform/widgets/BevelPanel.h"
-#include "platform/widgets/DecoratedLabel.h"
-#include "platform/widgets/DriveComboBox.h"
-#include "platform/widgets/StringGrid.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -91,9 +91,9 @@ private Q_SLOTS:
         rig.start();
         TMainForm *form = rig.form();
         QCOMPARE(form->DriveComboBox1->drive(), volume.path());
-        platform::CountingFaultInjector faults;
+        test::CountingFaultInjector faults;
         if (queryFails)
-            faults.failAlways(platform::FaultInjector::Call::StatFs, EIO);
+            faults.failAlways(files::FaultInjector::Call::StatFs, EIO);
         form->fileServices().setFaultInjector(&faults);
 
         QSignalSpy finished(rig.windows->aboutBox, &QDialog::finished);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         form->About1->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         // Measured once: the same figure gave the text and the colour.
-        QCOMPARE(faults.callCount(platform::FaultInjector::Call::StatFs), 1);
+        QCOMPARE(faults.callCount(files::FaultInjector::Call::StatFs), 1);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), 1);
         form->fileServices().setFaultInjector(nullptr);
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "small.png" });
         // The same small picture, copied into both targets.
         QVERIFY(rig.select("small.png"));
-        platform::StringGrid *grid = form->StringGrid1;
+        controls::StringGrid *grid = form->StringGrid1;
         for (int column : { 0, 1 }) {
             const QRect cell = grid->visualRect(grid->model()->index(0, column));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -173,9 +173,9 @@ private Q_SLOTS:
         QCOMPARE(box->minimumSize(), box->maximumSize());
         QCOMPARE(box->GroupBox1->title(), QStringLiteral("Totals "));
         QVERIFY(box->BitBtn1->isDefault());
-        QCOMPARE(box->Panel1->innerBevel(), platform::BevelPanel::Bevel::Lowered);
+        QCOMPARE(box->Panel1->innerBevel(), controls::BevelPanel::Bevel::Lowered);
 
-        platform::DecoratedLabel *banner = box->LabelEffect1;
+        controls::DecoratedLabel *banner = box->LabelEffect1;
         QCOMPARE(banner->text(), QStringLiteral("Vornet 1.25e (32 bit)"));
         QCOMPARE(banner->font().family(), QStringLiteral("Arial"));
         QCOMPARE(banner->font().pixelSize(), 27);

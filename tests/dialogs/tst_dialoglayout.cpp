@@ -2,13 +2,13 @@
 #include "DialogFixtures.h"
 
 #include "common/TestRegistry.h"
+#include "controls/DecoratedLabel.h"
+#include "controls/DirectoryListBox.h"
 #include "dialogs/TAboutBox.h"
 #include "dialogs/TBrowser.h"
 #include "dialogs/TOverForm.h"
 #include "dialogs/TRelocSetup.h"
 #include "mainwindow/MainFormFixture.h"
-#include "platform/widgets/DecoratedLabel.h"
-#include "platform/widgets/DirectoryListBox.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -38,7 +38,7 @@ QString captionOf(const QWidget *w)
         return button->text();
     if (auto *group = qobject_cast<const QGroupBox *>(w))
         return group->title();
-    if (auto *banner = qobject_cast<const platform::DecoratedLabel *>(w))
+    if (auto *banner = qobject_cast<const controls::DecoratedLabel *>(w))
         return banner->text();
     return {};
 }

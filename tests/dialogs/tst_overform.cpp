@@ -2,10 +2,10 @@
 #include "DialogFixtures.h"
 
 #include "common/TestRegistry.h"
+#include "controls/ImageView.h"
+#include "controls/StringGrid.h"
 #include "dialogs/TOverForm.h"
 #include "mainwindow/MainFormFixture.h"
-#include "platform/widgets/ImageView.h"
-#include "platform/widgets/StringGrid.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -61,7 +61,7 @@ struct DuplicateRig
     void fileIntoKeep(const QString &name)
     {
         QVERIFY(rig.select(name));
-        platform::StringGrid *grid = rig.form()->StringGrid1;
+        controls::StringGrid *grid = rig.form()->StringGrid1;
         const QRect cell = grid->visualRect(grid->model()->index(0, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
@@ -103,7 +103,7 @@ private Q_SLOTS:
             // it is over before the dialog shows.
             QVERIFY(busy.count > 0);
             QVERIFY(!form->isBusy());
-            QCOMPARE(form->PMultiImage1->info(), (platform::ImageInfo { 800, 600, 2048 }));
+            QCOMPARE(form->PMultiImage1->info(), (imaging::ImageInfo { 800, 600, 2048 }));
             QCOMPARE(f->windowTitle(), QStringLiteral("Duplicate Filename Encountered"));
             QCOMPARE(f->size(), QSize(311, 229));
             QVERIFY(!f->Edit2->isVisible() && !f->BitBtn1->isVisible());
@@ -115,9 +115,9 @@ private Q_SLOTS:
             // The incoming view holds the preview's picture, copied, not decoded.
             QVERIFY(!f->PMultiImage1->picture().isNull());
             QCOMPARE(f->PMultiImage1->picture(), form->PMultiImage1->picture());
-            QCOMPARE(f->PMultiImage1->info(), platform::ImageInfo {});
+            QCOMPARE(f->PMultiImage1->info(), imaging::ImageInfo {});
             QCOMPARE(f->PMultiImage2->fileName(), d.inKeep("beach.png"));
-            QCOMPARE(f->PMultiImage2->info(), (platform::ImageInfo { 640, 480, 1024 }));
+            QCOMPARE(f->PMultiImage2->info(), (imaging::ImageInfo { 640, 480, 1024 }));
             QCOMPARE(f->PMultiImage1->overlayText(), QStringLiteral("New Image"));
             QCOMPARE(f->PMultiImage2->overlayText(), QStringLiteral("Old Image"));
             QCOMPARE(form->PMultiImage1->overlayText(), QStringLiteral("Duplicate Filename!"));

@@ -2,12 +2,12 @@
 #include "DialogFixtures.h"
 
 #include "common/TestRegistry.h"
+#include "controls/DirectoryListBox.h"
+#include "controls/DriveComboBox.h"
+#include "controls/StringGrid.h"
 #include "dialogs/TBrowser.h"
 #include "dialogs/TRelocSetup.h"
 #include "mainwindow/MainFormFixture.h"
-#include "platform/widgets/DirectoryListBox.h"
-#include "platform/widgets/DriveComboBox.h"
-#include "platform/widgets/StringGrid.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -30,14 +30,14 @@ void retype(QLineEdit *field, const QString &text)
 }
 
 // A folder opened the way a user does: click its row, then double-click it.
-void openRow(platform::DirectoryListBox *list, int row)
+void openRow(controls::DirectoryListBox *list, int row)
 {
     const QPoint centre = list->visualItemRect(list->item(row)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
 }
 
-int rowOf(const platform::DirectoryListBox *list, const QString &path)
+int rowOf(const controls::DirectoryListBox *list, const QString &path)
 {
     for (int row = 0; row < list->count(); ++row) {
         if (list->pathAt(row) == path)
@@ -297,8 +297,8 @@ private Q_SLOTS:
                 })
             .on("Browser", [&](QDialog *d) {
                 auto *browser = static_cast<TBrowser *>(d);
-                platform::DirectoryListBox *list = browser->DirectoryListBox1;
-                QVERIFY(list->setDirectory(other).result != platform::DirectoryListBox::OpenResult::Failed);
+                controls::DirectoryListBox *list = browser->DirectoryListBox1;
+                QVERIFY(list->setDirectory(other).result != controls::DirectoryListBox::OpenResult::Failed);
                 if (way == QLatin1String("ok")) {
                     QTest::mouseClick(browser->BitBtn1, Qt::LeftButton);
                 } else if (way == QLatin1String("enter")) {
@@ -341,7 +341,7 @@ private Q_SLOTS:
                 })
             .on("Browser", [&](QDialog *d) {
                 auto *browser = static_cast<TBrowser *>(d);
-                platform::DirectoryListBox *list = browser->DirectoryListBox1;
+                controls::DirectoryListBox *list = browser->DirectoryListBox1;
                 const int row = rowOf(list, QStringLiteral("/"));
                 QCOMPARE(row, 0);
                 openRow(list, row);
@@ -371,7 +371,7 @@ private Q_SLOTS:
             auto *b = static_cast<TBrowser *>(d);
             // Where the window and its controls are.
             QCOMPARE(b->frameGeometry().topLeft(), TBrowser::DesignPosition);
-            platform::DirectoryListBox *list = b->DirectoryListBox1;
+            controls::DirectoryListBox *list = b->DirectoryListBox1;
             const int row = rowOf(list, sub);
             QVERIFY(row > 0);
             openRow(list, row);
@@ -410,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(volume.path() + QStringLiteral("/DCIM")));
         rig.start();
         TBrowser *browser = rig.windows->browser;
-        platform::DriveComboBox *drives = browser->DriveComboBox1;
+        controls::DriveComboBox *drives = browser->DriveComboBox1;
         const QString before = drives->drive();
 
         ModalScript script;
@@ -425,10 +425,10 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), b->DirectoryListBox1);
             // The list opens folders elsewhere; the selector stays.
             QVERIFY(b->DirectoryListBox1->setDirectory(rig.pics).result
-                != platform::DirectoryListBox::OpenResult::Failed);
+                != controls::DirectoryListBox::OpenResult::Failed);
             QCOMPARE(drives->drive(), volume.path());
             QVERIFY(b->DirectoryListBox1->setDirectory(volume.path() + QStringLiteral("/DCIM")).result
-                != platform::DirectoryListBox::OpenResult::Failed);
+                != controls::DirectoryListBox::OpenResult::Failed);
             QTest::mouseClick(b->BitBtn1, Qt::LeftButton);
         });
         QCOMPARE(browser->exec(), 1);

@@ -2,13 +2,13 @@
 #include "DialogFixtures.h"
 
 #include "common/TestRegistry.h"
+#include "controls/DirectoryListBox.h"
+#include "controls/StringGrid.h"
 #include "dialogs/TAboutBox.h"
 #include "dialogs/TBrowser.h"
 #include "dialogs/TOverForm.h"
 #include "dialogs/TRelocSetup.h"
 #include "mainwindow/MainFormFixture.h"
-#include "platform/widgets/DirectoryListBox.h"
-#include "platform/widgets/StringGrid.h"
 
 #include <QAction>
 #include <QLabel>
@@ -40,7 +40,7 @@ void type(QLineEdit *field, const QString &text)
 
 void clickTarget(TMainForm *form, int column)
 {
-    platform::StringGrid *grid = form->StringGrid1;
+    controls::StringGrid *grid = form->StringGrid1;
     const QRect cell = grid->visualRect(grid->model()->index(0, column));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
@@ -94,7 +94,7 @@ private Q_SLOTS:
                 })
             .on("Browser", [&](QDialog *d) {
                 auto *b = static_cast<TBrowser *>(d);
-                platform::DirectoryListBox *list = b->DirectoryListBox1;
+                controls::DirectoryListBox *list = b->DirectoryListBox1;
                 QCOMPARE(list->directory(), rig.tmp.path());
                 int row = -1;
                 for (int i = 0; i < list->count(); ++i)

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/ProgramWindows.h"
 #include "common/Fixtures.h"
 #include "common/RecordingHelpService.h"
 #include "common/RecordingMessageService.h"
-#include "mainwindow/ProgramWindows.h"
+#include "controls/FileListBox.h"
 #include "mainwindow/TMainForm.h"
-#include "platform/widgets/FileListBox.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -44,7 +44,7 @@ public:
     void stop() { windows.reset(); }
 
     TMainForm *form() const { return windows->mainForm; }
-    platform::FileListBox *list() const { return form()->FileListBox1; }
+    controls::FileListBox *list() const { return form()->FileListBox1; }
     QString picture(const QString &name) const { return pics + QLatin1Char('/') + name; }
 
     bool select(const QString &name)

@@ -4,12 +4,12 @@
 #include "common/ImageFixtures.h"
 #include "common/PcxWriter.h"
 #include "common/TestRegistry.h"
-#include "platform/ImageLoader.h"
-#include "platform/widgets/DirectoryListBox.h"
-#include "platform/widgets/DriveComboBox.h"
-#include "platform/widgets/Gauge.h"
-#include "platform/widgets/ImageView.h"
-#include "platform/widgets/StringGrid.h"
+#include "controls/DirectoryListBox.h"
+#include "controls/DriveComboBox.h"
+#include "controls/Gauge.h"
+#include "controls/ImageView.h"
+#include "controls/StringGrid.h"
+#include "imaging/ImageLoader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,7 +140,7 @@ private Q_SLOTS:
         rig.start();
         QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
         QVERIFY(rig.select("a.jpg"));
-        QSignalSpy changes(rig.list(), &platform::FileListBox::selectionChanged);
+        QSignalSpy changes(rig.list(), &controls::FileListBox::selectionChanged);
         rig.form()->ExtendedFileFormats1Click();
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "b.png" }));
         QCOMPARE(rig.list()->selectedIndex(), -1);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
         rig.start();
         QVERIFY(writeJpeg(rig.picture("new.jpg"), 20, 20));
-        QSignalSpy changes(rig.list(), &platform::FileListBox::selectionChanged);
+        QSignalSpy changes(rig.list(), &controls::FileListBox::selectionChanged);
         rig.list()->setFocus();
         QTest::keyClick(rig.list(), Qt::Key_F5);
         QCOMPARE(changes.count(), 1);
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QTest::keyClick(rig.form(), Qt::Key_Escape);
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "a.jpg" });
         // Refresh is refused while busy.
-        QSignalSpy changes(rig.list(), &platform::FileListBox::selectionChanged);
+        QSignalSpy changes(rig.list(), &controls::FileListBox::selectionChanged);
         rig.form()->Refresh1->trigger();
         QCOMPARE(changes.count(), 0);
         QVERIFY(TMainForm::LoadProgress(100));
@@ -464,7 +464,7 @@ private Q_SLOTS:
         rig.start();
         TMainForm *form = rig.form();
         QVERIFY(rig.select("outer.jpg"));
-        platform::DirectoryListBox *dirs = form->DirectoryListBox1;
+        controls::DirectoryListBox *dirs = form->DirectoryListBox1;
         int row = -1;
         for (int i = 0; i < dirs->count(); ++i)
             if (dirs->pathAt(i) == sub)

@@ -2,13 +2,13 @@
 #include "MainFormFixture.h"
 
 #include "common/TestRegistry.h"
-#include "platform/ImageLoader.h"
-#include "platform/PreviewCache.h"
-#include "platform/widgets/DirectoryListBox.h"
-#include "platform/widgets/DriveComboBox.h"
-#include "platform/widgets/Gauge.h"
-#include "platform/widgets/ImageView.h"
-#include "platform/widgets/StringGrid.h"
+#include "controls/DirectoryListBox.h"
+#include "controls/DriveComboBox.h"
+#include "controls/Gauge.h"
+#include "controls/ImageView.h"
+#include "controls/StringGrid.h"
+#include "imaging/ImageLoader.h"
+#include "imaging/PreviewCache.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -66,7 +66,7 @@ class MainFormReadAheadTest : public QObject
 private:
     static void waitForReadAhead(MainFormRig &rig)
     {
-        platform::PreviewCache *cache = rig.form()->PMultiImage1->previewCache();
+        imaging::PreviewCache *cache = rig.form()->PMultiImage1->previewCache();
         QVERIFY(cache);
         QVERIFY(cache->waitForIdle(kIdleTimeoutMs));
     }
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(writeImage(rig.picture("c.jpg"), makeTestImage(640, 480, 3), "jpg"));
         rig.start();
         TMainForm *form = rig.form();
-        platform::setProgressCallback(recordProgress);
+        imaging::setProgressCallback(recordProgress);
         form->targets().setMoveFiles(byMove);
 
         // The first picture was not read ahead: it decodes with the busy state.
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(gReports.empty());
         QCOMPARE(next.seen, QStringList());
         const qint64 size = QFileInfo(rig.picture("b.jpg")).size();
-        QCOMPARE(form->PMultiImage1->info(), (platform::ImageInfo { 600, 800, size }));
+        QCOMPARE(form->PMultiImage1->info(), (imaging::ImageInfo { 600, 800, size }));
         QCOMPARE(form->Label2->text(), QStringLiteral("Image size        : %1 k").arg(size / 1024));
         QCOMPARE(form->Label3->text(), QStringLiteral("Image resolution: 600 x 800"));
         QCOMPARE(form->PMultiImage1->picture().size(), QSize(141, 188));
@@ -182,7 +182,7 @@ private Q_SLOTS:
         const QByteArray bytes = readFile(bad);
         QVERIFY(writeFile(bad, bytes.left(bytes.size() / 2)));
         rig.start();
-        platform::setProgressCallback(recordProgress);
+        imaging::setProgressCallback(recordProgress);
         QVERIFY(rig.select("a.jpg"));
         waitForReadAhead(rig);
         QVERIFY(rig.messages.informations.isEmpty());

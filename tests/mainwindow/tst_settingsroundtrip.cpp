@@ -2,7 +2,7 @@
 #include "MainFormFixture.h"
 
 #include "common/TestRegistry.h"
-#include "platform/widgets/DirectoryListBox.h"
+#include "controls/DirectoryListBox.h"
 
 #include <QAction>
 #include <QLabel>
@@ -106,7 +106,7 @@ private Q_SLOTS:
         TMainForm *form = rig.form();
         QCOMPARE(form->DirectoryListBox1->directory(), rig.pics);
         QVERIFY(form->DirectoryListBox1->setDirectory(other).result
-            == platform::DirectoryListBox::OpenResult::Opened);
+            == controls::DirectoryListBox::OpenResult::Opened);
         // Later activations (coming back from a dialog) leave the folder alone.
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(form, &activate);

@@ -8,16 +8,16 @@
 //
 // The picture is selected in the file list and filed to the named target,
 // which must already hold a file of that name, so the duplicate dialog opens.
+#include "app/ProgramWindows.h"
+#include "controls/FileListBox.h"
+#include "controls/Fonts.h"
+#include "controls/StringGrid.h"
 #include "dialogs/TBrowser.h"
-#include "mainwindow/ProgramWindows.h"
+#include "mainwindow/HelpWindow.h"
+#include "mainwindow/ProgramTexts.h"
+#include "mainwindow/QtHelpService.h"
+#include "mainwindow/QtMessageService.h"
 #include "mainwindow/TMainForm.h"
-#include "platform/Application.h"
-#include "platform/widgets/FileListBox.h"
-#include "platform/widgets/Fonts.h"
-#include "platform/widgets/HelpWindow.h"
-#include "platform/widgets/QtHelpService.h"
-#include "platform/widgets/QtMessageService.h"
-#include "platform/widgets/StringGrid.h"
 #include "state/SettingsStore.h"
 
 #include <QApplication>
@@ -118,8 +118,8 @@ bool report(Shot shot, const QString &path)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(vornet::platform::applicationTitle());
-    vornet::platform::installFontSubstitutions();
+    QApplication::setApplicationName(vornet::applicationTitle());
+    vornet::controls::installFontSubstitutions();
     const QStringList args = QApplication::arguments();
     if (args.size() != 4) {
         err() << "usage: vornet_screenshots <output folder> <picture name> <target name>\n";
@@ -133,8 +133,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    vornet::platform::QtMessageService messages;
-    vornet::platform::QtHelpService help;
+    vornet::QtMessageService messages;
+    vornet::QtHelpService help;
     vornet::ProgramWindows windows(vornet::state::SettingsStore::defaultFilePath(), messages, help);
     messages.setParent(windows.mainForm);
     vornet::TMainForm &form = *windows.mainForm;
@@ -187,7 +187,8 @@ int main(int argc, char **argv)
 
     // The browser as the Browse buttons of Relocation Setup show it.
     const QString browser = out.filePath(QStringLiteral("browser.png"));
-    ok &= report(shootDialogOpenedBy([&] { windows.browser->exec(); }, QStringLiteral("Browser"), browser), browser);
+    ok &= report(
+        shootDialogOpenedBy([&] { windows.browser->exec(); }, QStringLiteral("Browser"), browser), browser);
 
     const QString about = out.filePath(QStringLiteral("about-box.png"));
     ok &= report(shootDialogOpenedBy([&] { form.About1Click(); }, QStringLiteral("About Box"), about), about);

@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#include "HelpService.h"
+
+namespace vornet::actions {
+
+HelpService::~HelpService() = default;
+
+} // namespace vornet::actions

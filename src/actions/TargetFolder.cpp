@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#include "TargetFolder.h"
+
+#include "files/FileServices.h"
+
+#include <QDir>
+
+namespace vornet::actions {
+
+QString NormalizeTargetDir(const QString &text, const files::FileServices &files)
+{
+    QString dir = text;
+    if (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    // A relative text would be resolved against whatever the process's
+    // current folder happens to be, so it names no directory at all.
+    if (dir.isEmpty() || QDir::isRelativePath(dir) || !files.directoryExists(dir))
+        return QStringLiteral("Undefined");
+    return dir;
+}
+
+} // namespace vornet::actions

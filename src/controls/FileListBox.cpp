@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "FileListBox.h"
+
+#include "controls/ListItemDelegate.h"
+#include "files/FolderReader.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QStringListModel>
+
+namespace vornet::controls {
+
+FileListBox::FileListBox(QWidget *parent)
+    : QListView(parent)
+    , mModel(new QStringListModel(this))
+{
+    setItemDelegate(new ListItemDelegate(ItemHeight, 0, this));
+    // Uniform rows let the view lay out ten thousand names without measuring each.
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setModel(mModel);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!mProgramChange)
+            Q_EMIT selectionChanged();
+    });
+}
+
+FileListBox::ReadOutcome FileListBox::readInto(const QString &directory, const files::FileMask &mask)
+{
+    const files::FolderReader::Listing listing = files::FolderReader::files(directory, mask);
+    if (listing.result != files::FolderReader::ReadResult::Read)
+        return { ReadResult::Failed, listing.errorText };
+    {
+        const QScopedValueRollback guard(mProgramChange, true);
+        mDirectory = directory;
+        mMask = mask;
+        mNames = listing.names;
+        selectionModel()->clear();
+        mModel->setStringList(mNames);
+        scrollToTop();
+    }
+    Q_EMIT selectionChanged();
+    return { ReadResult::Read, {} };
+}
+
+FileListBox::ReadOutcome FileListBox::setDirectory(const QString &path)
+{
+    const QString cleaned = path.startsWith(QLatin1Char('/')) ? QDir::cleanPath(path) : path;
+    if (cleaned == mDirectory)
+        return { ReadResult::Unchanged, {} };
+    return readInto(cleaned, mMask);
+}
+
+FileListBox::ReadOutcome FileListBox::setMask(const QString &mask)
+{
+    const files::FileMask newMask(mask);
+    if (newMask == mMask)
+        return { ReadResult::Unchanged, {} };
+    if (mDirectory.isEmpty()) {
+        mMask = newMask;
+        return { ReadResult::Unchanged, {} };
+    }
+    return readInto(mDirectory, newMask);
+}
+
+FileListBox::ReadOutcome FileListBox::reread()
+{
+    if (mDirectory.isEmpty())
+        return { ReadResult::Unchanged, {} };
+    return readInto(mDirectory, mMask);
+}
+
+int FileListBox::selectedIndex() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void FileListBox::setSelectedIndex(int index)
+{
+    const QScopedValueRollback guard(mProgramChange, true);
+    if (index < 0 || index >= count()) {
+        selectionModel()->clear();
+        return;
+    }
+    const QModelIndex target = mModel->index(index);
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    scrollTo(target);
+}
+
+QString FileListBox::fullPathOfSelected() const
+{
+    const int index = selectedIndex();
+    if (index < 0)
+        return {};
+    const QString &name = mNames.at(index);
+    return mDirectory == QLatin1String("/") ? mDirectory + name : mDirectory + QLatin1Char('/') + name;
+}
+
+void FileListBox::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+    Q_EMIT keyPressed(event);
+    if (event->isAccepted())
+        return;
+    QListView::keyPressEvent(event);
+}
+
+void FileListBox::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // The view puts its cursor on the first row when it gains the focus; with
+    // nothing selected the first arrow key must then select that row, not
+    // the one after it.
+    if (selectedIndex() < 0 && currentIndex().isValid()) {
+        const QScopedValueRollback guard(mProgramChange, true);
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+}
+
+} // namespace vornet::controls

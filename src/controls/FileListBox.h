@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "files/FileMask.h"
+
+#include <QListView>
+#include <QString>
+#include <QStringList>
+
+class QStringListModel;
+
+namespace vornet::controls {
+
+// The picture list: the ordinary, non-hidden files of one folder whose names
+// the mask admits, sorted by name without regard to letter case.
+//
+// Every re-read clears the selection and emits selectionChanged() once; a
+// selection made by the user's mouse or keys emits it too, one made by the
+// program through setSelectedIndex() does not.
+class FileListBox : public QListView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ItemHeight = 13;
+
+    enum class ReadResult { Read, Unchanged, Failed };
+    struct ReadOutcome
+    {
+        ReadResult result;
+        QString errorText; // the system's reason when the folder cannot be read
+    };
+
+    explicit FileListBox(QWidget *parent = nullptr);
+
+    // Reads the folder when it differs from the current one. A folder that
+    // cannot be read leaves the list showing the folder and entries it had.
+    ReadOutcome setDirectory(const QString &path);
+    QString directory() const { return mDirectory; }
+
+    // Re-reads the current folder when the mask differs from the current one.
+    ReadOutcome setMask(const QString &mask);
+    QString mask() const { return mMask.text(); }
+
+    // Reads the current folder again; a folder that has vanished fails and
+    // the entries stay as they were.
+    ReadOutcome reread();
+
+    int count() const { return int(mNames.size()); }
+    QStringList names() const { return mNames; }
+    // -1 when nothing is selected.
+    int selectedIndex() const;
+    // Selects and scrolls to the row without emitting selectionChanged(); an
+    // index out of range clears the selection.
+    void setSelectedIndex(int index);
+    // The folder and the selected name joined by one "/"; empty when nothing
+    // is selected.
+    QString fullPathOfSelected() const;
+
+Q_SIGNALS:
+    void selectionChanged();
+    // Every key press reaches this first with the event ignored; a receiver
+    // that accepts it (the owner's Del handling) keeps the list from acting
+    // on it.
+    void keyPressed(QKeyEvent *event);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    ReadOutcome readInto(const QString &directory, const files::FileMask &mask);
+
+    QStringListModel *mModel;
+    QString mDirectory;
+    files::FileMask mMask;
+    QStringList mNames;
+    bool mProgramChange = false;
+};
+
+} // namespace vornet::controls

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "ImageView.h"
+
+#include "imaging/ImageLoader.h"
+#include "imaging/PreviewCache.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPointer>
+
+namespace vornet::controls {
+
+ImageView::ImageView(QWidget *parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    mOverlayFont = QFont(QStringLiteral("MS Sans Serif"));
+    mOverlayFont.setPixelSize(13);
+    mOverlayFont.setBold(true);
+}
+
+ImageView::~ImageView() = default;
+
+void ImageView::setReadAheadEnabled(bool enabled)
+{
+    if (enabled == readAheadEnabled())
+        return;
+    if (enabled)
+        mPreviews = std::make_unique<imaging::PreviewCache>();
+    else
+        mPreviews.reset();
+}
+
+void ImageView::readAhead(const QStringList &paths)
+{
+    if (mPreviews)
+        mPreviews->prefetch(paths, size(), devicePixelRatioF());
+}
+
+void ImageView::setFileName(const QString &path)
+{
+    mFileName = path;
+    const quint64 generation = ++mGeneration;
+    const QPointer<ImageView> self(this);
+    const qreal ratio = devicePixelRatioF();
+    mShownFromReadAhead = false;
+    if (mPreviews) {
+        if (std::optional<imaging::LoadResult> kept = mPreviews->lookup(path, size(), ratio)) {
+            kept->picture.setDevicePixelRatio(ratio);
+            mPicture = kept->picture;
+            mInfo = kept->info;
+            mShownFromReadAhead = true;
+            update();
+            return;
+        }
+    }
+    imaging::LoadResult result = imaging::loadImage(path, size(), ratio, true);
+    if (!self || generation != mGeneration)
+        return;
+
+    if (result.status == imaging::LoadStatus::NoFile) {
+        mPicture = QImage();
+        update();
+        return;
+    }
+    result.picture.setDevicePixelRatio(ratio);
+    mPicture = result.picture;
+    mInfo = result.info;
+    update();
+    if (result.status == imaging::LoadStatus::Damaged || result.status == imaging::LoadStatus::TooLarge)
+        Q_EMIT readFailed(result.formatName, result.status);
+}
+
+void ImageView::copyPictureFrom(const ImageView &other)
+{
+    ++mGeneration;
+    mShownFromReadAhead = false;
+    mPicture = other.mPicture;
+    update();
+}
+
+void ImageView::clear()
+{
+    ++mGeneration;
+    mShownFromReadAhead = false;
+    mPicture = QImage();
+    mFileName.clear();
+    mInfo = imaging::ImageInfo();
+    update();
+}
+
+void ImageView::setOverlayText(const QString &text)
+{
+    if (text == mOverlayText)
+        return;
+    mOverlayText = text;
+    update();
+}
+
+void ImageView::setOverlayFont(const QFont &font)
+{
+    mOverlayFont = font;
+    update();
+}
+
+void ImageView::setOverlayPosition(QPoint position)
+{
+    mOverlayPosition = position;
+    update();
+}
+
+void ImageView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!mPicture.isNull()) {
+        const QRect target = imaging::fitRect(mPicture.deviceIndependentSize().toSize(), size());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, mPicture);
+    }
+    if (!mOverlayText.isEmpty()) {
+        painter.setFont(mOverlayFont);
+        const QPoint baseline = mOverlayPosition + QPoint(0, QFontMetrics(mOverlayFont, this).ascent());
+        painter.setPen(Qt::black);
+        painter.drawText(baseline + QPoint(2, 2), mOverlayText);
+        painter.setPen(Qt::red);
+        painter.drawText(baseline, mOverlayText);
+    }
+}
+
+} // namespace vornet::controls

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "imaging/ImageInfo.h"
+#include "imaging/ImageLoader.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+namespace vornet::imaging {
+class PreviewCache;
+}
+
+namespace vornet::controls {
+
+// Shows one picture fitted to the view on black, with an optional red
+// overlay text over it. Loading is synchronous and runs the global progress
+// callback (see ImageLoader.h), which may pump events: anything, this view's
+// own setFileName() or its deletion included, can happen inside it.
+//
+// With read-ahead on, the pictures named by readAhead() are decoded on worker
+// threads; asking for one of them later shows it at once, without progress
+// reports, as long as the file is unchanged and the view has its size.
+class ImageView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ImageView(QWidget *parent = nullptr);
+    ~ImageView() override;
+
+    // Reads and decodes the file before returning, unless a current preview
+    // of it was read ahead. A name that names no existing file clears the
+    // picture and leaves info() as it was. A file that cannot be read is
+    // reported with readFailed(); a decoding stopped by the progress callback
+    // is not.
+    void setFileName(const QString &path);
+    QString fileName() const { return mFileName; }
+    imaging::ImageInfo info() const { return mInfo; }
+    QImage picture() const { return mPicture; }
+
+    // Takes the other view's picture as it is: no decoding, no progress
+    // reports; info() and fileName() stay as they are.
+    void copyPictureFrom(const ImageView &other);
+    // Back to the state of a new view: no picture, no file name, info 0.
+    // The overlay text and its font and position are kept.
+    void clear();
+
+    void setOverlayText(const QString &text);
+    QString overlayText() const { return mOverlayText; }
+    void setOverlayFont(const QFont &font);
+    QFont overlayFont() const { return mOverlayFont; }
+    // The top left corner of the text.
+    void setOverlayPosition(QPoint position);
+    QPoint overlayPosition() const { return mOverlayPosition; }
+
+    // Off by default. Switching it off forgets what was read ahead.
+    void setReadAheadEnabled(bool enabled);
+    bool readAheadEnabled() const { return bool(mPreviews); }
+    // The pictures likely to be asked for next, most likely first; replaces
+    // the previous ones. Does nothing while read-ahead is off.
+    void readAhead(const QStringList &paths);
+    // Null while read-ahead is off.
+    imaging::PreviewCache *previewCache() const { return mPreviews.get(); }
+    // The last setFileName() showed a read-ahead preview: nothing was decoded
+    // and no progress was reported.
+    bool shownFromReadAhead() const { return mShownFromReadAhead; }
+
+Q_SIGNALS:
+    // The file named by setFileName() could not be decoded (damaged, or too
+    // large); formatName is as in imaging::LoadResult. Emitted after the
+    // view has taken what could be read of it.
+    void readFailed(const QString &formatName, vornet::imaging::LoadStatus reason);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage mPicture;
+    QString mFileName;
+    imaging::ImageInfo mInfo;
+    QString mOverlayText;
+    QFont mOverlayFont;
+    QPoint mOverlayPosition { 17, 0 };
+    std::unique_ptr<imaging::PreviewCache> mPreviews;
+    bool mShownFromReadAhead = false;
+    // Bumped by every change of the picture, so that a load that a nested
+    // one overtook during its progress reports does not overwrite the newer
+    // state when it returns.
+    quint64 mGeneration = 0;
+};
+
+} // namespace vornet::controls

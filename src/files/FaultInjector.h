@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+
+namespace vornet::files {
+
+// The seam between the file services and the kernel. Every system call that
+// FileServices makes goes through a thin wrapper that first asks the injector
+// (when one is set) whether this call should fail, and with which errno; the
+// answer 0 lets the real call run. Tests use it to make failures real that a
+// disk seldom produces on demand (a write or an fsync that fails, a delete that
+// is refused), and to fail each call of an operation in turn.
+//
+// A wrapped call that is asked to fail does not run, with one exception: close
+// always runs (Linux releases the descriptor even when close reports an error)
+// and then reports the injected error.
+class FaultInjector
+{
+public:
+    enum class Call {
+        Open, // open/openat of an existing file or folder
+        OpenTmpFile, // open(folder, O_TMPFILE): the unnamed temporary file
+        Create, // openat(O_CREAT | O_EXCL): a hidden temporary name, or a claim of the final name
+        Read,
+        Write,
+        CopyRange, // copy_file_range
+        Clone, // ioctl(FICLONE)
+        Sync, // fsync of a file or of a folder
+        Chmod, // fchmod
+        SetTimes, // futimens
+        Link, // linkat (publishing an unnamed file, or link() of a hidden name)
+        Rename, // renameat2(RENAME_NOREPLACE), and the rename over our own claim
+        Unlink, // unlink/unlinkat: deleting a file, removing a temporary or a claim
+        Stat, // stat/lstat/fstat/fstatat
+        StatFs, // statvfs
+        Close,
+        Seek, // lseek: rewinding the source before a second attempt
+    };
+    static constexpr std::size_t CallKinds = std::size_t(Call::Seek) + 1;
+
+    virtual ~FaultInjector();
+
+    // 0: let the call go on; otherwise the errno the call fails with.
+    virtual int errorFor(Call call) = 0;
+};
+
+} // namespace vornet::files

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include "FileMask.h"
+
+namespace vornet::files {
+
+namespace {
+
+// Both texts are case-folded already.
+bool wildcardMatch(QStringView pattern, QStringView name)
+{
+    qsizetype p = 0;
+    qsizetype n = 0;
+    qsizetype starAt = -1; // pattern position after the last "*"
+    qsizetype starName = 0; // name position that "*" was last tried against
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            starAt = ++p;
+            starName = n;
+        } else if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (starAt >= 0) {
+            p = starAt;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+FileMask::FileMask(const QString &text)
+    : mText(text)
+{
+    static const std::pair<QLatin1String, QLatin1String> longSpellings[] = {
+        { QLatin1String(".jpg"), QLatin1String(".jpeg") },
+        { QLatin1String(".tif"), QLatin1String(".tiff") },
+    };
+    const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QString pattern = part.trimmed().toCaseFolded();
+        if (pattern.isEmpty())
+            continue;
+        mPatterns.append(pattern);
+        for (const auto &[shortForm, longForm] : longSpellings) {
+            if (pattern.endsWith(shortForm))
+                mPatterns.append(pattern.chopped(shortForm.size()) + longForm);
+        }
+    }
+}
+
+bool FileMask::matches(const QString &name) const
+{
+    if (mPatterns.isEmpty())
+        return false;
+    const QString folded = name.toCaseFolded();
+    for (const QString &pattern : mPatterns) {
+        // "*.*" stands for every name, also one without a dot.
+        if (pattern == QLatin1String("*.*") || wildcardMatch(pattern, folded))
+            return true;
+    }
+    return false;
+}
+
+} // namespace vornet::files

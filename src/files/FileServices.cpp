@@ -1,0 +1,714 @@
+// SPDX-License-Identifier: MIT
+#include "FileServices.h"
+
+#include "FaultInjector.h"
+#include "MountTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace vornet::files {
+
+namespace {
+
+using Call = FaultInjector::Call;
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+FileOutcome done()
+{
+    return { FileResult::Done, {} };
+}
+
+FileOutcome failed(int error)
+{
+    return { FileResult::Failed, errorText(error) };
+}
+
+FileOutcome targetExists(int error = EEXIST)
+{
+    return { FileResult::TargetExists, errorText(error) };
+}
+
+bool oneOf(int error, std::initializer_list<int> errors)
+{
+    for (int e : errors) {
+        if (error == e)
+            return true;
+    }
+    return false;
+}
+
+// The system calls of the file services, each first offered to the fault
+// injector. Callers see an injected failure exactly as a real one: -1 and errno.
+class Sys
+{
+public:
+    explicit Sys(FaultInjector *injector)
+        : mInjector(injector)
+    { }
+
+    int openAt(int dirFd, const char *path, int flags, mode_t mode, Call kind)
+    {
+        return fails(kind) ? -1 : ::openat(dirFd, path, flags, mode);
+    }
+    ssize_t read(int fd, void *buffer, size_t size)
+    {
+        return fails(Call::Read) ? -1 : ::read(fd, buffer, size);
+    }
+    ssize_t write(int fd, const void *buffer, size_t size)
+    {
+        return fails(Call::Write) ? -1 : ::write(fd, buffer, size);
+    }
+    ssize_t copyRange(int in, int out, size_t size)
+    {
+        return fails(Call::CopyRange) ? -1 : ::copy_file_range(in, nullptr, out, nullptr, size, 0);
+    }
+    int clone(int out, int in) { return fails(Call::Clone) ? -1 : ::ioctl(out, FICLONE, in); }
+    off_t rewind(int fd) { return fails(Call::Seek) ? -1 : ::lseek(fd, 0, SEEK_SET); }
+    int sync(int fd) { return fails(Call::Sync) ? -1 : ::fsync(fd); }
+    int chmod(int fd, mode_t mode) { return fails(Call::Chmod) ? -1 : ::fchmod(fd, mode); }
+    int setTimes(int fd, const timespec times[2])
+    {
+        return fails(Call::SetTimes) ? -1 : ::futimens(fd, times);
+    }
+    int linkAt(int fromDir, const char *from, int toDir, const char *to, int flags)
+    {
+        return fails(Call::Link) ? -1 : ::linkat(fromDir, from, toDir, to, flags);
+    }
+    int renameAt(int fromDir, const char *from, int toDir, const char *to, unsigned flags)
+    {
+        return fails(Call::Rename) ? -1 : ::renameat2(fromDir, from, toDir, to, flags);
+    }
+    int unlinkAt(int dirFd, const char *path)
+    {
+        return fails(Call::Unlink) ? -1 : ::unlinkat(dirFd, path, 0);
+    }
+    int statAt(int dirFd, const char *path, struct stat *st, int flags)
+    {
+        return fails(Call::Stat) ? -1 : ::fstatat(dirFd, path, st, flags);
+    }
+    int statFd(int fd, struct stat *st) { return fails(Call::Stat) ? -1 : ::fstat(fd, st); }
+    int statFs(const char *path, struct statvfs *st)
+    {
+        return fails(Call::StatFs) ? -1 : ::statvfs(path, st);
+    }
+    // Linux releases the descriptor even when close reports an error, so the
+    // real call always runs; an injected error is reported after it.
+    int close(int fd)
+    {
+        const bool inject = fails(Call::Close);
+        const int injected = errno;
+        const int result = ::close(fd);
+        if (inject) {
+            errno = injected;
+            return -1;
+        }
+        return result;
+    }
+
+private:
+    bool fails(Call call)
+    {
+        if (!mInjector)
+            return false;
+        const int error = mInjector->errorFor(call);
+        if (error == 0)
+            return false;
+        errno = error;
+        return true;
+    }
+
+    FaultInjector *mInjector;
+};
+
+// A descriptor that is closed when it goes out of scope (errors ignored: the
+// calls whose close matters close explicitly and check).
+class Fd
+{
+public:
+    Fd(Sys &sys, int fd)
+        : mSys(sys)
+        , mFd(fd)
+    { }
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+
+    int get() const { return mFd; }
+    bool isOpen() const { return mFd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (mFd >= 0)
+            mSys.close(mFd);
+        mFd = fd;
+    }
+    // 0 or the errno of the close.
+    int close()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return fd >= 0 && mSys.close(fd) != 0 ? errno : 0;
+    }
+
+private:
+    Sys &mSys;
+    int mFd;
+};
+
+// A destination path split into its folder and its last component.
+struct Destination
+{
+    QByteArray folder;
+    QByteArray name;
+};
+
+// 0, or EINVAL when the path names no file inside a folder (an empty last
+// component, ".", "..").
+int splitDestination(const QString &path, Destination *out)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const qsizetype slash = encoded.lastIndexOf('/');
+    out->folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
+    out->name = encoded.mid(slash + 1);
+    if (out->name.isEmpty() || out->name == "." || out->name == "..")
+        return EINVAL;
+    return 0;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Errors with which a file system says it cannot do a thing at all (as opposed
+// to failing at it): FAT has no hard links, FUSE often no RENAME_NOREPLACE.
+bool unsupported(int error)
+{
+    return oneOf(error, { EPERM, EOPNOTSUPP, ENOTSUP, ENOSYS, EINVAL, EMLINK, ENOTTY });
+}
+
+constexpr std::size_t ReadWriteBuffer = 1 << 20;
+constexpr size_t CopyRangeChunk = size_t(1) << 30;
+// A cleanup step (removing a temporary file or our claim) is tried this often
+// before it is given up: it must not be abandoned on a transient error.
+constexpr int CleanupAttempts = 3;
+
+// Copies the bytes of one open file into another: a reflink where the file
+// system shares extents, else the kernel's copy_file_range, else a read/write
+// loop through a bounded buffer. Both files are used from their current offsets.
+// 0 or the errno of the failure.
+int copyBytes(Sys &sys, int in, int out)
+{
+    // A reflink is a shortcut only: where it fails for any reason the copy
+    // below meets a real error again.
+    if (sys.clone(out, in) == 0)
+        return 0;
+
+    bool kernelCopy = true;
+    std::vector<char> buffer;
+    for (;;) {
+        if (kernelCopy) {
+            const ssize_t copied = sys.copyRange(in, out, CopyRangeChunk);
+            if (copied > 0)
+                continue;
+            if (copied == 0)
+                return 0;
+            if (errno == EINTR)
+                continue;
+            // Both offsets stand after the bytes already copied, so the loop
+            // below goes on from there.
+            if (!oneOf(errno, { EXDEV, EINVAL, ENOSYS, EOPNOTSUPP, ENOTSUP, EBADF }))
+                return errno;
+            kernelCopy = false;
+            buffer.resize(ReadWriteBuffer);
+        }
+        const ssize_t got = sys.read(in, buffer.data(), buffer.size());
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        const char *next = buffer.data();
+        size_t left = size_t(got);
+        while (left > 0) {
+            const ssize_t written = sys.write(out, next, left);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            if (written == 0)
+                return EIO;
+            next += written;
+            left -= size_t(written);
+        }
+    }
+}
+
+// One copy of an open source file into a folder under a name, from the
+// temporary file to the published name. Whatever it created is removed again
+// unless the copy was published.
+class Copier
+{
+public:
+    Copier(Sys &sys, int source, const struct stat &sourceStat, int folder, const QByteArray &name)
+        : mSys(sys)
+        , mSource(source)
+        , mSourceStat(sourceStat)
+        , mFolder(folder)
+        , mName(name)
+        , mTemp(sys, -1)
+    { }
+    ~Copier() { discard(); }
+
+    FileOutcome run()
+    {
+        const int opened
+            = mSys.openAt(mFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600, Call::OpenTmpFile);
+        if (opened >= 0) {
+            mTemp.reset(opened);
+            FileOutcome outcome = fillAndPublishUnnamed();
+            if (outcome.result != FileResult::Failed || !mRetryNamed)
+                return outcome;
+            // The unnamed file could be written but not linked: this file
+            // system has no hard links. Start over with a hidden name.
+            discard();
+            if (mSys.rewind(mSource) != 0)
+                return failed(errno);
+        } else if (!oneOf(errno, { EOPNOTSUPP, ENOTSUP, EISDIR, EINVAL })) {
+            return failed(errno);
+        }
+        if (const int error = createHidden())
+            return failed(error);
+        return fillAndPublishNamed();
+    }
+
+private:
+    FileOutcome fillAndPublishUnnamed()
+    {
+        if (const int error = fill())
+            return failed(error);
+        char procPath[64];
+        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", mTemp.get());
+        int linked = mSys.linkAt(AT_FDCWD, procPath, mFolder, mName.constData(), AT_SYMLINK_FOLLOW);
+        if (linked != 0 && errno == ENOENT) {
+            // No /proc: linking the descriptor itself needs CAP_DAC_READ_SEARCH.
+            const int procError = errno;
+            linked = mSys.linkAt(mTemp.get(), "", mFolder, mName.constData(), AT_EMPTY_PATH);
+            if (linked != 0 && errno != EEXIST)
+                errno = procError;
+        }
+        if (linked != 0) {
+            if (errno == EEXIST)
+                return targetExists();
+            mRetryNamed = unsupported(errno);
+            return failed(errno);
+        }
+        mPublished = true;
+        if (const int error = syncFolder())
+            return unpublish(error);
+        // The data and the name are on disk; a late error of close says nothing more.
+        mTemp.close();
+        return done();
+    }
+
+    FileOutcome fillAndPublishNamed()
+    {
+        if (const int error = fill())
+            return failed(error);
+        // Network file systems may report write errors only at close.
+        if (const int error = mTemp.close())
+            return failed(error);
+
+        if (mSys.renameAt(mFolder, mTempName.constData(), mFolder, mName.constData(), RENAME_NOREPLACE) == 0)
+            return published();
+        if (errno == EEXIST)
+            return targetExists();
+        if (!unsupported(errno))
+            return failed(errno);
+
+        // No RENAME_NOREPLACE here: a hard link refuses an existing name as well.
+        if (mSys.linkAt(mFolder, mTempName.constData(), mFolder, mName.constData(), 0) == 0) {
+            mPublished = true;
+            // The copy now has two names; the hidden one goes. Should that
+            // fail for good, a second name of the same complete copy is left,
+            // which loses nothing.
+            removeWithRetries(mTempName);
+            return published();
+        }
+        if (errno == EEXIST)
+            return targetExists();
+        if (!unsupported(errno))
+            return failed(errno);
+        return publishByClaim();
+    }
+
+    // Neither hard links nor no-replace renames (FAT, exFAT, many FUSE file
+    // systems): take the final name with an empty file of our own, which
+    // O_EXCL refuses when the name is taken, and then rename the finished copy
+    // over that claim, and only while the name still holds our claim. Between
+    // that last look and the rename a file put there by someone else would be
+    // replaced; such a file system offers no way to close that window.
+    FileOutcome publishByClaim()
+    {
+        const int claim = mSys.openAt(mFolder, mName.constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, Call::Create);
+        if (claim < 0)
+            return errno == EEXIST ? targetExists() : failed(errno);
+        mClaimed = true;
+        Fd claimFd(mSys, claim);
+        if (mSys.statFd(claim, &mClaimStat) != 0) {
+            const int error = errno;
+            mClaimed = false;
+            // Without its identity the claim is removed by name: we made it a moment ago.
+            claimFd.close();
+            removeWithRetries(mName);
+            return failed(error);
+        }
+        if (const int error = claimFd.close())
+            return failed(error);
+        if (const int error = checkClaim())
+            return error == EEXIST ? targetExists() : failed(error);
+        if (mSys.renameAt(mFolder, mTempName.constData(), mFolder, mName.constData(), 0) != 0)
+            return failed(errno);
+        mClaimed = false;
+        mTempName.clear();
+        mPublished = true;
+        return published();
+    }
+
+    FileOutcome published()
+    {
+        mPublished = true;
+        mTempName.clear();
+        if (const int error = syncFolder())
+            return unpublish(error);
+        return done();
+    }
+
+    // The folder could not be flushed after the copy got its name: whether the
+    // name would survive a crash is unknown, so the copy is taken back and the
+    // operation fails as a whole (a move then keeps its source).
+    FileOutcome unpublish(int error)
+    {
+        struct stat now;
+        if (mSys.statAt(mFolder, mName.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+            && sameFile(now, mCopyStat))
+            removeWithRetries(mName);
+        mPublished = false;
+        return failed(error);
+    }
+
+    // Bytes, permission bits, times and fsync of the temporary file. 0 or errno.
+    int fill()
+    {
+        if (mSys.statFd(mTemp.get(), &mCopyStat) != 0)
+            return errno;
+        if (const int error = copyBytes(mSys, mSource, mTemp.get()))
+            return error;
+        // FAT and some FUSE file systems cannot hold permission bits at all
+        // and say so; the copy is no less complete for it.
+        if (mSys.chmod(mTemp.get(), mSourceStat.st_mode & 0777) != 0
+            && !oneOf(errno, { EPERM, EOPNOTSUPP, ENOTSUP, ENOSYS }))
+            return errno;
+        // After the last write, or the write would set the time again.
+        const timespec times[2] = { mSourceStat.st_atim, mSourceStat.st_mtim };
+        if (mSys.setTimes(mTemp.get(), times) != 0 && !oneOf(errno, { EPERM, EOPNOTSUPP, ENOTSUP, ENOSYS }))
+            return errno;
+        if (mSys.sync(mTemp.get()) != 0)
+            return errno;
+        return 0;
+    }
+
+    int createHidden()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name
+                = ".vornet-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
+            const int fd = mSys.openAt(mFolder, name.constData(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, Call::Create);
+            if (fd >= 0) {
+                mTemp.reset(fd);
+                mTempName = name;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    int syncFolder()
+    {
+        // Some file systems cannot fsync a folder and say EINVAL: there is
+        // nothing more to flush there.
+        if (mSys.sync(mFolder) != 0 && errno != EINVAL)
+            return errno;
+        return 0;
+    }
+
+    // 0 while the name still holds our empty claim, EEXIST when something
+    // else has taken its place, or the errno of looking.
+    int checkClaim()
+    {
+        struct stat now;
+        if (mSys.statAt(mFolder, mName.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? EEXIST : errno;
+        return sameFile(now, mClaimStat) && now.st_size == 0 ? 0 : EEXIST;
+    }
+
+    int removeWithRetries(const QByteArray &name)
+    {
+        int error = 0;
+        for (int attempt = 0; attempt < CleanupAttempts; ++attempt) {
+            if (mSys.unlinkAt(mFolder, name.constData()) == 0 || errno == ENOENT)
+                return 0;
+            error = errno;
+        }
+        return error;
+    }
+
+    // Removes what this copy created, unless it was published. An unnamed
+    // temporary file vanishes with its descriptor.
+    void discard()
+    {
+        mTemp.reset();
+        if (mPublished)
+            return;
+        if (!mTempName.isEmpty()) {
+            removeWithRetries(mTempName);
+            mTempName.clear();
+        }
+        if (mClaimed) {
+            if (checkClaim() == 0)
+                removeWithRetries(mName);
+            mClaimed = false;
+        }
+    }
+
+    Sys &mSys;
+    const int mSource;
+    const struct stat mSourceStat;
+    const int mFolder;
+    const QByteArray mName;
+    Fd mTemp;
+    QByteArray mTempName; // the hidden temporary name while there is one
+    struct stat mCopyStat
+    {
+    };
+    struct stat mClaimStat
+    {
+    };
+    bool mClaimed = false;
+    bool mPublished = false;
+    bool mRetryNamed = false;
+};
+
+FileOutcome copyWith(Sys &sys, const QString &source, const QString &destination)
+{
+    Destination dest;
+    if (const int error = splitDestination(destination, &dest))
+        return failed(error);
+
+    // Following a symlink here is deliberate: a selected link stands for the
+    // picture it points to. O_NONBLOCK keeps a fifo from blocking the open; it
+    // means nothing for a regular file.
+    Fd in(sys,
+        sys.openAt(AT_FDCWD, QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0,
+            Call::Open));
+    if (!in.isOpen())
+        return failed(errno);
+    struct stat sourceStat;
+    if (sys.statFd(in.get(), &sourceStat) != 0)
+        return failed(errno);
+    if (S_ISDIR(sourceStat.st_mode))
+        return failed(EISDIR);
+    if (!S_ISREG(sourceStat.st_mode))
+        return failed(EINVAL);
+
+    Fd folder(sys,
+        sys.openAt(AT_FDCWD, dest.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, Call::Open));
+    if (!folder.isOpen())
+        return failed(errno);
+    // Refused early so that no bytes are copied in vain; the publishing step
+    // refuses a name that appears later all the same.
+    struct stat existing;
+    if (sys.statAt(folder.get(), dest.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return targetExists(S_ISDIR(existing.st_mode) ? EISDIR : EEXIST);
+    if (errno != ENOENT)
+        return failed(errno);
+
+    Copier copier(sys, in.get(), sourceStat, folder.get(), dest.name);
+    return copier.run();
+}
+
+QByteArray parentOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// Flushes a folder after a rename or a delete in it. Nothing depends on it:
+// a rename is atomic, so after a crash the file is under one of its two names.
+void syncFolderOf(Sys &sys, const QByteArray &path)
+{
+    Fd folder(sys,
+        sys.openAt(AT_FDCWD, parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, Call::Open));
+    if (folder.isOpen())
+        sys.sync(folder.get());
+}
+
+// The path with symlinks resolved as far as it exists; the missing rest is
+// appended as written.
+QString resolvedPath(const QString &path)
+{
+    QString existing
+        = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    QString rest;
+    while (!existing.isEmpty()) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return rest.isEmpty() ? canonical : QDir::cleanPath(canonical + QLatin1Char('/') + rest);
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            break;
+        rest = rest.isEmpty() ? existing.mid(slash + 1) : existing.mid(slash + 1) + QLatin1Char('/') + rest;
+        existing = existing.left(slash);
+    }
+    return QDir::cleanPath(QLatin1Char('/') + rest);
+}
+
+QString withoutTrailingSlash(const QString &text)
+{
+    return text.endsWith(QLatin1Char('/')) ? text.chopped(1) : text;
+}
+
+} // namespace
+
+FileOutcome FileServices::deleteFile(const QString &path) const
+{
+    Sys sys(mInjector);
+    if (sys.unlinkAt(AT_FDCWD, QFile::encodeName(path).constData()) != 0)
+        return failed(errno);
+    return done();
+}
+
+FileOutcome FileServices::copyFile(const QString &source, const QString &destination) const
+{
+    Sys sys(mInjector);
+    return copyWith(sys, source, destination);
+}
+
+FileOutcome FileServices::moveFile(const QString &source, const QString &destination) const
+{
+    Sys sys(mInjector);
+    Destination dest;
+    if (const int error = splitDestination(destination, &dest))
+        return failed(error);
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+
+    struct stat sourceStat;
+    if (sys.statAt(AT_FDCWD, from.constData(), &sourceStat, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(errno);
+    if (S_ISDIR(sourceStat.st_mode))
+        return failed(EISDIR);
+    struct stat existing;
+    if (sys.statAt(AT_FDCWD, to.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return targetExists(S_ISDIR(existing.st_mode) ? EISDIR : EEXIST);
+    if (errno != ENOENT)
+        return failed(errno);
+
+    // A symlink is never renamed into the target: a relative one would lead
+    // nowhere from there. The picture it stands for is copied and the link
+    // removed, as across two file systems.
+    if (!S_ISLNK(sourceStat.st_mode)) {
+        if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+            syncFolderOf(sys, to);
+            syncFolderOf(sys, from);
+            return done();
+        }
+        if (errno == EEXIST)
+            return targetExists();
+    }
+
+    // Another file system (EXDEV), a source folder that cannot be written to
+    // (EROFS, EACCES, EPERM), no RENAME_NOREPLACE (EINVAL, ENOSYS): the copy
+    // says itself whether the move can be done that way.
+    const FileOutcome copied = copyWith(sys, source, destination);
+    if (!copied.ok())
+        return copied;
+    if (sys.unlinkAt(AT_FDCWD, from.constData()) != 0)
+        return { FileResult::SourceKept, errorText(errno) };
+    syncFolderOf(sys, from);
+    return done();
+}
+
+bool FileServices::fileExists(const QString &path) const
+{
+    Sys sys(mInjector);
+    struct stat st;
+    return sys.statAt(AT_FDCWD, QFile::encodeName(path).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISDIR(st.st_mode);
+}
+
+bool FileServices::directoryExists(const QString &path) const
+{
+    Sys sys(mInjector);
+    struct stat st;
+    return sys.statAt(AT_FDCWD, QFile::encodeName(path).constData(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileServices::sameDirectory(const QString &a, const QString &b) const
+{
+    Sys sys(mInjector);
+    struct stat first;
+    struct stat second;
+    if (!a.isEmpty() && !b.isEmpty() && sys.statAt(AT_FDCWD, QFile::encodeName(a).constData(), &first, 0) == 0
+        && sys.statAt(AT_FDCWD, QFile::encodeName(b).constData(), &second, 0) == 0)
+        return sameFile(first, second);
+    return withoutTrailingSlash(a).compare(withoutTrailingSlash(b), Qt::CaseInsensitive) == 0;
+}
+
+qint64 FileServices::freeSpace(const QString &path) const
+{
+    Sys sys(mInjector);
+    struct statvfs st;
+    if (sys.statFs(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    const unsigned long long bytes = (unsigned long long)st.f_bavail * (unsigned long long)st.f_frsize;
+    return bytes > (unsigned long long)std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max()
+                                                                          : qint64(bytes);
+}
+
+QString FileServices::mountPointOf(const QString &path) const
+{
+    MountTable table;
+    if (table.readFrom().result != MountTable::ReadResult::Read)
+        return QStringLiteral("/");
+    return table.volumeOf(resolvedPath(path));
+}
+
+} // namespace vornet::files

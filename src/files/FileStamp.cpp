@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#include "FileStamp.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace vornet::files {
+
+namespace {
+
+qint64 nanoseconds(const timespec &time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+} // namespace
+
+std::optional<FileStamp> FileStamp::of(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modifiedNs = nanoseconds(st.st_mtim);
+    stamp.changedNs = nanoseconds(st.st_ctim);
+    return stamp;
+}
+
+} // namespace vornet::files

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#include "FolderReader.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace vornet::files {
+
+namespace {
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+enum class Kind { File, Folder, Other };
+
+// d_type saves a stat per entry; links and file systems that do not fill it
+// in are asked with stat, which follows the link to what it names.
+Kind kindOf(int dirFd, const dirent *entry)
+{
+    switch (entry->d_type) {
+    case DT_REG:
+        return Kind::File;
+    case DT_DIR:
+        return Kind::Folder;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;
+    default:
+        return Kind::Other;
+    }
+    struct stat info;
+    // A dangling link or one we may not follow is simply not listed.
+    if (::fstatat(dirFd, entry->d_name, &info, 0) != 0)
+        return Kind::Other;
+    if (S_ISREG(info.st_mode))
+        return Kind::File;
+    if (S_ISDIR(info.st_mode))
+        return Kind::Folder;
+    return Kind::Other;
+}
+
+template <typename Accept> FolderReader::Listing readFolder(const QString &directory, Accept accept)
+{
+    if (!directory.startsWith(QLatin1Char('/')))
+        return { FolderReader::ReadResult::Failed, {}, errorText(ENOENT) };
+    DIR *dir = ::opendir(QFile::encodeName(directory).constData());
+    if (!dir)
+        return { FolderReader::ReadResult::Failed, {}, errorText(errno) };
+    const int fd = ::dirfd(dir);
+    QStringList names;
+    int readError = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            readError = errno;
+            break;
+        }
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (accept(fd, entry, name))
+            names.append(name);
+    }
+    const int closeResult = ::closedir(dir);
+    const int closeError = errno;
+    if (readError != 0)
+        return { FolderReader::ReadResult::Failed, {}, errorText(readError) };
+    if (closeResult != 0)
+        return { FolderReader::ReadResult::Failed, {}, errorText(closeError) };
+    std::sort(names.begin(), names.end(), FolderReader::nameLess);
+    return { FolderReader::ReadResult::Read, names, {} };
+}
+
+} // namespace
+
+FolderReader::Listing FolderReader::files(const QString &directory, const FileMask &mask)
+{
+    return readFolder(directory, [&mask](int fd, const dirent *entry, const QString &name) {
+        // The mask first: it is cheaper than a stat for a link.
+        return mask.matches(name) && kindOf(fd, entry) == Kind::File;
+    });
+}
+
+FolderReader::Listing FolderReader::subfolders(const QString &directory)
+{
+    return readFolder(directory,
+        [](int fd, const dirent *entry, const QString &) { return kindOf(fd, entry) == Kind::Folder; });
+}
+
+bool FolderReader::nameLess(const QString &a, const QString &b)
+{
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    if (folded != 0)
+        return folded < 0;
+    return a < b;
+}
+
+} // namespace vornet::files

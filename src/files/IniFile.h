@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vornet::files {
+
+// A private-profile INI file: "[Section]" lines and "key=value" lines.
+//
+// The file is read once when the object is made; reads and writes then work
+// on that text, and save() replaces the file on disk in one atomic step.
+// Section and key names match without regard to letter case, the first of two
+// equal keys wins, and every line that is not a key of ours (comments, blank
+// lines, other sections) survives a rewrite untouched.
+class IniFile
+{
+public:
+    // A text read returns at most this many characters.
+    static constexpr int MaxValueLength = 1023;
+
+    explicit IniFile(QString filePath);
+
+    QString filePath() const { return mFilePath; }
+
+    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // "0x1F"/"0X1F" and "$1F" are hexadecimal, anything else an optionally
+    // signed decimal; text that does not parse as a 32-bit integer gives the default.
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;
+    bool readBool(const QString &section, const QString &key, bool defaultValue) const;
+
+    enum class WriteResult { Written, RefusedLineBreak };
+    // A value holding a line break would inject keys of its own into the file,
+    // so it is refused and the key keeps what it held.
+    WriteResult writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value);
+
+    enum class SaveResult { Saved, Failed };
+    struct SaveOutcome
+    {
+        SaveResult result;
+        QString errorText; // the system's reason when the save failed
+    };
+    // Creates the folder when it is missing, writes the whole text to a
+    // temporary file beside the target, flushes and fsyncs it, and only then
+    // renames it over the old file: the file on disk is always either the old
+    // one or the new one.
+    SaveOutcome save() const;
+
+    // The text save() writes: LF line ends, a final line end.
+    QByteArray contents() const;
+
+    static int parseInteger(const QString &text, int defaultValue);
+
+private:
+    struct KeyLocation
+    {
+        int sectionLine = -1; // index of the "[Section]" line, -1 when absent
+        int keyLine = -1; // index of the key's line, -1 when absent
+        int lastLine = -1; // last non-blank line of the section
+    };
+    KeyLocation locate(const QString &section, const QString &key) const;
+
+    QString mFilePath;
+    QStringList mLines;
+};
+
+} // namespace vornet::files

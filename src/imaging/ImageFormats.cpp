@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "ImageFormats.h"
+
+#include <QtPlugin>
+
+// Registers the plugin when this file's object is linked in, which the
+// reference to ensureImageFormats() from decoding code guarantees.
+Q_IMPORT_PLUGIN(PcxPlugin)
+
+namespace vornet::imaging {
+
+void ensureImageFormats() { }
+
+} // namespace vornet::imaging

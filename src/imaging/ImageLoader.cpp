@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: MIT
+#include "ImageLoader.h"
+
+#include "imaging/ImageFormats.h"
+#include "imaging/ProgressDevice.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <atomic>
+#include <mutex>
+
+namespace vornet::imaging {
+
+namespace {
+
+std::atomic<ProgressCallback> gProgressCallback { nullptr };
+
+// Real photographs go up to about 200 megapixels. Above this a header is not
+// believed: libjpeg allocates a progressive file's whole coefficient buffer
+// (up to 6 bytes a pixel) whatever the output scale, so a forged header would
+// cost gigabytes before a single pixel is decoded.
+constexpr qint64 kMaxPixels = qint64(256) * 1024 * 1024;
+
+// Formats without scaled decoding are decoded whole first: a picture at the
+// pixel limit above needs 1 GB at 32 bits a pixel.
+constexpr int kAllocationLimitMb = 1024;
+
+struct FormatTraits
+{
+    const char *qtName;
+    const char *shortName;
+    // Qt's JPEG and GIF readers fill a buffer again and again until the data
+    // says it is complete; asking again at the end of the file means the data
+    // stopped early, but they show the rows they had and report success.
+    bool truncatedWhenReadAtEnd;
+    // The BMP reader asks for exactly the rows the header promises and keeps
+    // what it got when a row comes up short.
+    bool truncatedWhenShortRead;
+};
+
+constexpr FormatTraits kFormats[] = {
+    { "jpeg", "jpg", true, false },
+    { "gif", "gif", true, false },
+    { "bmp", "bmp", false, true },
+    { "png", "png", false, false },
+    { "tiff", "tif", false, false },
+    { "pcx", "pcx", false, false },
+};
+
+const FormatTraits *traitsFor(const QByteArray &qtName)
+{
+    for (const FormatTraits &traits : kFormats) {
+        if (qtName == traits.qtName)
+            return &traits;
+    }
+    return nullptr;
+}
+
+QString formatFromSuffix(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe"))
+        return QStringLiteral("jpg");
+    if (suffix == QLatin1String("tiff"))
+        return QStringLiteral("tif");
+    return suffix;
+}
+
+void prepareReaders()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ensureImageFormats();
+        QImageReader::setAllocationLimit(kAllocationLimitMb);
+    });
+}
+
+// Sends the closing report however loadImage() leaves.
+class FinishReport
+{
+public:
+    explicit FinishReport(ProgressDevice &device)
+        : mDevice(device)
+    { }
+    ~FinishReport() { mDevice.finish(); }
+    FinishReport(const FinishReport &) = delete;
+    FinishReport &operator=(const FinishReport &) = delete;
+
+private:
+    ProgressDevice &mDevice;
+};
+
+QSize scaledToFit(QSize picture, QSize view, qreal devicePixelRatio)
+{
+    if (view.isEmpty())
+        return picture;
+    const QSize fitted = fitRect(picture, view).size();
+    return QSize(qMax(1, qRound(fitted.width() * devicePixelRatio)),
+        qMax(1, qRound(fitted.height() * devicePixelRatio)));
+}
+
+qint32 halfRoundedUp(qint64 spare)
+{
+    return qint32(spare >= 0 ? (spare + 1) / 2 : -((-spare) / 2));
+}
+
+qint32 scaledSide(qint64 side, qint64 to, qint64 from)
+{
+    return qint32(qMax<qint64>(1, (2 * side * to + from) / (2 * from)));
+}
+
+} // namespace
+
+void setProgressCallback(ProgressCallback callback)
+{
+    gProgressCallback.store(callback);
+}
+
+ProgressCallback progressCallback()
+{
+    return gProgressCallback.load();
+}
+
+QRect fitRect(QSize picture, QSize view)
+{
+    if (picture.isEmpty() || view.isEmpty())
+        return {};
+    if (picture.height() >= picture.width()) {
+        const qint32 width = scaledSide(picture.width(), view.height(), picture.height());
+        return QRect(halfRoundedUp(qint64(view.width()) - width), 0, width, view.height());
+    }
+    const qint32 height = scaledSide(picture.height(), view.width(), picture.width());
+    return QRect(0, halfRoundedUp(qint64(view.height()) - height), view.width(), height);
+}
+
+LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress)
+{
+    LoadResult result;
+    result.formatName = formatFromSuffix(path);
+    if (path.isEmpty())
+        return result;
+    const QFileInfo fileInfo(path);
+    if (!fileInfo.exists() || fileInfo.isDir())
+        return result;
+
+    result.status = LoadStatus::Damaged;
+    result.info.fileSize = fileInfo.size();
+    // A fifo or a device is no picture file, and opening a fifo would block.
+    if (!fileInfo.isFile())
+        return result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    result.info.fileSize = file.size();
+
+    prepareReaders();
+    if (!(devicePixelRatio > 0))
+        devicePixelRatio = 1;
+    ProgressDevice device(&file, reportProgress ? progressCallback() : nullptr);
+    if (!device.open(QIODevice::ReadOnly))
+        return result;
+    const FinishReport finishReport(device);
+    if (!device.start()) {
+        result.status = LoadStatus::Stopped;
+        return result;
+    }
+
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const bool readable = reader.canRead();
+    const FormatTraits *traits = readable ? traitsFor(reader.format()) : nullptr;
+    if (traits)
+        result.formatName = QString::fromLatin1(traits->shortName);
+    if (device.stopped()) {
+        result.status = LoadStatus::Stopped;
+        return result;
+    }
+    // Other formats Qt happens to read are not pictures this program files;
+    // their detection is also loose enough to claim random bytes.
+    if (!traits)
+        return result;
+
+    const QSize stored = reader.size();
+    const bool sizeKnown = !stored.isEmpty();
+    if (device.stopped()) {
+        result.status = LoadStatus::Stopped;
+        return result;
+    }
+    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    QSize target;
+    if (stored.isValid()) {
+        result.info.width = stored.width();
+        result.info.height = stored.height();
+    }
+    if (sizeKnown) {
+        if (qint64(stored.width()) * stored.height() > kMaxPixels) {
+            result.status = LoadStatus::TooLarge;
+            return result;
+        }
+        target = scaledToFit(turned ? stored.transposed() : stored, viewSize, devicePixelRatio);
+        // The reader scales before it turns the picture.
+        reader.setScaledSize(turned ? target.transposed() : target);
+    }
+
+    device.clearEndNotes();
+    QImage picture;
+    const bool decoded = reader.read(&picture);
+    const bool truncated = (traits->truncatedWhenReadAtEnd && device.readAtEnd())
+        || (traits->truncatedWhenShortRead && device.shortRead());
+
+    if (!sizeKnown && decoded && !picture.isNull()) {
+        const QSize storedSize = turned ? picture.size().transposed() : picture.size();
+        result.info.width = storedSize.width();
+        result.info.height = storedSize.height();
+    }
+    // A reader that failed leaves its partial picture unscaled, and one that
+    // could not tell its size beforehand was never asked to scale.
+    if (!picture.isNull()) {
+        const QSize wanted
+            = target.isValid() && decoded ? target : scaledToFit(picture.size(), viewSize, devicePixelRatio);
+        if (picture.size() != wanted)
+            picture = picture.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    result.picture = picture;
+
+    if (device.stopped())
+        result.status = LoadStatus::Stopped;
+    else if (!decoded || truncated)
+        result.status = LoadStatus::Damaged;
+    else
+        result.status = LoadStatus::Loaded;
+    return result;
+}
+
+} // namespace vornet::imaging

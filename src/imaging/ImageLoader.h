@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "imaging/ImageInfo.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace vornet::imaging {
+
+// The one progress callback that every image view hands to its decoders:
+// percent 0..100; returning false asks the decoder to stop. A decoding that
+// reported anything always ends with a report of exactly 100, also when it
+// failed or was stopped.
+using ProgressCallback = bool (*)(qint32 percent);
+
+// Safe to call from any thread; decoding picks the callback up when it starts.
+void setProgressCallback(ProgressCallback callback);
+ProgressCallback progressCallback();
+
+enum class LoadStatus {
+    Loaded,
+    NoFile, // the name is empty or names nothing that exists, or a folder
+    Damaged, // not a picture we read, truncated, or the decoder gave up
+    TooLarge, // the header claims more pixels than we agree to decode
+    Stopped, // the progress callback asked to stop
+};
+
+struct LoadResult
+{
+    LoadStatus status = LoadStatus::NoFile;
+    // Upright by EXIF orientation and already at the size it is drawn at.
+    // Whatever the decoder produced (possibly nothing) when Damaged or Stopped.
+    QImage picture;
+    // Width and height as stored in the header (not turned by EXIF
+    // orientation), as far as they could be read, and the file's length.
+    ImageInfo info;
+    // "jpg", "gif", "bmp", "png", "tif" or "pcx", judged by the content; for a
+    // file whose content names no format, taken from its suffix.
+    QString formatName;
+};
+
+// Reads and decodes a picture file at the size it will be drawn: fitRect()
+// of the picture (turned upright) in viewSize logical pixels, times
+// devicePixelRatio. An empty viewSize decodes at the picture's own size.
+// With reportProgress the global callback hears how much of the file has been
+// consumed. Uses no widgets and no shared state, so worker threads may call
+// it at the same time (with reportProgress false).
+LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress);
+
+// The stretch-ratio fit: a picture at least as tall as wide fills the view's
+// height and is centred horizontally; a wider one fills its width and is
+// centred vertically. The offset is half the spare space, a half rounded up;
+// it is negative where the picture overhangs the view. Empty for an empty
+// picture or view.
+QRect fitRect(QSize picture, QSize view);
+
+} // namespace vornet::imaging

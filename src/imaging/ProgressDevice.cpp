@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "ProgressDevice.h"
+
+namespace vornet::imaging {
+
+ProgressDevice::ProgressDevice(QIODevice *source, ProgressCallback callback)
+    : mSource(source)
+    , mCallback(callback)
+{ }
+
+bool ProgressDevice::open(OpenMode mode)
+{
+    if ((mode & (WriteOnly | Append | Truncate)) || !(mode & ReadOnly))
+        return false;
+    if (!mSource || !mSource->isOpen() || !mSource->isReadable())
+        return false;
+    if (!mSource->seek(0))
+        return false;
+    return QIODevice::open(ReadOnly | Unbuffered);
+}
+
+qint64 ProgressDevice::size() const
+{
+    return mSource ? mSource->size() : 0;
+}
+
+bool ProgressDevice::seek(qint64 pos)
+{
+    if (!QIODevice::seek(pos))
+        return false;
+    return mSource->seek(pos);
+}
+
+bool ProgressDevice::start()
+{
+    if (mStopped)
+        return false;
+    if (mLastReported < 0)
+        return report(0);
+    return true;
+}
+
+void ProgressDevice::finish()
+{
+    if (mFinished || !mCallback || mLastReported < 0)
+        return;
+    mFinished = true;
+    // The answer no longer matters: there is nothing left to stop.
+    mCallback(100);
+}
+
+void ProgressDevice::clearEndNotes()
+{
+    mReadAtEnd = false;
+    mShortRead = false;
+}
+
+bool ProgressDevice::report(qint32 percent)
+{
+    if (!mCallback || mFinished)
+        return true;
+    if (percent <= mLastReported)
+        return true;
+    mLastReported = percent;
+    if (!mCallback(percent)) {
+        mStopped = true;
+        return false;
+    }
+    return true;
+}
+
+qint64 ProgressDevice::readData(char *data, qint64 maxSize)
+{
+    if (mStopped)
+        return -1;
+    const qint64 got = mSource->read(data, maxSize);
+    if (got < 0)
+        return -1;
+    const qint64 total = mSource->size();
+    const qint64 pos = mSource->pos();
+    if (got < maxSize && pos >= total) {
+        mShortRead = true;
+        if (got == 0)
+            mReadAtEnd = true;
+    }
+    if (pos > mConsumed) {
+        mConsumed = pos;
+        if (total > 0 && !report(qint32(qMin<qint64>(99, mConsumed * 100 / total))))
+            return -1;
+    }
+    return got;
+}
+
+qint64 ProgressDevice::writeData(const char *, qint64)
+{
+    return -1;
+}
+
+} // namespace vornet::imaging

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "imaging/ImageLoader.h"
+
+#include <QIODevice>
+
+namespace vornet::imaging {
+
+// Stands between a decoder and the open file it reads. Reports the share of
+// the file consumed so far (the furthest point read, 0..99; the closing 100 is
+// sent by finish() once decoding is over, so that a decoder still working on
+// the last bytes is not reported as done). When the callback asks to stop,
+// this and every later read fail, which makes the decoder give up.
+//
+// It also notes how the file ended for the decoder, which tells a truncated
+// file from a complete one for decoders that do not fail on their own.
+class ProgressDevice : public QIODevice
+{
+public:
+    // Neither source nor callback is owned; source must be open for reading
+    // and outlive this device. A null callback reports nothing.
+    ProgressDevice(QIODevice *source, ProgressCallback callback);
+
+    // Opens unbuffered, so that every read of the decoder reaches readData()
+    // as asked and the end-of-file notes below mean what they say.
+    bool open(OpenMode mode) override;
+    bool isSequential() const override { return false; }
+    qint64 size() const override;
+    bool seek(qint64 pos) override;
+
+    // The first report, 0. False when the callback asked to stop.
+    bool start();
+    // The closing report of exactly 100, if anything was reported; once.
+    void finish();
+    bool stopped() const { return mStopped; }
+
+    // A read found the file already at its end.
+    bool readAtEnd() const { return mReadAtEnd; }
+    // A read got fewer bytes than asked for because the file ended.
+    bool shortRead() const { return mShortRead; }
+    // Forgets the two notes above, so that probing the header does not count.
+    void clearEndNotes();
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 maxSize) override;
+
+private:
+    bool report(qint32 percent);
+
+    QIODevice *mSource;
+    ProgressCallback mCallback;
+    qint64 mConsumed = 0;
+    qint32 mLastReported = -1;
+    bool mStopped = false;
+    bool mFinished = false;
+    bool mReadAtEnd = false;
+    bool mShortRead = false;
+};
+
+} // namespace vornet::imaging

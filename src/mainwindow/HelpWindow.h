@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+class QTextBrowser;
+
+namespace vornet {
+
+// A plain, non-modal window that shows the program's built-in help.
+class HelpWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HelpWindow(QWidget *parent = nullptr);
+
+    // Shows the window, brings it to the front and scrolls to the topic.
+    void showTopic(const QString &anchor);
+    // The anchor last asked for by showTopic().
+    QString currentTopic() const { return mCurrentTopic; }
+    QTextBrowser *browser() const { return mBrowser; }
+
+private:
+    QTextBrowser *mBrowser;
+    QString mCurrentTopic;
+};
+
+} // namespace vornet

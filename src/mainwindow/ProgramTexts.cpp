@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include "ProgramTexts.h"
+
+namespace vornet {
+
+QString applicationTitle()
+{
+    return QStringLiteral("Vornet 1.25e");
+}
+
+QString readFailedMessage(const QString &formatName)
+{
+    if (formatName.isEmpty())
+        return QStringLiteral("Reading file failed");
+    return QStringLiteral("Reading %1 file failed").arg(formatName);
+}
+
+} // namespace vornet

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+namespace vornet {
+
+// The application title, the caption of the standard error box.
+QString applicationTitle();
+
+// The information box of a picture that could not be decoded: "Reading jpg
+// file failed" and its likes; formatName as the loader names it.
+QString readFailedMessage(const QString &formatName);
+
+} // namespace vornet

@@ -1,0 +1,348 @@
+// SPDX-License-Identifier: MIT
+#include "common/Fixtures.h"
+#include "common/ImageFixtures.h"
+#include "common/ReadFailureSpy.h"
+#include "common/TestRegistry.h"
+
+#include "controls/ImageView.h"
+#include "imaging/ImageLoader.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace vornet::controls;
+using namespace vornet::imaging;
+using namespace vornet::test;
+
+namespace {
+
+std::vector<qint32> gViewReports;
+bool gRefuse = false;
+// Run once from inside the next progress report, then cleared.
+std::function<void()> gDuringLoad;
+
+bool viewProgress(qint32 percent)
+{
+    gViewReports.push_back(percent);
+    if (gDuringLoad) {
+        const std::function<void()> action = std::move(gDuringLoad);
+        gDuringLoad = nullptr;
+        action();
+    }
+    return !gRefuse;
+}
+
+bool isBlack(QRgb pixel)
+{
+    return qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) < 40;
+}
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
+}
+
+bool allBlack(const QImage &image, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!isBlack(image.pixel(x, y)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool allColour(const QImage &image, const QRect &area, QRgb colour)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAbs(qRed(pixel) - qRed(colour)) > 2 || qAbs(qGreen(pixel) - qGreen(colour)) > 2
+                || qAbs(qBlue(pixel) - qBlue(colour)) > 2)
+                return false;
+        }
+    }
+    return true;
+}
+
+QImage grabbed(ImageView &view)
+{
+    return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class ImageViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString path(const QString &name) const { return QDir(mDir.path()).filePath(name); }
+
+    QString solidPng(const QString &name, QSize size, QRgb colour)
+    {
+        const QString file = path(name);
+        writeImage(file, makeSolidImage(size.width(), size.height(), colour), "png");
+        return file;
+    }
+
+    QTemporaryDir mDir;
+
+private slots:
+    void initTestCase() { QVERIFY(mDir.isValid()); }
+
+    void init()
+    {
+        setProgressCallback(viewProgress);
+        gViewReports.clear();
+        gRefuse = false;
+        gDuringLoad = nullptr;
+    }
+
+    void cleanupTestCase() { setProgressCallback(nullptr); }
+
+    void centresWidePictureOnBlack()
+    {
+        const QRgb colour = qRgb(40, 160, 220);
+        const QString file = solidPng("wide.png", QSize(300, 100), colour);
+        ImageView view;
+        view.resize(191, 188);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        view.setFileName(file);
+        QCOMPARE(view.info(), (ImageInfo { 300, 100, QFileInfo(file).size() }));
+        QCOMPARE(view.fileName(), file);
+        QVERIFY(!gViewReports.empty());
+        QCOMPARE(gViewReports.back(), 100);
+
+        // 191 x 64 in the middle of 188 rows: 62 black rows above, 62 below.
+        const QImage shot = grabbed(view);
+        QCOMPARE(shot.size(), QSize(191, 188));
+        QVERIFY(allBlack(shot, QRect(0, 0, 191, 62)));
+        QVERIFY(allColour(shot, QRect(0, 62, 191, 64), colour));
+        QVERIFY(allBlack(shot, QRect(0, 126, 191, 62)));
+    }
+
+    void drawsOverlayTextWithShadow_data()
+    {
+        QTest::addColumn<bool>("dialogStyle");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("preview defaults") << false << QPoint(17, 0);
+        QTest::newRow("dialog") << true << QPoint(7, 0);
+    }
+
+    void drawsOverlayTextWithShadow()
+    {
+        QFETCH(bool, dialogStyle);
+        QFETCH(QPoint, position);
+
+        // White behind the text, so that the black shadow shows.
+        const QString file = solidPng("white.png", QSize(100, 100), qRgb(255, 255, 255));
+        ImageView view;
+        view.resize(dialogStyle ? QSize(141, 141) : QSize(191, 188));
+        if (dialogStyle) {
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(12);
+            font.setBold(true);
+            view.setOverlayFont(font);
+            view.setOverlayPosition(position);
+        }
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setFileName(file);
+
+        const QRect band(0, 0, view.width(), 24);
+        const QRect picture = fitRect(QSize(100, 100), view.size());
+        QVERIFY(allColour(grabbed(view), band.intersected(picture), qRgb(255, 255, 255)));
+
+        view.setOverlayText(QStringLiteral("New Image"));
+        QCOMPARE(view.overlayText(), QStringLiteral("New Image"));
+        const QImage shot = grabbed(view);
+        int redCount = 0;
+        int shadowed = 0;
+        int leftmostRed = shot.width();
+        int topmostRed = shot.height();
+        for (int y = 0; y < band.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (!isRed(shot.pixel(x, y)))
+                    continue;
+                ++redCount;
+                leftmostRed = qMin(leftmostRed, x);
+                topmostRed = qMin(topmostRed, y);
+                if (x + 2 < shot.width() && isBlack(shot.pixel(x + 2, y + 2)))
+                    ++shadowed;
+            }
+        }
+        QVERIFY2(redCount > 20, qPrintable(QString("%1 red pixels").arg(redCount)));
+        QVERIFY2(shadowed > 5, qPrintable(QString("%1 red pixels with a shadow").arg(shadowed)));
+        QVERIFY2(leftmostRed >= position.x() && leftmostRed <= position.x() + 3,
+            qPrintable(QString("text starts at x %1").arg(leftmostRed)));
+        QVERIFY(topmostRed >= position.y());
+        // No box behind the text: white shows between the letters.
+        QVERIFY(!allBlack(shot, QRect(position.x(), position.y(), 40, 14)));
+
+        view.setOverlayText(QString());
+        QVERIFY(allColour(grabbed(view), band.intersected(picture), qRgb(255, 255, 255)));
+    }
+
+    void missingFileClearsPictureKeepsInfo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("missing") << "gone.png";
+        QTest::newRow("nothing selected") << QString();
+    }
+
+    void missingFileClearsPictureKeepsInfo()
+    {
+        QFETCH(QString, name);
+        const QString file = solidPng("shown.png", QSize(120, 90), qRgb(200, 50, 50));
+        ImageView view;
+        ReadFailureSpy messages(view);
+        view.resize(191, 188);
+        view.setFileName(file);
+        const ImageInfo shown = view.info();
+        QCOMPARE(shown, (ImageInfo { 120, 90, QFileInfo(file).size() }));
+        QVERIFY(!allBlack(grabbed(view), view.rect()));
+
+        gViewReports.clear();
+        const QString missing = name.isEmpty() ? name : path(name);
+        view.setFileName(missing);
+        QVERIFY(view.picture().isNull());
+        QCOMPARE(view.info(), shown);
+        QCOMPARE(view.fileName(), missing);
+        QVERIFY(allBlack(grabbed(view), view.rect()));
+        QVERIFY(messages.failures.isEmpty());
+        QVERIFY(gViewReports.empty());
+    }
+
+    void copiesPictureWithoutDecoding()
+    {
+        const QString file = solidPng("incoming.png", QSize(200, 150), qRgb(30, 200, 90));
+        ImageView preview;
+        preview.resize(191, 188);
+        preview.setFileName(file);
+        QVERIFY(!preview.picture().isNull());
+
+        ImageView incoming;
+        incoming.resize(141, 141);
+        gViewReports.clear();
+        incoming.copyPictureFrom(preview);
+        QVERIFY(gViewReports.empty());
+        QCOMPARE(incoming.picture(), preview.picture());
+        QCOMPARE(incoming.info(), ImageInfo {});
+        QVERIFY(incoming.fileName().isEmpty());
+        // Fitted to its own size: 141 x 106 centred on 141 rows.
+        const QImage shot = grabbed(incoming);
+        QVERIFY(allBlack(shot, QRect(0, 0, 141, 18)));
+        QVERIFY(allColour(shot, QRect(0, 18, 141, 106), qRgb(30, 200, 90)));
+        QVERIFY(allBlack(shot, QRect(0, 124, 141, 17)));
+
+        ImageView empty;
+        incoming.copyPictureFrom(empty);
+        QVERIFY(incoming.picture().isNull());
+        QVERIFY(allBlack(grabbed(incoming), incoming.rect()));
+    }
+
+    void tellsOfUnreadableFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("failures");
+        QTest::newRow("good") << "good" << QStringList();
+        QTest::newRow("truncated jpg") << "truncated" << QStringList { "jpg: damaged" };
+        QTest::newRow("garbage named gif") << "garbage" << QStringList { "gif: damaged" };
+        QTest::newRow("too large") << "huge" << QStringList { "jpg: too large" };
+        QTest::newRow("stopped") << "stopped" << QStringList();
+        QTest::newRow("missing") << "missing" << QStringList();
+    }
+
+    void tellsOfUnreadableFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, failures);
+
+        QString file = path(kind + ".jpg");
+        if (kind == "good" || kind == "stopped" || kind == "truncated") {
+            QVERIFY(writeImage(file, makeTestImage(400, 300, 9), "jpg"));
+            if (kind == "truncated") {
+                const QByteArray bytes = readFile(file);
+                QVERIFY(writeFile(file, bytes.left(bytes.size() / 2)));
+            }
+        } else if (kind == "garbage") {
+            file = path("garbage.gif");
+            QVERIFY(writeFile(file, QByteArray("GIF? no.").repeated(100)));
+        } else if (kind == "huge") {
+            QVERIFY(writeImage(file, makeSmoothImage(32, 32), "jpg", true));
+            QByteArray bytes = readFile(file);
+            QVERIFY(setJpegFrameSize(bytes, 60000, 60000));
+            QVERIFY(writeFile(file, bytes));
+        }
+        gRefuse = kind == "stopped";
+
+        ImageView view;
+        ReadFailureSpy messages(view);
+        view.resize(191, 188);
+        view.setFileName(file);
+        QCOMPARE(messages.failures, failures);
+        if (kind == "truncated")
+            QCOMPARE(view.info().width, 400);
+        if (kind == "huge")
+            QCOMPARE(view.info(), (ImageInfo { 60000, 60000, QFileInfo(file).size() }));
+    }
+
+    void nestedLoadWins()
+    {
+        const QString outer = solidPng("outer.png", QSize(300, 100), qRgb(250, 0, 250));
+        const QString inner = solidPng("inner.png", QSize(100, 300), qRgb(0, 250, 0));
+        ImageView view;
+        ReadFailureSpy messages(view);
+        view.resize(191, 188);
+        gDuringLoad = [&view, inner] { view.setFileName(inner); };
+
+        view.setFileName(outer);
+        QCOMPARE(view.fileName(), inner);
+        QCOMPARE(view.info(), (ImageInfo { 100, 300, QFileInfo(inner).size() }));
+        QCOMPARE(view.picture().size(), QSize(63, 188));
+        QCOMPARE(view.picture().pixel(30, 90), qRgb(0, 250, 0));
+        QVERIFY(messages.failures.isEmpty());
+        // Both decodings closed their reports.
+        QCOMPARE(int(std::count(gViewReports.begin(), gViewReports.end(), 100)), 2);
+        QCOMPARE(gViewReports.back(), 100);
+    }
+
+    void survivesDeletionDuringLoad()
+    {
+        const QString file = solidPng("doomed.png", QSize(300, 100), qRgb(10, 20, 30));
+        QPointer<ImageView> view = new ImageView;
+        view->resize(191, 188);
+        gDuringLoad = [&view] { delete view.data(); };
+        view->setFileName(file);
+        QVERIFY(view.isNull());
+        QCOMPARE(gViewReports.back(), 100);
+    }
+
+    void clearStartsOver()
+    {
+        const QString file = solidPng("cleared.png", QSize(50, 40), qRgb(90, 90, 200));
+        ImageView view;
+        view.resize(191, 188);
+        view.setOverlayText(QStringLiteral("Old Image"));
+        view.setFileName(file);
+        QVERIFY(!view.picture().isNull());
+        view.clear();
+        QVERIFY(view.picture().isNull());
+        QCOMPARE(view.info(), ImageInfo {});
+        QVERIFY(view.fileName().isEmpty());
+        QCOMPARE(view.overlayText(), QStringLiteral("Old Image"));
+    }
+};
+
+VORNET_TEST(ImageViewTest)
+
+#include "tst_imageview.moc"
