@@ -23,7 +23,7 @@ FileListBox::FileListBox(QWidget *parent)
     setModel(mModel);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!mProgramChange)
-            Q_EMIT selectionChanged();
+            Q_EMIT selectedFileChanged();
     });
 }
 
@@ -41,7 +41,7 @@ FileListBox::ReadOutcome FileListBox::readInto(const QString &directory, const f
         mModel->setStringList(mNames);
         scrollToTop();
     }
-    Q_EMIT selectionChanged();
+    Q_EMIT selectedFileChanged();
     return { ReadResult::Read, {} };
 }
 

@@ -14,7 +14,7 @@ namespace vornet::controls {
 // The picture list: the ordinary, non-hidden files of one folder whose names
 // the mask admits, sorted by name without regard to letter case.
 //
-// Every re-read clears the selection and emits selectionChanged() once; a
+// Every re-read clears the selection and emits selectedFileChanged() once; a
 // selection made by the user's mouse or keys emits it too, one made by the
 // program through setSelectedIndex() does not.
 class FileListBox : public QListView
@@ -50,7 +50,7 @@ public:
     QStringList names() const { return mNames; }
     // -1 when nothing is selected.
     int selectedIndex() const;
-    // Selects and scrolls to the row without emitting selectionChanged(); an
+    // Selects and scrolls to the row without emitting selectedFileChanged(); an
     // index out of range clears the selection.
     void setSelectedIndex(int index);
     // The folder and the selected name joined by one "/"; empty when nothing
@@ -58,7 +58,7 @@ public:
     QString fullPathOfSelected() const;
 
 Q_SIGNALS:
-    void selectionChanged();
+    void selectedFileChanged();
     // Every key press reaches this first with the event ignored; a receiver
     // that accepts it (the owner's Del handling) keeps the list from acting
     // on it.

@@ -61,7 +61,7 @@ void StringGrid::keyPressEvent(QKeyEvent *event)
     const bool arrow = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right
         || event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
     if (arrow && (currentRow() != row || currentColumn() != column))
-        Q_EMIT cellActivated(currentColumn(), currentRow());
+        Q_EMIT cellChosen(currentColumn(), currentRow());
 }
 
 void StringGrid::mousePressEvent(QMouseEvent *event)
@@ -73,7 +73,7 @@ void StringGrid::mousePressEvent(QMouseEvent *event)
     if (!index.isValid())
         return;
     setCurrentCell(index.row(), index.column());
-    Q_EMIT cellActivated(index.column(), index.row());
+    Q_EMIT cellChosen(index.column(), index.row());
 }
 
 } // namespace vornet::controls

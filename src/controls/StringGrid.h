@@ -7,7 +7,7 @@ namespace vornet::controls {
 
 // A grid of text cells that are not editable, with no headers or scroll bars,
 // the focused cell drawn as selected. A click on a cell and a move of the
-// current cell with the keys both report cellActivated(); a change of the
+// current cell with the keys both report cellChosen(); a change of the
 // current cell made by the program reports nothing.
 class StringGrid : public QTableWidget
 {
@@ -21,7 +21,7 @@ public:
     void setDefaultCellSize(int columnWidth, int rowHeight);
 
 Q_SIGNALS:
-    void cellActivated(int column, int row);
+    void cellChosen(int column, int row);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -233,8 +233,8 @@ void TMainForm::createControls()
     setTabOrder(Delete, StringGrid1);
 
     connect(Delete, &QPushButton::clicked, this, &TMainForm::DeleteClick);
-    connect(StringGrid1, &controls::StringGrid::cellActivated, this, &TMainForm::StringGrid1Click);
-    connect(FileListBox1, &controls::FileListBox::selectionChanged, this, &TMainForm::FileListBox1Change);
+    connect(StringGrid1, &controls::StringGrid::cellChosen, this, &TMainForm::StringGrid1Click);
+    connect(FileListBox1, &controls::FileListBox::selectedFileChanged, this, &TMainForm::FileListBox1Change);
     connect(FileListBox1, &controls::FileListBox::keyPressed, this, &TMainForm::FileListBox1KeyDown);
     connect(DirectoryListBox1, &controls::DirectoryListBox::aboutToOpenByDoubleClick, this,
         &TMainForm::DirectoryListBox1DblClick);

@@ -108,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(touch(QDir(other.path()), QStringLiteral("also.png")));
         FileListBox box;
         box.setMask(QStringLiteral("*.jpg"));
-        QSignalSpy changed(&box, &FileListBox::selectionChanged);
+        QSignalSpy changed(&box, &FileListBox::selectedFileChanged);
         QCOMPARE(box.setDirectory(tmp.path()).result, FileListBox::ReadResult::Read);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(box.selectedIndex(), -1);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(box.setDirectory(tmp.path()).result, FileListBox::ReadResult::Read);
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        QSignalSpy changed(&box, &FileListBox::selectionChanged);
+        QSignalSpy changed(&box, &FileListBox::selectedFileChanged);
 
         QCOMPARE(box.visualRect(box.model()->index(1, 0)).height(), FileListBox::ItemHeight);
         QTest::mouseClick(
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(box.setDirectory(folder).result, FileListBox::ReadResult::Read);
         box.setSelectedIndex(2);
         const QStringList before = box.names();
-        QSignalSpy changed(&box, &FileListBox::selectionChanged);
+        QSignalSpy changed(&box, &FileListBox::selectedFileChanged);
 
         FileListBox::ReadOutcome outcome { FileListBox::ReadResult::Read, {} };
         if (vanishes) {

@@ -140,7 +140,7 @@ private Q_SLOTS:
         rig.start();
         QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
         QVERIFY(rig.select("a.jpg"));
-        QSignalSpy changes(rig.list(), &controls::FileListBox::selectionChanged);
+        QSignalSpy changes(rig.list(), &controls::FileListBox::selectedFileChanged);
         rig.form()->ExtendedFileFormats1Click();
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "b.png" }));
         QCOMPARE(rig.list()->selectedIndex(), -1);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
         rig.start();
         QVERIFY(writeJpeg(rig.picture("new.jpg"), 20, 20));
-        QSignalSpy changes(rig.list(), &controls::FileListBox::selectionChanged);
+        QSignalSpy changes(rig.list(), &controls::FileListBox::selectedFileChanged);
         rig.list()->setFocus();
         QTest::keyClick(rig.list(), Qt::Key_F5);
         QCOMPARE(changes.count(), 1);
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QTest::keyClick(rig.form(), Qt::Key_Escape);
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "a.jpg" });
         // Refresh is refused while busy.
-        QSignalSpy changes(rig.list(), &controls::FileListBox::selectionChanged);
+        QSignalSpy changes(rig.list(), &controls::FileListBox::selectedFileChanged);
         rig.form()->Refresh1->trigger();
         QCOMPARE(changes.count(), 0);
         QVERIFY(TMainForm::LoadProgress(100));
