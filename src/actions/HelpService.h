@@ -7,7 +7,7 @@ namespace vornet::actions {
 
 // Opens the program's help. The caller names the help file (the program's
 // folder + "/vornet32.hlp") and the context number of the topic to show; the
-// widget implementation lives in platform/widgets, tests record the calls.
+// widget implementation lives in mainwindow/, tests record the calls.
 class HelpService
 {
 public:

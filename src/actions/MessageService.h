@@ -6,7 +6,7 @@
 namespace vornet::actions {
 
 // The message boxes the program shows. The widget implementation lives in
-// platform/widgets; tests record the messages instead of blocking on them.
+// mainwindow/; tests record the messages instead of blocking on them.
 class MessageService
 {
 public:
