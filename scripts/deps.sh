@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The one list of Debian packages the project needs, and the installer that
-# brings in whichever of them are missing. Sourced by run.sh and test.sh.
+# The Debian packages the project needs, in two lists (running, and testing),
+# and the installer that brings in whichever of them are missing. Sourced by
+# run.sh, test.sh and the other scripts.
 
-VORNET_PACKAGES=(
+# What building and running the program need (scripts/run.sh).
+VORNET_RUN_PACKAGES=(
     build-essential
     cmake
     ninja-build
@@ -13,11 +15,16 @@ VORNET_PACKAGES=(
     qt6-image-formats-plugins
     libgl1-mesa-dev
     fonts-liberation
+    librsvg2-bin
+)
+
+# What the tests, the benchmarks, the fuzzers, the screenshots and the package
+# need on top (scripts/test.sh and the other scripts install both lists).
+VORNET_TEST_PACKAGES=(
     libjpeg-turbo-progs
     xvfb
     xauth
     btrfs-progs
-    librsvg2-bin
     desktop-file-utils
     appstream
     dpkg-dev
@@ -30,10 +37,15 @@ VORNET_PACKAGES=(
     exfatprogs
 )
 
+# vornet_install_deps [run]: both lists, or with "run" only what running needs.
 vornet_install_deps() {
+    local wanted=("${VORNET_RUN_PACKAGES[@]}")
+    if [ "${1:-all}" != run ]; then
+        wanted+=("${VORNET_TEST_PACKAGES[@]}")
+    fi
     local missing=()
     local pkg
-    for pkg in "${VORNET_PACKAGES[@]}"; do
+    for pkg in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$pkg")
         fi
