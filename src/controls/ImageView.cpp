@@ -85,16 +85,6 @@ void ImageView::copyPictureFrom(const ImageView &other)
     update();
 }
 
-void ImageView::clear()
-{
-    ++mGeneration;
-    mShownFromReadAhead = false;
-    mPicture = QImage();
-    mFileName.clear();
-    mInfo = imaging::ImageInfo();
-    update();
-}
-
 void ImageView::setOverlayText(const QString &text)
 {
     if (text == mOverlayText)

@@ -48,9 +48,6 @@ public:
     // Takes the other view's picture as it is: no decoding, no progress
     // reports; info() and fileName() stay as they are.
     void copyPictureFrom(const ImageView &other);
-    // Back to the state of a new view: no picture, no file name, info 0.
-    // The overlay text and its font and position are kept.
-    void clear();
 
     void setOverlayText(const QString &text);
     QString overlayText() const { return mOverlayText; }

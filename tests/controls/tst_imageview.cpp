@@ -327,20 +327,6 @@ private slots:
         QCOMPARE(gViewReports.back(), 100);
     }
 
-    void clearStartsOver()
-    {
-        const QString file = solidPng("cleared.png", QSize(50, 40), qRgb(90, 90, 200));
-        ImageView view;
-        view.resize(191, 188);
-        view.setOverlayText(QStringLiteral("Old Image"));
-        view.setFileName(file);
-        QVERIFY(!view.picture().isNull());
-        view.clear();
-        QVERIFY(view.picture().isNull());
-        QCOMPARE(view.info(), ImageInfo {});
-        QVERIFY(view.fileName().isEmpty());
-        QCOMPARE(view.overlayText(), QStringLiteral("Old Image"));
-    }
 };
 
 VORNET_TEST(ImageViewTest)
