@@ -37,7 +37,7 @@ TRelocSetup::TRelocSetup(const files::FileServices &files, QWidget *parent)
     setWindowTitle(QStringLiteral("Relocation Setup"));
     setClientSize(ClientWidth, ClientHeight);
 
-    const QFont bold = controls::pixelFont(QStringLiteral("MS Sans Serif"), 11, true);
+    const QFont bold = controls::formFont(11, true);
     Label1 = new QLabel(QStringLiteral("Category Names"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(QStringLiteral("Corresponding Directory"), this);

@@ -125,7 +125,7 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     setWindowTitle(QStringLiteral("Vornet 1.25e-32"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(controls::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(controls::formFont(11));
     createControls();
     createMenu();
     mActions
@@ -184,7 +184,7 @@ void TMainForm::createControls()
     PMultiImage1 = new controls::ImageView(Panel1);
     PMultiImage1->setObjectName(QStringLiteral("PMultiImage1"));
     PMultiImage1->setGeometry(4, 5, 191, 188);
-    PMultiImage1->setOverlayFont(controls::pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
+    PMultiImage1->setOverlayFont(controls::formFont(13, true));
     PMultiImage1->setOverlayPosition(QPoint(17, 0));
     connect(PMultiImage1, &controls::ImageView::readFailed, this,
         [this](const QString &formatName) { mMessages.showInformation(readFailedMessage(formatName)); });
@@ -196,7 +196,7 @@ void TMainForm::createControls()
     Delete->setIconSize(QSize(18, 18));
     Delete->setAutoDefault(false);
 
-    const QFont labelFont = controls::pixelFont(QStringLiteral("MS Sans Serif"), 11, true);
+    const QFont labelFont = controls::formFont(11, true);
     Panel2 = makePanel(client, "Panel2", QRect(2, 255, 351, 43), QFrame::Raised);
     Label1 = makeLabel(Panel2, "Label1", QStringLiteral("Total images:"), 5, 5, labelFont);
     Label4 = makeLabel(Panel2, "Label4", QStringLiteral("Space Saved:"), 5, 22, labelFont);
