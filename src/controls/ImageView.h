@@ -49,6 +49,8 @@ public:
     // reports; info() and fileName() stay as they are.
     void copyPictureFrom(const ImageView &other);
 
+    // The overlay is set in the forms' font, 13 pixels bold, at (17, 0)
+    // unless told otherwise.
     void setOverlayText(const QString &text);
     QString overlayText() const { return mOverlayText; }
     void setOverlayFont(const QFont &font);

@@ -184,8 +184,6 @@ void TMainForm::createControls()
     PMultiImage1 = new controls::ImageView(Panel1);
     PMultiImage1->setObjectName(QStringLiteral("PMultiImage1"));
     PMultiImage1->setGeometry(4, 5, 191, 188);
-    PMultiImage1->setOverlayFont(controls::formFont(13, true));
-    PMultiImage1->setOverlayPosition(QPoint(17, 0));
     connect(PMultiImage1, &controls::ImageView::readFailed, this,
         [this](const QString &formatName) { mMessages.showInformation(readFailedMessage(formatName)); });
     PMultiImage1->setReadAheadEnabled(true);

@@ -130,6 +130,17 @@ private slots:
         QVERIFY(allBlack(shot, QRect(0, 126, 191, 62)));
     }
 
+    // The overlay as the main window's preview shows it: nothing set but the text.
+    void overlayDefaults()
+    {
+        const ImageView view;
+        QCOMPARE(view.overlayText(), QString());
+        QCOMPARE(view.overlayFont().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(view.overlayFont().pixelSize(), 13);
+        QVERIFY(view.overlayFont().bold());
+        QCOMPARE(view.overlayPosition(), QPoint(17, 0));
+    }
+
     void drawsOverlayTextWithShadow_data()
     {
         QTest::addColumn<bool>("dialogStyle");
@@ -326,7 +337,6 @@ private slots:
         QVERIFY(view.isNull());
         QCOMPARE(gViewReports.back(), 100);
     }
-
 };
 
 VORNET_TEST(ImageViewTest)
