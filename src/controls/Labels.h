@@ -16,7 +16,7 @@ namespace vornet::controls {
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top,
     const std::optional<QFont> &font = std::nullopt);
 
-// Labels size themselves to their text.
+// Sets the text and sizes the label to it, its top left corner staying put.
 void setLabelText(QLabel *label, const QString &text);
 
 } // namespace vornet::controls
