@@ -45,17 +45,6 @@ void BevelPanel::setColor(const QColor &color)
     setPalette(p);
 }
 
-QColor BevelPanel::color() const
-{
-    return palette().color(QPalette::Window);
-}
-
-QRect BevelPanel::clientRect() const
-{
-    const int inset = (mOuter != Bevel::None ? 1 : 0) + (mInner != Bevel::None ? 1 : 0);
-    return rect().adjusted(inset, inset, -inset, -inset);
-}
-
 void BevelPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -18,16 +18,11 @@ public:
 
     explicit BevelPanel(QWidget *parent = nullptr);
 
-    Bevel outerBevel() const { return mOuter; }
     void setOuterBevel(Bevel bevel);
     Bevel innerBevel() const { return mInner; }
     void setInnerBevel(Bevel bevel);
 
     void setColor(const QColor &color);
-    QColor color() const;
-
-    // The room inside the bevels.
-    QRect clientRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -41,10 +41,8 @@ public:
     // Negative depths count as 0 and depths above MaxDepth as MaxDepth.
     void setDepth(int depth);
 
-    Qt::Alignment alignment() const { return mAlignment; }
     void setAlignment(Qt::Alignment alignment);
 
-    bool autoSize() const { return mAutoSize; }
     void setAutoSize(bool on);
 
     // The text's bounds in the label's font, grown by the depth on every side.

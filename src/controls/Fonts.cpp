@@ -5,11 +5,17 @@
 
 namespace vornet::controls {
 
+namespace {
+
+constexpr QLatin1String FormFontFamily("MS Sans Serif");
+
+} // namespace
+
 void installFontSubstitutions()
 {
     const QStringList standIns { QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
         QStringLiteral("DejaVu Sans") };
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"), standIns);
+    QFont::insertSubstitutions(FormFontFamily, standIns);
     QFont::insertSubstitutions(QStringLiteral("Arial"), standIns);
 }
 
@@ -19,6 +25,11 @@ QFont pixelFont(const QString &family, int pixelSize, bool bold)
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
+}
+
+QFont formFont(int pixelSize, bool bold)
+{
+    return pixelFont(FormFontFamily, pixelSize, bold);
 }
 
 } // namespace vornet::controls

@@ -12,4 +12,7 @@ void installFontSubstitutions();
 // A font of the given family at a size in pixels.
 QFont pixelFont(const QString &family, int pixelSize, bool bold = false);
 
+// The forms' own font, "MS Sans Serif", at a size in pixels.
+QFont formFont(int pixelSize, bool bold = false);
+
 } // namespace vornet::controls

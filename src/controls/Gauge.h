@@ -24,10 +24,6 @@ public:
     // A value above 100 counts as 100 and a negative one as 0.
     void setProgress(int percent);
 
-    QColor barColor() const { return mBarColor; }
-    QColor backgroundColor() const { return mBackgroundColor; }
-    QColor frameColor() const { return mFrameColor; }
-
     // The text shown for the current progress ("40%").
     QString text() const;
     // The part of the widget the bar and the background fill (inside the frame).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ImageView.h"
 
+#include "controls/Fonts.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/PreviewCache.h"
 
@@ -20,9 +21,7 @@ ImageView::ImageView(QWidget *parent)
     setPalette(palette);
     setAutoFillBackground(true);
 
-    mOverlayFont = QFont(QStringLiteral("MS Sans Serif"));
-    mOverlayFont.setPixelSize(13);
-    mOverlayFont.setBold(true);
+    mOverlayFont = formFont(13, true);
 }
 
 ImageView::~ImageView() = default;
@@ -82,16 +81,6 @@ void ImageView::copyPictureFrom(const ImageView &other)
     ++mGeneration;
     mShownFromReadAhead = false;
     mPicture = other.mPicture;
-    update();
-}
-
-void ImageView::clear()
-{
-    ++mGeneration;
-    mShownFromReadAhead = false;
-    mPicture = QImage();
-    mFileName.clear();
-    mInfo = imaging::ImageInfo();
     update();
 }
 

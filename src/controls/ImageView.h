@@ -48,10 +48,9 @@ public:
     // Takes the other view's picture as it is: no decoding, no progress
     // reports; info() and fileName() stay as they are.
     void copyPictureFrom(const ImageView &other);
-    // Back to the state of a new view: no picture, no file name, info 0.
-    // The overlay text and its font and position are kept.
-    void clear();
 
+    // The overlay is set in the forms' font, 13 pixels bold, at (17, 0)
+    // unless told otherwise.
     void setOverlayText(const QString &text);
     QString overlayText() const { return mOverlayText; }
     void setOverlayFont(const QFont &font);

@@ -16,7 +16,7 @@ ModalForm::ModalForm(Border border, QWidget *parent)
     const Qt::WindowFlags kind = border == Border::ToolWindow ? Qt::Tool : Qt::Dialog;
     setWindowFlags(kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
-    setFont(controls::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(controls::formFont(11));
     setSizeGripEnabled(false);
 }
 

@@ -4,6 +4,7 @@
 #include "controls/BevelPanel.h"
 #include "controls/DecoratedLabel.h"
 #include "controls/Fonts.h"
+#include "controls/Labels.h"
 #include "dialogs/FormControls.h"
 #include "state/Counters.h"
 
@@ -13,25 +14,8 @@
 
 namespace vornet {
 
-namespace {
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-// Labels size themselves to their text.
-void setLabelText(QLabel *label, const QString &text)
-{
-    label->setText(text);
-    label->adjustSize();
-}
-
-} // namespace
+using controls::makeLabel;
+using controls::setLabelText;
 
 TAboutBox::TAboutBox(QWidget *parent)
     : ModalForm(Border::Dialog, parent)

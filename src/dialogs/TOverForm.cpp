@@ -5,6 +5,7 @@
 #include "controls/BevelPanel.h"
 #include "controls/Fonts.h"
 #include "controls/ImageView.h"
+#include "controls/Labels.h"
 #include "dialogs/FormControls.h"
 #include "files/FileServices.h"
 
@@ -18,6 +19,8 @@ namespace vornet {
 namespace {
 
 using controls::BevelPanel;
+using controls::makeLabel;
+using controls::setLabelText;
 
 BevelPanel *makePanel(QWidget *parent, const char *name, const QRect &geometry, BevelPanel::Bevel outer,
     BevelPanel::Bevel inner = BevelPanel::Bevel::None)
@@ -44,18 +47,6 @@ controls::ImageView *makeView(BevelPanel *frame, const char *name, const QString
     return view;
 }
 
-QLabel *makeLabel(
-    QWidget *parent, const char *name, const QString &text, int left, int top, const QFont &font = QFont())
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    if (font != QFont())
-        label->setFont(font);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &geometry)
 {
     auto *button = new QPushButton(caption, parent);
@@ -63,13 +54,6 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     button->setGeometry(geometry);
     button->setAutoDefault(false);
     return button;
-}
-
-// Labels size themselves to their text.
-void setLabelText(QLabel *label, const QString &text)
-{
-    label->setText(text);
-    label->adjustSize();
 }
 
 } // namespace

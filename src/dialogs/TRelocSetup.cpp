@@ -3,6 +3,7 @@
 
 #include "actions/TargetFolder.h"
 #include "controls/Fonts.h"
+#include "controls/Labels.h"
 #include "dialogs/FormControls.h"
 #include "dialogs/TBrowser.h"
 #include "files/FileServices.h"
@@ -37,16 +38,9 @@ TRelocSetup::TRelocSetup(const files::FileServices &files, QWidget *parent)
     setWindowTitle(QStringLiteral("Relocation Setup"));
     setClientSize(ClientWidth, ClientHeight);
 
-    const QFont bold = controls::pixelFont(QStringLiteral("MS Sans Serif"), 11, true);
-    Label1 = new QLabel(QStringLiteral("Category Names"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("Corresponding Directory"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    for (auto [label, left] : { std::pair { Label1, 4 }, std::pair { Label2, 128 } }) {
-        label->setFont(bold);
-        label->move(left, 4);
-        label->adjustSize();
-    }
+    const QFont bold = controls::formFont(11, true);
+    Label1 = controls::makeLabel(this, "Label1", QStringLiteral("Category Names"), 4, 4, bold);
+    Label2 = controls::makeLabel(this, "Label2", QStringLiteral("Corresponding Directory"), 128, 4, bold);
 
     for (int i = 0; i < 4; ++i) {
         const int slot = i + 1;

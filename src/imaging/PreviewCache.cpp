@@ -98,13 +98,6 @@ bool PreviewCache::waitForIdle(int msecs)
         lock, std::chrono::milliseconds(msecs), [this] { return mQueued.isEmpty() && mRunning.isEmpty(); });
 }
 
-void PreviewCache::clear()
-{
-    const std::lock_guard lock(mMutex);
-    mWanted.clear();
-    mEntries.clear();
-}
-
 bool PreviewCache::wantedLocked(const Job &job) const
 {
     return !mClosing && mWanted.contains(job);

@@ -63,9 +63,6 @@ public:
     bool holds(const QString &path) const;
     // Waits until no work is queued or under way; false when msecs ran out.
     bool waitForIdle(int msecs);
-    // Forgets every kept preview and the wish; decodings under way finish
-    // and keep their result.
-    void clear();
 
     int threadCount() const { return mPool.maxThreadCount(); }
 

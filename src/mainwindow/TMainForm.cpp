@@ -11,6 +11,7 @@
 #include "controls/Fonts.h"
 #include "controls/Gauge.h"
 #include "controls/ImageView.h"
+#include "controls/Labels.h"
 #include "controls/StringGrid.h"
 #include "dialogs/TAboutBox.h"
 #include "dialogs/TBrowser.h"
@@ -43,22 +44,8 @@ TMainForm *sMainForm = nullptr;
 const QString NarrowMask = QStringLiteral("*.jpg;*.gif");
 const QString ExtendedMask = QStringLiteral("*.jpg;*.gif;*.bmp;*.pcx;*.png;*.tif");
 
-// Labels size themselves to their text.
-void setLabelText(QLabel *label, const QString &text)
-{
-    label->setText(text);
-    label->adjustSize();
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, int left, int top)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(controls::pixelFont(QStringLiteral("MS Sans Serif"), 11, true));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
+using controls::makeLabel;
+using controls::setLabelText;
 
 QFrame *makePanel(QWidget *parent, const char *name, const QRect &geometry, QFrame::Shadow shadow)
 {
@@ -138,7 +125,7 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     setWindowTitle(QStringLiteral("Vornet 1.25e-32"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(controls::pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(controls::formFont(11));
     createControls();
     createMenu();
     mActions
@@ -197,8 +184,6 @@ void TMainForm::createControls()
     PMultiImage1 = new controls::ImageView(Panel1);
     PMultiImage1->setObjectName(QStringLiteral("PMultiImage1"));
     PMultiImage1->setGeometry(4, 5, 191, 188);
-    PMultiImage1->setOverlayFont(controls::pixelFont(QStringLiteral("MS Sans Serif"), 13, true));
-    PMultiImage1->setOverlayPosition(QPoint(17, 0));
     connect(PMultiImage1, &controls::ImageView::readFailed, this,
         [this](const QString &formatName) { mMessages.showInformation(readFailedMessage(formatName)); });
     PMultiImage1->setReadAheadEnabled(true);
@@ -209,21 +194,22 @@ void TMainForm::createControls()
     Delete->setIconSize(QSize(18, 18));
     Delete->setAutoDefault(false);
 
+    const QFont labelFont = controls::formFont(11, true);
     Panel2 = makePanel(client, "Panel2", QRect(2, 255, 351, 43), QFrame::Raised);
-    Label1 = makeLabel(Panel2, "Label1", QStringLiteral("Total images:"), 5, 5);
-    Label4 = makeLabel(Panel2, "Label4", QStringLiteral("Space Saved:"), 5, 22);
-    Label2 = makeLabel(Panel2, "Label2", QStringLiteral("Image size:"), 163, 5);
-    Label3 = makeLabel(Panel2, "Label3", QStringLiteral("Image resolution:"), 163, 22);
+    Label1 = makeLabel(Panel2, "Label1", QStringLiteral("Total images:"), 5, 5, labelFont);
+    Label4 = makeLabel(Panel2, "Label4", QStringLiteral("Space Saved:"), 5, 22, labelFont);
+    Label2 = makeLabel(Panel2, "Label2", QStringLiteral("Image size:"), 163, 5, labelFont);
+    Label3 = makeLabel(Panel2, "Label3", QStringLiteral("Image resolution:"), 163, 22, labelFont);
 
-    Label5 = makeLabel(client, "Label5", QStringLiteral("Targets"), 414, 71);
+    Label5 = makeLabel(client, "Label5", QStringLiteral("Targets"), 414, 71, labelFont);
 
     StringGrid1 = new controls::StringGrid(2, 2, client);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(356, 88, 165, 41);
 
     Panel3 = makePanel(client, "Panel3", QRect(357, 255, 164, 43), QFrame::Raised);
-    Label7 = makeLabel(Panel3, "Label7", QStringLiteral("# Transfered:"), 7, 5);
-    Label6 = makeLabel(Panel3, "Label6", QStringLiteral("K Transfered:"), 7, 22);
+    Label7 = makeLabel(Panel3, "Label7", QStringLiteral("# Transfered:"), 7, 5, labelFont);
+    Label6 = makeLabel(Panel3, "Label6", QStringLiteral("K Transfered:"), 7, 22, labelFont);
 
     for (QWidget *w : std::initializer_list<QWidget *> { Panel1, PMultiImage1, Panel2, Panel3, Gauge1 })
         w->setFocusPolicy(Qt::NoFocus);

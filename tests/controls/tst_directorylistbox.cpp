@@ -56,6 +56,30 @@ private:
         QTest::mouseDClick(box.viewport(), Qt::LeftButton, {}, at);
     }
 
+    // A box that has opened the deepest folder of a fresh tree (makeTree).
+    struct OpenedTree
+    {
+        OpenedTree()
+        {
+            if (tmp.isValid())
+                deepest = makeTree(tmp);
+            opened = !deepest.isEmpty()
+                && box.setDirectory(deepest).result == DirectoryListBox::OpenResult::Opened;
+        }
+        // Clicks need the rows on the screen.
+        bool show()
+        {
+            box.resize(145, 400);
+            box.show();
+            return QTest::qWaitForWindowExposed(&box);
+        }
+
+        QTemporaryDir tmp;
+        QString deepest;
+        DirectoryListBox box;
+        bool opened = false;
+    };
+
 private Q_SLOTS:
     void showsThePathAndTheSubfolders()
     {
@@ -112,15 +136,11 @@ private Q_SLOTS:
 
     void clickHighlightsDoubleClickOpens()
     {
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        const QString deepest = makeTree(tmp);
-        QVERIFY(!deepest.isEmpty());
-        DirectoryListBox box;
-        box.resize(145, 400);
-        QCOMPARE(box.setDirectory(deepest).result, DirectoryListBox::OpenResult::Opened);
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        OpenedTree tree;
+        QVERIFY(tree.opened);
+        QVERIFY(tree.show());
+        DirectoryListBox &box = tree.box;
+        const QString &deepest = tree.deepest;
         QStringList events;
         connect(&box, &DirectoryListBox::aboutToOpenByDoubleClick, this,
             [&events] { events.append(QStringLiteral("about to open")); });
@@ -147,18 +167,16 @@ private Q_SLOTS:
         doubleClickRow(box, rowOf(box, QStringLiteral("b")));
         QCOMPARE(events,
             QStringList({ QStringLiteral("about to open"),
-                QStringLiteral("changed ") + tmp.filePath(QStringLiteral("a/b")) }));
+                QStringLiteral("changed ") + tree.tmp.filePath(QStringLiteral("a/b")) }));
         QCOMPARE(texts(box).mid(box.currentRow() + 1), QStringList({ QStringLiteral("c") }));
     }
 
     void enterOpensTheHighlightedFolder()
     {
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        const QString deepest = makeTree(tmp);
-        QVERIFY(!deepest.isEmpty());
-        DirectoryListBox box;
-        QCOMPARE(box.setDirectory(deepest).result, DirectoryListBox::OpenResult::Opened);
+        OpenedTree tree;
+        QVERIFY(tree.opened);
+        DirectoryListBox &box = tree.box;
+        const QString &deepest = tree.deepest;
         QSignalSpy about(&box, &DirectoryListBox::aboutToOpenByDoubleClick);
         QSignalSpy changed(&box, &DirectoryListBox::directoryChanged);
 
@@ -175,31 +193,35 @@ private Q_SLOTS:
         QCOMPARE(about.count(), 0);
     }
 
+    void removedFolderFails_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("byDoubleClick");
+        QTest::newRow("double-click") << "zeta" << true;
+        QTest::newRow("Enter") << "Alpha" << false;
+    }
     void removedFolderFails()
     {
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        const QString deepest = makeTree(tmp);
-        QVERIFY(!deepest.isEmpty());
-        DirectoryListBox box;
-        box.resize(145, 400);
-        QCOMPARE(box.setDirectory(deepest).result, DirectoryListBox::OpenResult::Opened);
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QFETCH(QString, folder);
+        QFETCH(bool, byDoubleClick);
+        OpenedTree tree;
+        QVERIFY(tree.opened);
+        QVERIFY(tree.show());
+        DirectoryListBox &box = tree.box;
+        const QString &deepest = tree.deepest;
         const QStringList before = texts(box);
         QSignalSpy changed(&box, &DirectoryListBox::directoryChanged);
         QSignalSpy failed(&box, &DirectoryListBox::openFailed);
 
-        QVERIFY(QDir(deepest + QStringLiteral("/zeta")).removeRecursively());
-        doubleClickRow(box, rowOf(box, QStringLiteral("zeta")));
+        QVERIFY(QDir(deepest + QLatin1Char('/') + folder).removeRecursively());
+        if (byDoubleClick) {
+            doubleClickRow(box, rowOf(box, folder));
+        } else {
+            box.setCurrentRow(rowOf(box, folder));
+            QTest::keyClick(&box, Qt::Key_Return);
+        }
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(), QStringLiteral("No such file or directory"));
-
-        QVERIFY(QDir(deepest + QStringLiteral("/Alpha")).removeRecursively());
-        box.setCurrentRow(rowOf(box, QStringLiteral("Alpha")));
-        QTest::keyClick(&box, Qt::Key_Return);
-        QCOMPARE(failed.count(), 2);
-
         QCOMPARE(changed.count(), 0);
         QCOMPARE(box.directory(), deepest);
         QCOMPARE(texts(box), before);
@@ -222,17 +244,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, relative);
         QFETCH(QString, errorText);
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        const QString deepest = makeTree(tmp);
-        QVERIFY(!deepest.isEmpty());
-        DirectoryListBox box;
-        QCOMPARE(box.setDirectory(deepest).result, DirectoryListBox::OpenResult::Opened);
+        OpenedTree tree;
+        QVERIFY(tree.opened);
+        DirectoryListBox &box = tree.box;
+        const QString &deepest = tree.deepest;
         const QStringList before = texts(box);
         QSignalSpy changed(&box, &DirectoryListBox::directoryChanged);
         QSignalSpy failed(&box, &DirectoryListBox::openFailed);
 
-        const QString path = relative.isEmpty() ? QStringLiteral("a/b") : tmp.filePath(relative);
+        const QString path = relative.isEmpty() ? QStringLiteral("a/b") : tree.tmp.filePath(relative);
         const DirectoryListBox::OpenOutcome outcome = box.setDirectory(path);
         QCOMPARE(outcome.result, DirectoryListBox::OpenResult::Failed);
         QCOMPARE(outcome.errorText, errorText);

@@ -130,6 +130,17 @@ private slots:
         QVERIFY(allBlack(shot, QRect(0, 126, 191, 62)));
     }
 
+    // The overlay as the main window's preview shows it: nothing set but the text.
+    void overlayDefaults()
+    {
+        const ImageView view;
+        QCOMPARE(view.overlayText(), QString());
+        QCOMPARE(view.overlayFont().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(view.overlayFont().pixelSize(), 13);
+        QVERIFY(view.overlayFont().bold());
+        QCOMPARE(view.overlayPosition(), QPoint(17, 0));
+    }
+
     void drawsOverlayTextWithShadow_data()
     {
         QTest::addColumn<bool>("dialogStyle");
@@ -325,21 +336,6 @@ private slots:
         view->setFileName(file);
         QVERIFY(view.isNull());
         QCOMPARE(gViewReports.back(), 100);
-    }
-
-    void clearStartsOver()
-    {
-        const QString file = solidPng("cleared.png", QSize(50, 40), qRgb(90, 90, 200));
-        ImageView view;
-        view.resize(191, 188);
-        view.setOverlayText(QStringLiteral("Old Image"));
-        view.setFileName(file);
-        QVERIFY(!view.picture().isNull());
-        view.clear();
-        QVERIFY(view.picture().isNull());
-        QCOMPARE(view.info(), ImageInfo {});
-        QVERIFY(view.fileName().isEmpty());
-        QCOMPARE(view.overlayText(), QStringLiteral("Old Image"));
     }
 };
 
