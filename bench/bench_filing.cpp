@@ -13,6 +13,7 @@
 #include "BenchSupport.h"
 
 #include "files/FileServices.h"
+#include "mainwindow/ProgramTexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot make the source file in %s\n", qPrintable(folder));
         return 1;
     }
-    files::FileServices files;
+    files::FileServices files(temporaryFilePrefix());
     std::vector<double> ours;
     std::vector<double> theirs;
     for (int round = 0; round < rounds; ++round) {

@@ -6,48 +6,18 @@
 // target with a malloc limit just above it).
 #include "FuzzSupport.h"
 
+#include "common/SequentialBytes.h"
 #include "imaging/ImageFormats.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 
-#include <algorithm>
-#include <cstring>
-
 using namespace vornet;
 
 namespace {
 
 constexpr int AllocationLimitMb = 256;
-
-// A pipe-like device over fixed bytes.
-class SequentialBytes : public QIODevice
-{
-public:
-    explicit SequentialBytes(QByteArray bytes)
-        : mBytes(std::move(bytes))
-    { }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return mBytes.size() - mPos + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 n = std::min<qint64>(maxSize, mBytes.size() - mPos);
-        // QIODevice asks for nothing into no buffer at times.
-        if (n <= 0)
-            return 0;
-        std::memcpy(data, mBytes.constData() + mPos, size_t(n));
-        mPos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray mBytes;
-    qint64 mPos = 0;
-};
 
 void readThrough(QIODevice *device)
 {
@@ -82,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         readThrough(&buffer);
     }
     {
-        SequentialBytes pipe(bytes);
+        test::SequentialBytes pipe(bytes);
         fuzz::require(pipe.open(QIODevice::ReadOnly), "a sequential device opens");
         readThrough(&pipe);
     }

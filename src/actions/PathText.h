@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "files/Paths.h"
+
 #include <QString>
 
 namespace vornet::actions {
@@ -8,7 +10,7 @@ namespace vornet::actions {
 // The text after the last "/"; a colon is an ordinary character.
 QString fileNamePart(const QString &path);
 // Folder and name joined by one "/" ("/" + "a.jpg" is "/a.jpg").
-QString joinPath(const QString &directory, const QString &name);
+using files::joinPath;
 // A name that stays inside its folder: not empty, not "." or "..", no "/".
 bool isPlainFileName(const QString &name);
 

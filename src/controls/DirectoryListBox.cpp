@@ -3,13 +3,14 @@
 
 #include "controls/ListItemDelegate.h"
 #include "files/FolderReader.h"
+#include "files/Paths.h"
+#include "files/SystemError.h"
 
 #include <QDir>
 #include <QKeyEvent>
 #include <QStyle>
 
 #include <cerrno>
-#include <cstring>
 
 namespace vornet::controls {
 
@@ -17,11 +18,6 @@ namespace {
 
 constexpr int PathRole = Qt::UserRole + 1;
 constexpr int Indent = 8;
-
-QString childPath(const QString &folder, const QString &name)
-{
-    return folder == QLatin1String("/") ? folder + name : folder + QLatin1Char('/') + name;
-}
 
 } // namespace
 
@@ -51,7 +47,7 @@ QString DirectoryListBox::pathAt(int row) const
 DirectoryListBox::OpenOutcome DirectoryListBox::setDirectory(const QString &path)
 {
     if (!path.startsWith(QLatin1Char('/')))
-        return { OpenResult::Failed, QString::fromLocal8Bit(std::strerror(ENOENT)) };
+        return { OpenResult::Failed, files::systemErrorText(ENOENT) };
     const QString cleaned = QDir::cleanPath(path);
     if (cleaned == mDirectory)
         return { OpenResult::Unchanged, {} };
@@ -81,12 +77,12 @@ void DirectoryListBox::fill(const QString &directory, const QStringList &subfold
     QString walked = QStringLiteral("/");
     const QStringList levels = directory.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (int depth = 0; depth < levels.size(); ++depth) {
-        walked = childPath(walked, levels[depth]);
+        walked = files::joinPath(walked, levels[depth]);
         addEntry(levels[depth], walked, depth + 1, openIcon);
     }
     const int currentRow = count() - 1;
     for (const QString &name : subfolders)
-        addEntry(name, childPath(directory, name), int(levels.size()) + 1, closedIcon);
+        addEntry(name, files::joinPath(directory, name), int(levels.size()) + 1, closedIcon);
     setCurrentRow(currentRow, QItemSelectionModel::ClearAndSelect);
     scrollToItem(item(currentRow));
 }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "DriveComboBox.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -49,13 +47,9 @@ void DriveComboBox::fill()
 
 files::MountTable::ReadOutcome DriveComboBox::setDirectory(const QString &path)
 {
-    // The volume is judged by where the folder really is, so a symlink into
-    // another volume names that volume.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    const QString where = canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
     // Volumes come and go, and the list is small: read it each time.
     const files::MountTable::ReadOutcome outcome = mTable.readFrom();
-    mDrive = mTable.volumeOf(where);
+    mDrive = mTable.volumeHolding(path);
     fill();
     return outcome;
 }

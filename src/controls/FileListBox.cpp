@@ -3,6 +3,7 @@
 
 #include "controls/ListItemDelegate.h"
 #include "files/FolderReader.h"
+#include "files/Paths.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -96,7 +97,7 @@ QString FileListBox::fullPathOfSelected() const
     if (index < 0)
         return {};
     const QString &name = mNames.at(index);
-    return mDirectory == QLatin1String("/") ? mDirectory + name : mDirectory + QLatin1Char('/') + name;
+    return files::joinPath(mDirectory, name);
 }
 
 void FileListBox::keyPressEvent(QKeyEvent *event)

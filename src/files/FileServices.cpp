@@ -2,23 +2,19 @@
 #include "FileServices.h"
 
 #include "FaultInjector.h"
-#include "MountTable.h"
+#include "SystemCalls.h"
+#include "SystemError.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -28,11 +24,8 @@ namespace vornet::files {
 namespace {
 
 using Call = FaultInjector::Call;
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+using detail::Fd;
+using detail::Sys;
 
 FileOutcome done()
 {
@@ -41,12 +34,12 @@ FileOutcome done()
 
 FileOutcome failed(int error)
 {
-    return { FileResult::Failed, errorText(error) };
+    return { FileResult::Failed, systemErrorText(error) };
 }
 
 FileOutcome targetExists(int error = EEXIST)
 {
-    return { FileResult::TargetExists, errorText(error) };
+    return { FileResult::TargetExists, systemErrorText(error) };
 }
 
 bool oneOf(int error, std::initializer_list<int> errors)
@@ -58,122 +51,13 @@ bool oneOf(int error, std::initializer_list<int> errors)
     return false;
 }
 
-// The system calls of the file services, each first offered to the fault
-// injector. Callers see an injected failure exactly as a real one: -1 and errno.
-class Sys
+// The folder part of a path: the text before its last "/", "/" for a name
+// in the root, "." for a bare name.
+QByteArray folderOf(const QByteArray &path)
 {
-public:
-    explicit Sys(FaultInjector *injector)
-        : mInjector(injector)
-    { }
-
-    int openAt(int dirFd, const char *path, int flags, mode_t mode, Call kind)
-    {
-        return fails(kind) ? -1 : ::openat(dirFd, path, flags, mode);
-    }
-    ssize_t read(int fd, void *buffer, size_t size)
-    {
-        return fails(Call::Read) ? -1 : ::read(fd, buffer, size);
-    }
-    ssize_t write(int fd, const void *buffer, size_t size)
-    {
-        return fails(Call::Write) ? -1 : ::write(fd, buffer, size);
-    }
-    ssize_t copyRange(int in, int out, size_t size)
-    {
-        return fails(Call::CopyRange) ? -1 : ::copy_file_range(in, nullptr, out, nullptr, size, 0);
-    }
-    int clone(int out, int in) { return fails(Call::Clone) ? -1 : ::ioctl(out, FICLONE, in); }
-    off_t rewind(int fd) { return fails(Call::Seek) ? -1 : ::lseek(fd, 0, SEEK_SET); }
-    int sync(int fd) { return fails(Call::Sync) ? -1 : ::fsync(fd); }
-    int chmod(int fd, mode_t mode) { return fails(Call::Chmod) ? -1 : ::fchmod(fd, mode); }
-    int setTimes(int fd, const timespec times[2])
-    {
-        return fails(Call::SetTimes) ? -1 : ::futimens(fd, times);
-    }
-    int linkAt(int fromDir, const char *from, int toDir, const char *to, int flags)
-    {
-        return fails(Call::Link) ? -1 : ::linkat(fromDir, from, toDir, to, flags);
-    }
-    int renameAt(int fromDir, const char *from, int toDir, const char *to, unsigned flags)
-    {
-        return fails(Call::Rename) ? -1 : ::renameat2(fromDir, from, toDir, to, flags);
-    }
-    int unlinkAt(int dirFd, const char *path)
-    {
-        return fails(Call::Unlink) ? -1 : ::unlinkat(dirFd, path, 0);
-    }
-    int statAt(int dirFd, const char *path, struct stat *st, int flags)
-    {
-        return fails(Call::Stat) ? -1 : ::fstatat(dirFd, path, st, flags);
-    }
-    int statFd(int fd, struct stat *st) { return fails(Call::Stat) ? -1 : ::fstat(fd, st); }
-    int statFs(const char *path, struct statvfs *st)
-    {
-        return fails(Call::StatFs) ? -1 : ::statvfs(path, st);
-    }
-    // Linux releases the descriptor even when close reports an error, so the
-    // real call always runs; an injected error is reported after it.
-    int close(int fd)
-    {
-        const bool inject = fails(Call::Close);
-        const int injected = errno;
-        const int result = ::close(fd);
-        if (inject) {
-            errno = injected;
-            return -1;
-        }
-        return result;
-    }
-
-private:
-    bool fails(Call call)
-    {
-        if (!mInjector)
-            return false;
-        const int error = mInjector->errorFor(call);
-        if (error == 0)
-            return false;
-        errno = error;
-        return true;
-    }
-
-    FaultInjector *mInjector;
-};
-
-// A descriptor that is closed when it goes out of scope (errors ignored: the
-// calls whose close matters close explicitly and check).
-class Fd
-{
-public:
-    Fd(Sys &sys, int fd)
-        : mSys(sys)
-        , mFd(fd)
-    { }
-    ~Fd() { reset(); }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-
-    int get() const { return mFd; }
-    bool isOpen() const { return mFd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (mFd >= 0)
-            mSys.close(mFd);
-        mFd = fd;
-    }
-    // 0 or the errno of the close.
-    int close()
-    {
-        const int fd = mFd;
-        mFd = -1;
-        return fd >= 0 && mSys.close(fd) != 0 ? errno : 0;
-    }
-
-private:
-    Sys &mSys;
-    int mFd;
-};
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
 
 // A destination path split into its folder and its last component.
 struct Destination
@@ -187,9 +71,8 @@ struct Destination
 int splitDestination(const QString &path, Destination *out)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    const qsizetype slash = encoded.lastIndexOf('/');
-    out->folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : encoded.left(slash);
-    out->name = encoded.mid(slash + 1);
+    out->folder = folderOf(encoded);
+    out->name = encoded.mid(encoded.lastIndexOf('/') + 1);
     if (out->name.isEmpty() || out->name == "." || out->name == "..")
         return EINVAL;
     return 0;
@@ -273,12 +156,14 @@ int copyBytes(Sys &sys, int in, int out)
 class Copier
 {
 public:
-    Copier(Sys &sys, int source, const struct stat &sourceStat, int folder, const QByteArray &name)
+    Copier(Sys &sys, int source, const struct stat &sourceStat, int folder, const QByteArray &name,
+        const QByteArray &temporaryPrefix)
         : mSys(sys)
         , mSource(source)
         , mSourceStat(sourceStat)
         , mFolder(folder)
         , mName(name)
+        , mTemporaryPrefix(temporaryPrefix)
         , mTemp(sys, -1)
     { }
     ~Copier() { discard(); }
@@ -445,8 +330,8 @@ private:
     int createHidden()
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name
-                = ".vornet-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
+            const QByteArray name = mTemporaryPrefix
+                + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
             const int fd = mSys.openAt(mFolder, name.constData(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, Call::Create);
             if (fd >= 0) {
@@ -513,6 +398,7 @@ private:
     const struct stat mSourceStat;
     const int mFolder;
     const QByteArray mName;
+    const QByteArray mTemporaryPrefix;
     Fd mTemp;
     QByteArray mTempName; // the hidden temporary name while there is one
     struct stat mCopyStat
@@ -526,7 +412,8 @@ private:
     bool mRetryNamed = false;
 };
 
-FileOutcome copyWith(Sys &sys, const QString &source, const QString &destination)
+FileOutcome copyWith(
+    Sys &sys, const QByteArray &temporaryPrefix, const QString &source, const QString &destination)
 {
     Destination dest;
     if (const int error = splitDestination(destination, &dest))
@@ -560,44 +447,15 @@ FileOutcome copyWith(Sys &sys, const QString &source, const QString &destination
     if (errno != ENOENT)
         return failed(errno);
 
-    Copier copier(sys, in.get(), sourceStat, folder.get(), dest.name);
+    Copier copier(sys, in.get(), sourceStat, folder.get(), dest.name, temporaryPrefix);
     return copier.run();
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
 // Flushes a folder after a rename or a delete in it. Nothing depends on it:
 // a rename is atomic, so after a crash the file is under one of its two names.
 void syncFolderOf(Sys &sys, const QByteArray &path)
 {
-    Fd folder(sys,
-        sys.openAt(AT_FDCWD, parentOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, Call::Open));
-    if (folder.isOpen())
-        sys.sync(folder.get());
-}
-
-// The path with symlinks resolved as far as it exists; the missing rest is
-// appended as written.
-QString resolvedPath(const QString &path)
-{
-    QString existing
-        = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
-    QString rest;
-    while (!existing.isEmpty()) {
-        const QString canonical = QFileInfo(existing).canonicalFilePath();
-        if (!canonical.isEmpty())
-            return rest.isEmpty() ? canonical : QDir::cleanPath(canonical + QLatin1Char('/') + rest);
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            break;
-        rest = rest.isEmpty() ? existing.mid(slash + 1) : existing.mid(slash + 1) + QLatin1Char('/') + rest;
-        existing = existing.left(slash);
-    }
-    return QDir::cleanPath(QLatin1Char('/') + rest);
+    detail::syncFolder(sys, folderOf(path));
 }
 
 QString withoutTrailingSlash(const QString &text)
@@ -606,6 +464,10 @@ QString withoutTrailingSlash(const QString &text)
 }
 
 } // namespace
+
+FileServices::FileServices(const QString &temporaryPrefix)
+    : mTemporaryPrefix(QFile::encodeName(temporaryPrefix))
+{ }
 
 FileOutcome FileServices::deleteFile(const QString &path) const
 {
@@ -618,7 +480,7 @@ FileOutcome FileServices::deleteFile(const QString &path) const
 FileOutcome FileServices::copyFile(const QString &source, const QString &destination) const
 {
     Sys sys(mInjector);
-    return copyWith(sys, source, destination);
+    return copyWith(sys, mTemporaryPrefix, source, destination);
 }
 
 FileOutcome FileServices::moveFile(const QString &source, const QString &destination) const
@@ -657,11 +519,11 @@ FileOutcome FileServices::moveFile(const QString &source, const QString &destina
     // Another file system (EXDEV), a source folder that cannot be written to
     // (EROFS, EACCES, EPERM), no RENAME_NOREPLACE (EINVAL, ENOSYS): the copy
     // says itself whether the move can be done that way.
-    const FileOutcome copied = copyWith(sys, source, destination);
+    const FileOutcome copied = copyWith(sys, mTemporaryPrefix, source, destination);
     if (!copied.ok())
         return copied;
     if (sys.unlinkAt(AT_FDCWD, from.constData()) != 0)
-        return { FileResult::SourceKept, errorText(errno) };
+        return { FileResult::SourceKept, systemErrorText(errno) };
     syncFolderOf(sys, from);
     return done();
 }
@@ -701,14 +563,6 @@ qint64 FileServices::freeSpace(const QString &path) const
     const unsigned long long bytes = (unsigned long long)st.f_bavail * (unsigned long long)st.f_frsize;
     return bytes > (unsigned long long)std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max()
                                                                           : qint64(bytes);
-}
-
-QString FileServices::mountPointOf(const QString &path) const
-{
-    MountTable table;
-    if (table.readFrom().result != MountTable::ReadResult::Read)
-        return QStringLiteral("/");
-    return table.volumeOf(resolvedPath(path));
 }
 
 } // namespace vornet::files

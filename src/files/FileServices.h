@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace vornet::files {
@@ -36,6 +37,11 @@ struct FileOutcome
 class FileServices
 {
 public:
+    // Where a copy cannot be unnamed until it is complete, it is written
+    // under a hidden name: temporaryPrefix (the program's own; a "." first
+    // keeps it out of the folder lists), random hex digits, ".part".
+    explicit FileServices(const QString &temporaryPrefix);
+
     // unlink(); a symlink is deleted itself, never what it points to.
     FileOutcome deleteFile(const QString &path) const;
 
@@ -66,16 +72,12 @@ public:
     bool sameDirectory(const QString &a, const QString &b) const;
     // Bytes available to the user (statvfs f_bavail * f_frsize); -1 when the query fails.
     qint64 freeSpace(const QString &path) const;
-    // Mount point of the volume holding path: the longest mount point in
-    // /proc/self/mountinfo that contains the path (symlinks resolved where the
-    // path exists), or "/" when that cannot be read.
-    QString mountPointOf(const QString &path) const;
 
     // nullptr: no faults (the default). The injector is not owned.
     void setFaultInjector(FaultInjector *injector) { mInjector = injector; }
-    FaultInjector *faultInjector() const { return mInjector; }
 
 private:
+    QByteArray mTemporaryPrefix;
     FaultInjector *mInjector = nullptr;
 };
 

@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "FolderReader.h"
 
+#include "SystemError.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
 namespace vornet::files {
 
 namespace {
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 enum class Kind { File, Folder, Other };
 
@@ -49,10 +45,10 @@ Kind kindOf(int dirFd, const dirent *entry)
 template <typename Accept> FolderReader::Listing readFolder(const QString &directory, Accept accept)
 {
     if (!directory.startsWith(QLatin1Char('/')))
-        return { FolderReader::ReadResult::Failed, {}, errorText(ENOENT) };
+        return { FolderReader::ReadResult::Failed, {}, systemErrorText(ENOENT) };
     DIR *dir = ::opendir(QFile::encodeName(directory).constData());
     if (!dir)
-        return { FolderReader::ReadResult::Failed, {}, errorText(errno) };
+        return { FolderReader::ReadResult::Failed, {}, systemErrorText(errno) };
     const int fd = ::dirfd(dir);
     QStringList names;
     int readError = 0;
@@ -72,9 +68,9 @@ template <typename Accept> FolderReader::Listing readFolder(const QString &direc
     const int closeResult = ::closedir(dir);
     const int closeError = errno;
     if (readError != 0)
-        return { FolderReader::ReadResult::Failed, {}, errorText(readError) };
+        return { FolderReader::ReadResult::Failed, {}, systemErrorText(readError) };
     if (closeResult != 0)
-        return { FolderReader::ReadResult::Failed, {}, errorText(closeError) };
+        return { FolderReader::ReadResult::Failed, {}, systemErrorText(closeError) };
     std::sort(names.begin(), names.end(), FolderReader::nameLess);
     return { FolderReader::ReadResult::Read, names, {} };
 }

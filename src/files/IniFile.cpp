@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "IniFile.h"
 
+#include "SystemCalls.h"
+#include "SystemError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace vornet::files {
@@ -44,11 +45,6 @@ QString keyOf(const QString &line)
 QString valueOf(const QString &line)
 {
     return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
-}
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 } // namespace
@@ -227,7 +223,7 @@ IniFile::SaveOutcome IniFile::save() const
         return { SaveResult::Failed, reason };
     }
     if (::fsync(file.handle()) != 0) {
-        const QString reason = systemError();
+        const QString reason = systemErrorText(errno);
         file.cancelWriting();
         return { SaveResult::Failed, reason };
     }
@@ -236,11 +232,8 @@ IniFile::SaveOutcome IniFile::save() const
 
     // The rename is durable only once the folder itself is on disk; the new
     // file is already in place, so a failure here is not a failed save.
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    detail::Sys sys(nullptr);
+    detail::syncFolder(sys, QFile::encodeName(folder));
     return { SaveResult::Saved, {} };
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "MountTable.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -204,6 +206,12 @@ QString MountTable::volumeOf(const QString &path) const
             best = mount.mountPoint;
     }
     return best;
+}
+
+QString MountTable::volumeHolding(const QString &path) const
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return volumeOf(canonical.isEmpty() ? QDir::cleanPath(path) : canonical);
 }
 
 } // namespace vornet::files

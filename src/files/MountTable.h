@@ -52,6 +52,10 @@ public:
     // mount point that is the path itself or a leading part of it ending at a
     // "/". Works on the text alone; "/" when nothing else matches.
     QString volumeOf(const QString &path) const;
+    // The volume a path is on: volumeOf() the path with its symlinks resolved
+    // when it exists (so a link into another volume names that volume), else
+    // of its cleaned text.
+    QString volumeHolding(const QString &path) const;
 
     // Whether a mount is worth offering as a place to keep pictures.
     static bool holdsFiles(const Mount &mount);

@@ -15,4 +15,9 @@ QString readFailedMessage(const QString &formatName)
     return QStringLiteral("Reading %1 file failed").arg(formatName);
 }
 
+QString temporaryFilePrefix()
+{
+    return QStringLiteral(".vornet-");
+}
+
 } // namespace vornet

@@ -12,4 +12,8 @@ QString applicationTitle();
 // file failed" and its likes; formatName as the loader names it.
 QString readFailedMessage(const QString &formatName);
 
+// The start of the hidden name a copy is written under until it is complete
+// (".vornet-….part"), so that one a crash leaves behind says whose it is.
+QString temporaryFilePrefix();
+
 } // namespace vornet

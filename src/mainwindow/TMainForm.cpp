@@ -119,6 +119,7 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     , mHelp(help)
     , mStore(settingsFilePath, state::systemDecimalSeparator())
     , mCounters(state::systemDecimalSeparator())
+    , mFiles(temporaryFilePrefix())
     , mResolver(std::make_unique<OverFormResolver>(*this))
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -354,8 +355,10 @@ void TMainForm::openDirectory(const QString &path)
     const controls::DirectoryListBox::OpenOutcome opened = DirectoryListBox1->setDirectory(path);
     if (opened.result == controls::DirectoryListBox::OpenResult::Failed)
         mMessages.showError(opened.errorText);
-    // The selector always shows the volume of the folder the lists are on.
-    DriveComboBox1->setDirectory(DirectoryListBox1->directory());
+    // The selector always shows the volume of the folder the lists are on; a
+    // folder just opened has set it already (followDirectory).
+    if (opened.result != controls::DirectoryListBox::OpenResult::Opened)
+        DriveComboBox1->setDirectory(DirectoryListBox1->directory());
 }
 
 void TMainForm::followDirectory(const QString &path)

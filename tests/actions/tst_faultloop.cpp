@@ -7,16 +7,9 @@
 // left, the counters and their labels moved exactly once for a filing that
 // happened and not at all otherwise, and the user was told exactly when it
 // did not happen.
-#include "ActionFixtures.h"
-
-#include "actions/FileActions.h"
 #include "common/CountingFaultInjector.h"
-#include "common/Fixtures.h"
-#include "common/RecordingMessageService.h"
+#include "common/FilingRig.h"
 #include "common/TestRegistry.h"
-#include "files/FileServices.h"
-#include "state/Counters.h"
-#include "state/TargetTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,53 +123,25 @@ const QString NewName = QStringLiteral("b2.jpg");
 const QStringList Pictures { QStringLiteral("a.jpg"), Picture, QStringLiteral("c.jpg") };
 const QByteArray Existing = QByteArrayLiteral("the picture that was filed first");
 
-// The browsed folder and target 1 of one run, wired as the main window wires
-// them, with the file services behind the injector.
-struct Rig
+// Sets one run up afresh: the pictures in the browsed folder, the target
+// empty or holding the picture's name already, new counters and messages, and
+// the view on the folder with the picture selected.
+bool prepare(FilingRig &rig, const QByteArray &incoming, bool duplicate)
 {
-    Rig(const QString &browsed, const QString &target, bool moveFiles)
-        : pics(browsed)
-        , target(target)
-    {
-        targets.setTargetDir(1, target);
-        targets.setMoveFiles(moveFiles);
-    }
-
-    bool prepare(const QByteArray &incoming, bool duplicate)
-    {
-        if (!emptyFolder(pics) || !emptyFolder(target))
+    const QString target = rig.target(1);
+    if (!emptyFolder(rig.pics) || !emptyFolder(target))
+        return false;
+    for (const QString &name : Pictures) {
+        if (!writeFile(rig.pics + QLatin1Char('/') + name, name == Picture ? incoming : QByteArray("other")))
             return false;
-        for (const QString &name : Pictures) {
-            if (!writeFile(pics + QLatin1Char('/') + name, name == Picture ? incoming : QByteArray("other")))
-                return false;
-        }
-        if (duplicate && !writeFile(target + QLatin1Char('/') + Picture, Existing))
-            return false;
-        view = std::make_unique<FolderView>(pics);
-        resolver = std::make_unique<ScriptedResolver>(*view);
-        counters = std::make_unique<state::Counters>(QLatin1Char('.'));
-        messages.clear();
-        actionsPtr
-            = std::make_unique<actions::FileActions>(*view, *counters, targets, files, messages, *resolver);
-        return view->select(Picture);
     }
-
-    void fileIntoTarget()
-    {
-        view->cell = state::TargetNameCell(1);
-        actionsPtr->StringGrid1Click();
-    }
-
-    QString pics;
-    QString target;
-    state::TargetTable targets;
-    files::FileServices files;
-    RecordingMessageService messages;
-    std::unique_ptr<FolderView> view;
-    std::unique_ptr<ScriptedResolver> resolver;
-    std::unique_ptr<state::Counters> counters;
-    std::unique_ptr<actions::FileActions> actionsPtr;
-};
+    if (duplicate && !writeFile(target + QLatin1Char('/') + Picture, Existing))
+        return false;
+    rig.counters = state::Counters(QLatin1Char('.'));
+    rig.messages.clear();
+    rig.reset(rig.pics);
+    return rig.view->select(Picture);
+}
 
 } // namespace
 
@@ -224,7 +189,7 @@ private Q_SLOTS:
         const QString idleLabel6 = QStringLiteral("K Transfered:");
         const QString idleLabel7 = QStringLiteral("# Transfered:");
 
-        Rig rig(browsed, targetDir, moves(op));
+        FilingRig rig(browsed, targetDir, moves(op));
         FittingInjector injector;
         rig.files.setFaultInjector(&injector);
         int injectedRuns = 0;
@@ -232,13 +197,13 @@ private Q_SLOTS:
         int n = 1;
         for (;; ++n) {
             QVERIFY2(n < 500, "the filing never ran through");
-            QVERIFY(rig.prepare(incoming, duplicate));
+            QVERIFY(prepare(rig, incoming, duplicate));
             if (duplicate)
                 rig.resolver->answer(
                     op == Operation::Rename ? DuplicateOutcome::Rename : DuplicateOutcome::Overwrite,
                     NewName);
             injector.plan(n, error);
-            rig.fileIntoTarget();
+            rig.clickSlot(1);
             const bool reached = injector.callCount() >= n;
             if (injector.injected())
                 ++injectedRuns;
@@ -283,9 +248,9 @@ private Q_SLOTS:
                 context + " pics: " + allEntries(browsed).join(' ').toUtf8());
 
             // Counted exactly once when the picture arrived, never otherwise.
-            const state::LifetimeTotals totals = rig.counters->totals();
+            const state::LifetimeTotals totals = rig.counters.totals();
             QVERIFY2(totals.TotalFilesTransferred == (arrived ? 1 : 0), context);
-            QVERIFY2(rig.counters->run().RunFilesTransferred == (arrived ? 1 : 0), context);
+            QVERIFY2(rig.counters.run().RunFilesTransferred == (arrived ? 1 : 0), context);
             QVERIFY2(totals.TotalFilesDeleted == 0, context);
             QVERIFY2((rig.view->label7 == QStringLiteral("# Transfered: 1")) == arrived, context);
             QVERIFY2((rig.view->label7 == idleLabel7) == !arrived, context);

@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ActionFixtures.h"
-
-#include "actions/FileActions.h"
 #include "common/CountingFaultInjector.h"
-#include "common/Fixtures.h"
-#include "common/RecordingMessageService.h"
+#include "common/FilingRig.h"
 #include "common/TestRegistry.h"
-#include "files/FileServices.h"
-#include "state/Counters.h"
-#include "state/TargetTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,64 +17,6 @@ using namespace vornet;
 using namespace vornet::test;
 using actions::DuplicateOutcome;
 using Buttons = actions::MessageService::WarningButtons;
-
-namespace {
-
-// A browsed folder with pictures, four target folders, and the operations
-// wired to them as the main window wires them.
-struct Rig
-{
-    explicit Rig(const QStringList &files
-        = { QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg") })
-    {
-        pics = tmp.filePath(QStringLiteral("pics"));
-        QDir().mkpath(pics);
-        for (int i = 0; i < files.size(); ++i)
-            writeFile(pics + QLatin1Char('/') + files[i], QByteArray(1024 * (i + 2), char('a' + i)));
-        for (int slot = 1; slot <= 4; ++slot) {
-            const QString dir = tmp.filePath(QStringLiteral("t%1").arg(slot));
-            QDir().mkpath(dir);
-            targets.setTargetDir(slot, dir);
-        }
-        reset(pics);
-    }
-
-    // Points the view (and so the operations) at another browsed folder.
-    void reset(const QString &browsed)
-    {
-        actionsPtr.reset();
-        resolver.reset();
-        view = std::make_unique<FolderView>(browsed);
-        resolver = std::make_unique<ScriptedResolver>(*view);
-        actionsPtr
-            = std::make_unique<actions::FileActions>(*view, counters, targets, files, messages, *resolver);
-    }
-
-    QString target(int slot) const { return targets.TargetDir(slot); }
-    void clickSlot(int slot)
-    {
-        const state::GridCell cell = state::TargetNameCell(slot);
-        view->cell = cell;
-        actionsPtr->StringGrid1Click();
-    }
-    QStringList entries(const QString &dir) const
-    {
-        return QDir(dir).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    }
-
-    QTemporaryDir tmp;
-    QString pics;
-    state::Counters counters { QLatin1Char('.') };
-    state::TargetTable targets;
-    files::FileServices files;
-    RecordingMessageService messages;
-    std::unique_ptr<FolderView> view;
-    std::unique_ptr<ScriptedResolver> resolver;
-    std::unique_ptr<actions::FileActions> actionsPtr;
-};
-
-} // namespace
 
 class FileActionsTest : public QObject
 {
@@ -105,7 +40,7 @@ private Q_SLOTS:
         QFETCH(QString, selected);
         QFETCH(QString, selectedAfter);
         QFETCH(QStringList, left);
-        Rig rig;
+        FilingRig rig;
         QVERIFY(rig.view->select(selected));
         const qint64 size = QFileInfo(rig.view->selectedFilePath()).size();
         rig.actionsPtr->DeleteClick();
@@ -123,7 +58,7 @@ private Q_SLOTS:
 
     void nothingSelectedDoesNothing()
     {
-        Rig rig;
+        FilingRig rig;
         QVERIFY(rig.view->select(QStringLiteral("c.jpg")));
         rig.actionsPtr->DeleteClick(); // the last entry: now nothing is selected
         QCOMPARE(rig.view->selectedIndex(), -1);
@@ -139,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(rig.view->label7, QStringLiteral("# Transfered:"));
         QVERIFY(rig.messages.warnings.isEmpty());
 
-        Rig empty(QStringList {});
+        FilingRig empty(QStringList {});
         empty.actionsPtr->DeleteClick();
         empty.clickSlot(2);
         QVERIFY(empty.messages.warnings.isEmpty());
@@ -148,7 +83,7 @@ private Q_SLOTS:
 
     void failedDeleteIsReportedAndNotCounted()
     {
-        Rig rig;
+        FilingRig rig;
         ReadOnlyBindMount readOnly(rig.pics, rig.tmp.path());
         if (!readOnly.isValid())
             QSKIP(qPrintable(readOnly.error()));
@@ -165,7 +100,7 @@ private Q_SLOTS:
 
     void longPathsAreUsedWhole()
     {
-        Rig rig(QStringList {});
+        FilingRig rig(QStringList {});
         QString deep = rig.pics;
         for (int i = 0; i < 6; ++i)
             deep += QLatin1Char('/') + QString(60, QChar('a' + i));
@@ -209,7 +144,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, warning);
-        Rig rig;
+        FilingRig rig;
         QString dir;
         const QString savedCwd = QDir::currentPath();
         if (kind == QLatin1String("undefined")) {
@@ -255,7 +190,7 @@ private Q_SLOTS:
 
     void letterCaseNamesAnotherFolder()
     {
-        Rig rig;
+        FilingRig rig;
         const QString upper = rig.tmp.filePath(QStringLiteral("PICS"));
         QVERIFY(QDir().mkpath(upper));
         rig.targets.setTargetDir(1, upper);
@@ -267,7 +202,7 @@ private Q_SLOTS:
 
     void copyIntoTwoTargets()
     {
-        Rig rig;
+        FilingRig rig;
         QVERIFY(rig.view->select(QStringLiteral("b.jpg")));
         const QByteArray bytes = readFile(rig.view->selectedFilePath());
         rig.clickSlot(2);
@@ -296,7 +231,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, selected);
         QFETCH(QString, selectedAfter);
-        Rig rig;
+        FilingRig rig;
         rig.targets.setMoveFiles(true);
         QVERIFY(rig.view->select(selected));
         const QByteArray bytes = readFile(rig.view->selectedFilePath());
@@ -310,7 +245,7 @@ private Q_SLOTS:
 
     void colonIsAnOrdinaryCharacter()
     {
-        Rig rig(QStringList { QStringLiteral("12:30.jpg") });
+        FilingRig rig(QStringList { QStringLiteral("12:30.jpg") });
         QVERIFY(rig.view->select(QStringLiteral("12:30.jpg")));
         rig.clickSlot(1);
         QCOMPARE(rig.entries(rig.target(1)), QStringList { QStringLiteral("12:30.jpg") });
@@ -352,7 +287,7 @@ private Q_SLOTS:
         QFETCH(int, transfers);
         QFETCH(int, deletions);
         QFETCH(QString, selectedAfter);
-        Rig rig;
+        FilingRig rig;
         rig.targets.setMoveFiles(moveFiles);
         const QString existing = rig.target(2) + QStringLiteral("/b.jpg");
         QVERIFY(writeFile(existing, "the picture already filed"));
@@ -378,7 +313,7 @@ private Q_SLOTS:
 
     void overwriteThatCannotDeleteShowsTheDialogAgain()
     {
-        Rig rig;
+        FilingRig rig;
         test::CountingFaultInjector faults;
         rig.files.setFaultInjector(&faults);
         const QString existing = rig.target(1) + QStringLiteral("/a.jpg");
@@ -412,7 +347,7 @@ private Q_SLOTS:
     void renameRefusesNamesOutsideTheFolder()
     {
         QFETCH(QString, name);
-        Rig rig;
+        FilingRig rig;
         QVERIFY(QDir(rig.target(1)).mkdir(QStringLiteral("sub")));
         QVERIFY(writeFile(rig.target(1) + QStringLiteral("/a.jpg"), "old"));
         QVERIFY(writeFile(rig.target(1) + QStringLiteral("/taken.jpg"), "someone else's"));
@@ -433,7 +368,7 @@ private Q_SLOTS:
 
     void directoryBearingTheNameIsNeverWrittenInto()
     {
-        Rig rig;
+        FilingRig rig;
         QVERIFY(QDir(rig.target(1)).mkdir(QStringLiteral("a.jpg")));
         for (const bool move : { false, true }) {
             rig.messages.clear();
@@ -458,7 +393,7 @@ private Q_SLOTS:
     void fullDiskFailsTheCopy()
     {
         QFETCH(bool, moveFiles);
-        Rig rig(QStringList {});
+        FilingRig rig(QStringList {});
         QVERIFY(writeFile(rig.pics + QStringLiteral("/big.jpg"), QByteArray(256 * 1024, 'p')));
         QVERIFY(writeFile(rig.pics + QStringLiteral("/next.jpg"), "n"));
         TmpfsMount small(rig.tmp.path(), 64 * 1024, QStringLiteral("small"));
@@ -481,7 +416,7 @@ private Q_SLOTS:
 
     void moveAcrossFileSystems()
     {
-        Rig rig(QStringList {});
+        FilingRig rig(QStringList {});
         TmpfsMount from(rig.tmp.path(), 4 << 20, QStringLiteral("from"));
         TmpfsMount to(rig.tmp.path(), 4 << 20, QStringLiteral("to"));
         if (!from.isValid() || !to.isValid())
@@ -514,7 +449,7 @@ private Q_SLOTS:
 
     void moveOutOfAReadOnlyFolderKeepsTheSource()
     {
-        Rig rig;
+        FilingRig rig;
         ReadOnlyBindMount readOnly(rig.pics, rig.tmp.path());
         if (!readOnly.isValid())
             QSKIP(qPrintable(readOnly.error()));
@@ -552,7 +487,7 @@ private Q_SLOTS:
         QFETCH(int, error);
         QFETCH(bool, moveFiles);
         QFETCH(bool, plainWrites);
-        Rig rig;
+        FilingRig rig;
         test::CountingFaultInjector faults;
         faults.failAlways(files::FaultInjector::Call(call), error);
         if (plainWrites) {
@@ -576,7 +511,7 @@ private Q_SLOTS:
 
     void closingWhileTheExistingPictureLoadsStops()
     {
-        Rig rig;
+        FilingRig rig;
         QVERIFY(writeFile(rig.target(1) + QStringLiteral("/a.jpg"), "old"));
         QVERIFY(rig.view->select(QStringLiteral("a.jpg")));
         rig.resolver->answer(DuplicateOutcome::Overwrite);

@@ -2,9 +2,8 @@
 // Links met while filing: a selected file that is a symbolic link, and a name
 // in the target that is a symbolic or hard link to the picture being filed.
 // A link is never written through and never truncates what it points to.
-#include "FilingRig.h"
-
 #include "common/CountingFaultInjector.h"
+#include "common/FilingRig.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -89,7 +88,7 @@ private Q_SLOTS:
         if (action == QLatin1String("delete"))
             rig.actionsPtr->DeleteClick();
         else
-            rig.fileIntoTarget();
+            rig.clickSlot(1);
 
         QVERIFY(rig.messages.warnings.isEmpty());
         QCOMPARE(readFile(picture), bytes);
@@ -149,7 +148,7 @@ private Q_SLOTS:
         FilingRig rig(pics, target, moveFiles);
         rig.resolver->answer(DuplicateOutcome(outcome), QStringLiteral("b2.jpg"));
         QVERIFY(rig.select(QStringLiteral("b.jpg")));
-        rig.fileIntoTarget();
+        rig.clickSlot(1);
 
         QCOMPARE(rig.resolver->prepared, QStringList { name });
         QVERIFY(rig.messages.warnings.isEmpty());
@@ -205,7 +204,7 @@ private Q_SLOTS:
         const QString name = folder + QStringLiteral("/b.jpg");
         QVERIFY(makeLink(kind, source, name));
 
-        files::FileServices files;
+        files::FileServices files(TestTemporaryPrefix);
         test::CountingFaultInjector injector;
         // The destination's stat (the second one, after the source's) misses the link.
         injector.failNext(Call::Stat, ENOENT, 1, 1);

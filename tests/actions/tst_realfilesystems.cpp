@@ -2,10 +2,8 @@
 // Filing onto real file systems that behave unlike the local one: a
 // case-insensitive exFAT volume, a read-only mount, and volumes that are out
 // of space or out of inodes. Each skips cleanly where it cannot be mounted.
-#include "FilingRig.h"
-
 #include "common/CountingFaultInjector.h"
-#include "common/ExfatMount.h"
+#include "common/FilingRig.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -73,7 +71,7 @@ private Q_SLOTS:
         QFETCH(QStringList, targetAfter);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        ExfatMount exfat(tmp.path(), 16 << 20);
+        LoopMount exfat(tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!exfat.isValid())
             QSKIP(qPrintable(exfat.error()));
         const QString pics = tmp.filePath(QStringLiteral("pics"));
@@ -86,7 +84,7 @@ private Q_SLOTS:
         FilingRig rig(pics, exfat.path(), moveFiles);
         rig.resolver->answer(DuplicateOutcome(outcome), QStringLiteral("A-2.jpg"));
         QVERIFY(rig.select(QStringLiteral("A.jpg")));
-        rig.fileIntoTarget();
+        rig.clickSlot(1);
 
         QCOMPARE(rig.resolver->prepared, QStringList { exfat.path() + QStringLiteral("/A.jpg") });
         QCOMPARE(allEntries(exfat.path()), targetAfter);
@@ -113,7 +111,7 @@ private Q_SLOTS:
         QFETCH(bool, move);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        ExfatMount exfat(tmp.path(), 16 << 20);
+        LoopMount exfat(tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!exfat.isValid())
             QSKIP(qPrintable(exfat.error()));
         const QString source = tmp.filePath(QStringLiteral("A.jpg"));
@@ -121,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(source, incoming));
         QVERIFY(writeFile(exfat.path() + QStringLiteral("/a.JPG"), "filed first"));
 
-        files::FileServices files;
+        files::FileServices files(TestTemporaryPrefix);
         // A copy looks at the source, then at the destination; a move between
         // two file systems looks at both itself and then copies.
         MissedLookInjector injector(move ? QList<int> { 2, 4 } : QList<int> { 2 });
@@ -174,7 +172,7 @@ private Q_SLOTS:
         if (duplicate)
             rig.resolver->answer(DuplicateOutcome(outcome), QStringLiteral("b2.jpg"));
         QVERIFY(rig.select(QStringLiteral("b.jpg")));
-        rig.fileIntoTarget();
+        rig.clickSlot(1);
 
         QCOMPARE(rig.messages.warnings, warning.isEmpty() ? QStringList() : QStringList { warning });
         QCOMPARE(int(rig.resolver->prepared.size()), dialogShown);
@@ -227,7 +225,7 @@ private Q_SLOTS:
         FilingRig rig(pics, small.path(), moveFiles);
         rig.resolver->answer(DuplicateOutcome::Rename, QStringLiteral("b2.jpg"));
         QVERIFY(rig.select(QStringLiteral("b.jpg")));
-        rig.fileIntoTarget();
+        rig.clickSlot(1);
 
         QCOMPARE(rig.messages.warnings, QStringList { warning });
         QCOMPARE(allEntries(small.path()), before);

@@ -51,7 +51,7 @@ private Q_SLOTS:
         // A relative text names nothing even where the process stands beside it.
         const QString savedCwd = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.path()));
-        files::FileServices files;
+        files::FileServices files(test::TestTemporaryPrefix);
         const QString result = NormalizeTargetDir(text.replace(QLatin1Char('@'), dir.path()), files);
         QDir::setCurrent(savedCwd);
         QCOMPARE(result, expected.replace(QLatin1Char('@'), dir.path()));
@@ -60,8 +60,6 @@ private Q_SLOTS:
     void pathText()
     {
         QCOMPARE(fileNamePart(QStringLiteral("/pics/12:30.jpg")), QStringLiteral("12:30.jpg"));
-        QCOMPARE(joinPath(QStringLiteral("/"), QStringLiteral("a.jpg")), QStringLiteral("/a.jpg"));
-        QCOMPARE(joinPath(QStringLiteral("/pics"), QStringLiteral("a.jpg")), QStringLiteral("/pics/a.jpg"));
     }
 };
 

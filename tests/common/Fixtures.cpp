@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <cerrno>
-#include <dirent.h>
 #include <cstring>
+#include <dirent.h>
 #include <sys/mount.h>
 
 namespace vornet::test {
@@ -37,7 +39,7 @@ QStringList allEntries(const QString &folder)
     QStringList names;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
-        return {QStringLiteral("<cannot list %1>").arg(folder)};
+        return { QStringLiteral("<cannot list %1>").arg(folder) };
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
@@ -94,18 +96,39 @@ bool writeImage(
     return writeFile(path, data);
 }
 
-TmpfsMount::TmpfsMount(const QString &parent, qint64 sizeBytes, const QString &name)
-    : TmpfsMount(parent, "size=" + QByteArray::number(sizeBytes), name)
+FolderMount::FolderMount(const QString &parent, const QString &name)
+    : mPath(QDir(parent).filePath(name))
+{ }
+
+FolderMount::~FolderMount()
 {
+    unmount();
 }
 
-TmpfsMount::TmpfsMount(const QString &parent, const QByteArray &options, const QString &name)
-    : mPath(QDir(parent).filePath(name))
+bool FolderMount::makeMountPoint()
 {
-    if (!QDir().mkpath(mPath)) {
-        mError = QStringLiteral("cannot create %1").arg(mPath);
+    if (QDir().mkpath(mPath))
+        return true;
+    mError = QStringLiteral("cannot create %1").arg(mPath);
+    return false;
+}
+
+void FolderMount::unmount()
+{
+    if (mMounted && ::umount(QFile::encodeName(mPath).constData()) != 0)
+        ::umount2(QFile::encodeName(mPath).constData(), MNT_DETACH);
+    mMounted = false;
+}
+
+TmpfsMount::TmpfsMount(const QString &parent, qint64 sizeBytes, const QString &name)
+    : TmpfsMount(parent, "size=" + QByteArray::number(sizeBytes), name)
+{ }
+
+TmpfsMount::TmpfsMount(const QString &parent, const QByteArray &options, const QString &name)
+    : FolderMount(parent, name)
+{
+    if (!makeMountPoint())
         return;
-    }
     if (::mount("tmpfs", QFile::encodeName(mPath).constData(), "tmpfs", 0, options.constData()) != 0) {
         mError = QStringLiteral("mount tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
@@ -113,19 +136,102 @@ TmpfsMount::TmpfsMount(const QString &parent, const QByteArray &options, const Q
     mMounted = true;
 }
 
-TmpfsMount::~TmpfsMount()
+namespace {
+
+// Runs a tool to its end; its output and errors together in output.
+bool runTool(const QString &program, const QStringList &arguments, QString *output)
 {
-    if (mMounted)
-        ::umount2(QFile::encodeName(mPath).constData(), MNT_DETACH);
+    QProcess process;
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(60000);
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+LoopMount::Format LoopMount::kernel(const QString &mkfs, const QStringList &options, const QString &packages)
+{
+    return { mkfs, options, {}, packages };
+}
+
+LoopMount::Format LoopMount::exfat()
+{
+    return { QStringLiteral("mkfs.exfat"), {}, QStringLiteral("mount.exfat-fuse"),
+        QStringLiteral("exfatprogs, exfat-fuse") };
+}
+
+LoopMount::LoopMount(const QString &parent, const Format &format, qint64 size, const QString &name)
+    : FolderMount(parent, name)
+    , mImage(QDir(parent).filePath(name + QStringLiteral(".img")))
+{
+    const QStringList bins { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+        QStringLiteral("/usr/bin") };
+    const QString mkfs = QStandardPaths::findExecutable(format.mkfs, bins);
+    const QString fuse
+        = format.fuseDriver.isEmpty() ? QString() : QStandardPaths::findExecutable(format.fuseDriver, bins);
+    const QString missing = mkfs.isEmpty()               ? format.mkfs
+        : fuse.isEmpty() && !format.fuseDriver.isEmpty() ? format.fuseDriver
+                                                         : QString();
+    if (!missing.isEmpty()) {
+        mError = QStringLiteral("%1 is not installed (%2)").arg(missing, format.packages);
+        return;
+    }
+    if (!fuse.isEmpty() && !QFile::exists(QStringLiteral("/dev/fuse"))) {
+        mError = QStringLiteral("no /dev/fuse");
+        return;
+    }
+    QFile image(mImage);
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(size)) {
+        mError = QStringLiteral("cannot make the image file");
+        return;
+    }
+    image.close();
+    if (!makeMountPoint())
+        return;
+    QString output;
+    if (!runTool(mkfs, QStringList(format.options) << mImage, &output)) {
+        mError = format.mkfs + QStringLiteral(" failed: ") + output.trimmed();
+        return;
+    }
+    if (fuse.isEmpty()) {
+        if (!runTool(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("loop"), mImage, mPath },
+                &output)) {
+            mError = QStringLiteral("cannot loop-mount the image: ") + output.trimmed();
+            return;
+        }
+        mMounted = true;
+        return;
+    }
+    // A FUSE driver run as root wants a block device.
+    if (!runTool(
+            QStringLiteral("losetup"), { QStringLiteral("-f"), QStringLiteral("--show"), mImage }, &output)) {
+        mError = QStringLiteral("no loop device: ") + output.trimmed();
+        return;
+    }
+    mLoop = output.trimmed();
+    if (!runTool(fuse, { mLoop, mPath }, &output)) {
+        mError = format.fuseDriver + QStringLiteral(" failed: ") + output.trimmed();
+        return;
+    }
+    mMounted = true;
+}
+
+LoopMount::~LoopMount()
+{
+    // Unmounted first: the loop device and the image go only after.
+    unmount();
+    if (!mLoop.isEmpty())
+        runTool(QStringLiteral("losetup"), { QStringLiteral("-d"), mLoop }, nullptr);
+    QFile::remove(mImage);
 }
 
 ReadOnlyBindMount::ReadOnlyBindMount(const QString &source, const QString &parent, const QString &name)
-    : mPath(QDir(parent).filePath(name))
+    : FolderMount(parent, name)
 {
-    if (!QDir().mkpath(mPath)) {
-        mError = QStringLiteral("cannot create %1").arg(mPath);
+    if (!makeMountPoint())
         return;
-    }
     const QByteArray target = QFile::encodeName(mPath);
     if (::mount(QFile::encodeName(source).constData(), target.constData(), nullptr, MS_BIND, nullptr) != 0) {
         mError = QStringLiteral("bind mount: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
@@ -134,15 +240,8 @@ ReadOnlyBindMount::ReadOnlyBindMount(const QString &source, const QString &paren
     mMounted = true;
     if (::mount(nullptr, target.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
         mError = QStringLiteral("read-only remount: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        ::umount2(target.constData(), MNT_DETACH);
-        mMounted = false;
+        unmount();
     }
-}
-
-ReadOnlyBindMount::~ReadOnlyBindMount()
-{
-    if (mMounted)
-        ::umount2(QFile::encodeName(mPath).constData(), MNT_DETACH);
 }
 
 } // namespace vornet::test

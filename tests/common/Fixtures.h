@@ -11,6 +11,10 @@
 
 namespace vornet::test {
 
+// The prefix of the hidden names copies are written under, as the program
+// gives it to its file services, for the file services the tests make.
+inline const QString TestTemporaryPrefix = QStringLiteral(".vornet-");
+
 // Writes bytes to a file, failing the test (QVERIFY semantics are the caller's)
 // by returning false when anything goes wrong.
 bool writeFile(const QString &path, const QByteArray &bytes);
@@ -32,47 +36,80 @@ QImage makeTestImage(int width, int height, quint32 seed = 1);
 bool writeImage(const QString &path, const QImage &img, const char *format, bool progressive = false,
     qint64 padToSize = 0);
 
-// Mounts a tmpfs of the given size on a fresh folder inside parent. Needs the
-// right to mount (root in a namespace that allows it); isValid() says whether
-// it worked so that the caller can skip cleanly.
-class TmpfsMount
+// A file system mounted on a fresh folder for one test, and unmounted when it
+// goes. Needs the right to mount (root in a namespace that allows it);
+// isValid() says whether it worked, and error() why not, so that the caller
+// can skip cleanly.
+class FolderMount
 {
 public:
-    TmpfsMount(const QString &parent, qint64 sizeBytes, const QString &name = QStringLiteral("tmpfs"));
-    // With mount options of its own ("size=4m,nr_inodes=2").
-    TmpfsMount(const QString &parent, const QByteArray &options, const QString &name);
-    ~TmpfsMount();
-    TmpfsMount(const TmpfsMount &) = delete;
-    TmpfsMount &operator=(const TmpfsMount &) = delete;
+    FolderMount(const FolderMount &) = delete;
+    FolderMount &operator=(const FolderMount &) = delete;
 
     bool isValid() const { return mMounted; }
     QString path() const { return mPath; }
     QString error() const { return mError; }
 
-private:
+protected:
+    FolderMount(const QString &parent, const QString &name);
+    ~FolderMount();
+    // Makes the folder to mount on; false, with the reason, when it cannot.
+    bool makeMountPoint();
+    // A plain unmount lets a loop device go at once; a lazy one is left only
+    // when something still holds the mount.
+    void unmount();
+
     QString mPath;
     QString mError;
     bool mMounted = false;
 };
 
+// A tmpfs of the given size on a fresh folder inside parent.
+class TmpfsMount : public FolderMount
+{
+public:
+    TmpfsMount(const QString &parent, qint64 sizeBytes, const QString &name = QStringLiteral("tmpfs"));
+    // With mount options of its own ("size=4m,nr_inodes=2").
+    TmpfsMount(const QString &parent, const QByteArray &options, const QString &name);
+};
+
+// A file system made in an image file in parent and mounted on a fresh folder
+// there, for the file systems a tmpfs cannot stand in for: by the kernel on a
+// loop device, or by a FUSE driver on one. isValid() is false, with the reason
+// in error(), when a tool, loop devices, /dev/fuse or the kernel's support for
+// that file system are missing here.
+class LoopMount : public FolderMount
+{
+public:
+    struct Format
+    {
+        QString mkfs; // the tool that makes the file system in the image
+        QStringList options; // its options, given before the image
+        QString fuseDriver; // empty: the kernel mounts the image
+        QString packages; // where the tools come from, for the reason of a skip
+    };
+    // A file system the kernel mounts itself, made by mkfs with options.
+    static Format kernel(const QString &mkfs, const QStringList &options, const QString &packages);
+    // exFAT through FUSE (exfatprogs' mkfs.exfat, exfat-fuse's
+    // mount.exfat-fuse): a real case-insensitive file system without hard
+    // links, O_TMPFILE or RENAME_NOREPLACE, for kernels without their own exFAT
+    // or FAT driver.
+    static Format exfat();
+
+    LoopMount(const QString &parent, const Format &format, qint64 size, const QString &name);
+    ~LoopMount();
+
+private:
+    QString mImage;
+    QString mLoop; // the loop device set up for a FUSE driver
+};
+
 // A read-only bind mount of an existing folder onto a fresh folder in parent.
-class ReadOnlyBindMount
+class ReadOnlyBindMount : public FolderMount
 {
 public:
     ReadOnlyBindMount(
         const QString &source, const QString &parent, const QString &name = QStringLiteral("ro"));
-    ~ReadOnlyBindMount();
-    ReadOnlyBindMount(const ReadOnlyBindMount &) = delete;
-    ReadOnlyBindMount &operator=(const ReadOnlyBindMount &) = delete;
-
-    bool isValid() const { return mMounted; }
-    QString path() const { return mPath; }
-    QString error() const { return mError; }
-
-private:
-    QString mPath;
-    QString mError;
-    bool mMounted = false;
 };
 
 } // namespace vornet::test

@@ -6,20 +6,12 @@
 // picture, the source is whole unless the move finished, the settings file is
 // either the old or the new one and reads cleanly, and whatever temporary
 // file was left is hidden from the file list and recognisably ours.
-#include "actions/ActionFixtures.h"
-
-#include "actions/FileActions.h"
-#include "common/ExfatMount.h"
-#include "common/Fixtures.h"
-#include "common/RecordingMessageService.h"
+#include "common/FilingRig.h"
 #include "common/TestRegistry.h"
 #include "files/FileMask.h"
-#include "files/FileServices.h"
 #include "files/FolderReader.h"
 #include "imaging/ImageLoader.h"
-#include "state/Counters.h"
 #include "state/SettingsStore.h"
-#include "state/TargetTable.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -272,9 +264,10 @@ private Q_SLOTS:
         const QString from = tmp.filePath(QStringLiteral("pics"));
         QString to = tmp.filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(from) && QDir().mkpath(to));
-        std::unique_ptr<ExfatMount> exfat;
+        std::unique_ptr<LoopMount> exfat;
         if (where == QLatin1String("exfat")) {
-            exfat = std::make_unique<ExfatMount>(tmp.path(), 64 << 20);
+            exfat = std::make_unique<LoopMount>(
+                tmp.path(), LoopMount::exfat(), 64 << 20, QStringLiteral("exfat"));
             if (!exfat->isValid())
                 QSKIP(qPrintable(exfat->error()));
             to = exfat->path();
@@ -371,7 +364,8 @@ private Q_SLOTS:
     {
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        std::unique_ptr<ExfatMount> exfat = std::make_unique<ExfatMount>(tmp.path(), 16 << 20);
+        std::unique_ptr<LoopMount> exfat
+            = std::make_unique<LoopMount>(tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         QString target = exfat->path();
         if (!exfat->isValid()) {
             qInfo("on the local file system: %s", qPrintable(exfat->error()));
@@ -393,28 +387,20 @@ private Q_SLOTS:
         QCOMPARE(int(imaging::loadImage(pics + QStringLiteral("/a.jpg"), QSize(191, 188), 1.0, false).status),
             int(imaging::LoadStatus::Loaded));
 
-        state::Counters counters(QLatin1Char('.'));
-        state::TargetTable targets;
-        targets.setTargetDir(1, target);
-        files::FileServices files;
-        RecordingMessageService messages;
-        FolderView view(pics);
-        ScriptedResolver resolver(view);
-        actions::FileActions fileActions(view, counters, targets, files, messages, resolver);
-        QVERIFY(view.select(QStringLiteral("a.jpg")));
-        view.cell = state::TargetNameCell(1);
+        FilingRig rig(pics, target);
+        QVERIFY(rig.view->select(QStringLiteral("a.jpg")));
 
-        fileActions.StringGrid1Click(); // the dialog is cancelled
-        QCOMPARE(resolver.prepared, QStringList { target + QStringLiteral("/a.jpg") });
+        rig.clickSlot(1); // the dialog is cancelled
+        QCOMPARE(rig.resolver->prepared, QStringList { target + QStringLiteral("/a.jpg") });
         QCOMPARE(readFile(target + QStringLiteral("/a.jpg")), QByteArray());
-        QCOMPARE(counters.totals().TotalFilesTransferred, 0);
+        QCOMPARE(rig.counters.totals().TotalFilesTransferred, 0);
 
-        resolver.answer(actions::DuplicateOutcome::Overwrite);
-        fileActions.StringGrid1Click();
+        rig.resolver->answer(actions::DuplicateOutcome::Overwrite);
+        rig.clickSlot(1);
         QCOMPARE(readFile(target + QStringLiteral("/a.jpg")), picture);
         QCOMPARE(allEntries(target), QStringList { QStringLiteral("a.jpg") });
-        QCOMPARE(counters.totals().TotalFilesTransferred, 1);
-        QVERIFY(messages.warnings.isEmpty());
+        QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);
+        QVERIFY(rig.messages.warnings.isEmpty());
     }
 };
 

@@ -10,6 +10,7 @@
 // right after it ended; the exit code is 0 when it was done, 1 when it
 // failed, 2 for a wrong command line.
 #include "common/CountingFaultInjector.h"
+#include "common/Fixtures.h"
 #include "files/FileServices.h"
 #include "state/SettingsStore.h"
 
@@ -31,7 +32,7 @@ void say(const char *line)
 
 int fileOperation(bool move, const QString &source, const QString &destination, bool hidden)
 {
-    files::FileServices files;
+    files::FileServices files(test::TestTemporaryPrefix);
     test::CountingFaultInjector injector;
     if (hidden) {
         injector.failAlways(files::FaultInjector::Call::OpenTmpFile, EOPNOTSUPP);

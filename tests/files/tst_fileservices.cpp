@@ -7,10 +7,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,7 +17,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,65 +218,30 @@ private:
     bool mDone = false;
 };
 
-// A file system made in an image file and loop-mounted on a fresh folder in
-// parent, for the file systems a tmpfs cannot stand in for. isValid() is false,
-// with the reason in error(), when the tool, loop devices or the kernel's
-// support for that file system are missing here.
-class LoopMount
+// An injector that lists a folder at the first call of one kind: the names
+// there while an operation is under way.
+class FolderWatcher : public CountingFaultInjector
 {
 public:
-    LoopMount(const QString &parent, const QString &mkfs, const QStringList &options, qint64 size)
-        : mPath(parent + QStringLiteral("/mnt"))
+    FolderWatcher(QString folder, Call when)
+        : mFolder(std::move(folder))
+        , mWhen(when)
+    { }
+    int errorFor(Call call) override
     {
-        const QString tool = QStandardPaths::findExecutable(
-            mkfs, { QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin") });
-        if (tool.isEmpty()) {
-            mError = mkfs + QStringLiteral(" is not installed");
-            return;
+        if (call == mWhen && !mLooked) {
+            mLooked = true;
+            seen = allEntries(mFolder);
         }
-        const QString image = parent + QStringLiteral("/fs.img");
-        QFile file(image);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(size) || !QDir().mkpath(mPath)) {
-            mError = QStringLiteral("cannot make the image file");
-            return;
-        }
-        file.close();
-        QProcess format;
-        format.start(tool, QStringList(options) << image);
-        if (!format.waitForFinished(60000) || format.exitStatus() != QProcess::NormalExit
-            || format.exitCode() != 0) {
-            mError
-                = mkfs + QStringLiteral(" failed: ") + QString::fromLocal8Bit(format.readAllStandardError());
-            return;
-        }
-        QProcess mount;
-        mount.start(QStringLiteral("mount"), { QStringLiteral("-o"), QStringLiteral("loop"), image, mPath });
-        if (!mount.waitForFinished(60000) || mount.exitStatus() != QProcess::NormalExit
-            || mount.exitCode() != 0) {
-            mError = QStringLiteral("cannot loop-mount the image: ")
-                + QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
-            return;
-        }
-        mMounted = true;
+        return CountingFaultInjector::errorFor(call);
     }
-    ~LoopMount()
-    {
-        // A plain unmount lets the loop device go at once; a lazy one only
-        // when something still holds the mount.
-        if (mMounted && ::umount(QFile::encodeName(mPath).constData()) != 0)
-            ::umount2(QFile::encodeName(mPath).constData(), MNT_DETACH);
-    }
-    LoopMount(const LoopMount &) = delete;
-    LoopMount &operator=(const LoopMount &) = delete;
 
-    bool isValid() const { return mMounted; }
-    QString path() const { return mPath; }
-    QString error() const { return mError; }
+    QStringList seen;
 
 private:
-    QString mPath;
-    QString mError;
-    bool mMounted = false;
+    QString mFolder;
+    Call mWhen;
+    bool mLooked = false;
 };
 
 } // namespace
@@ -333,7 +296,7 @@ private slots:
         SourceFile source;
         QVERIFY(source.make(from + "/pic.jpg", randomBytes(size, 7), mode_t(mode)));
 
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
         forceRoute(injector, Route(route));
         files.setFaultInjector(&injector);
@@ -363,7 +326,7 @@ private slots:
         SourceFile source;
         QVERIFY(source.make(from + "/real.jpg", randomBytes(5000, 3)));
         QVERIFY(makeSymlink(from + "/real.jpg", from + "/link.jpg"));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         QCOMPARE(files.copyFile(from + "/link.jpg", to + "/link.jpg").result, FileResult::Done);
         struct stat st;
         QVERIFY(lstatOf(to + "/link.jpg", &st));
@@ -393,7 +356,7 @@ private slots:
             QVERIFY(makeFifo(source));
         else if (kind == "dangling")
             QVERIFY(makeSymlink(from + "/nowhere", source));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         const FileOutcome outcome = files.copyFile(source, to + "/thing");
         QCOMPARE(outcome.result, FileResult::Failed);
         QCOMPARE(outcome.errorText, sysText(error));
@@ -415,7 +378,7 @@ private slots:
         QVERIFY(QDir().mkdir(to + "/sub"));
         SourceFile source;
         QVERIFY(source.make(from + "/pic.jpg", "picture"));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         for (int move = 0; move < 2; ++move) {
             const FileOutcome outcome = move ? files.moveFile(source.path, to + "/" + name)
                                              : files.copyFile(source.path, to + "/" + name);
@@ -466,7 +429,7 @@ private slots:
         const QStringList toBefore = allEntries(to);
         const QStringList elsewhereBefore = allEntries(elsewhere);
 
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         QCOMPARE(files.fileExists(dest), kind != "folder");
         const FileOutcome outcome
             = move ? files.moveFile(source.path, dest) : files.copyFile(source.path, dest);
@@ -520,7 +483,7 @@ private slots:
 
         IntruderInjector injector(dest, Call(when), skip);
         forceRoute(injector, Route(route));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         files.setFaultInjector(&injector);
         const FileOutcome outcome
             = move ? files.moveFile(source.path, dest) : files.copyFile(source.path, dest);
@@ -531,6 +494,36 @@ private slots:
         QVERIFY(source.intact());
     }
 
+    // The hidden name a copy is written under begins with the prefix its
+    // owner gave the file services.
+    void hiddenNameHasTheGivenPrefix_data()
+    {
+        addRouteColumns();
+        for (Route route : { Route::Hidden, Route::HiddenLink, Route::Claim, Route::UnnamedNoLinks })
+            QTest::addRow("%s", routeName(route)) << int(route);
+    }
+    void hiddenNameHasTheGivenPrefix()
+    {
+        QFETCH(int, route);
+        const QString from = freshFolder();
+        const QString to = freshFolder();
+        SourceFile source;
+        QVERIFY(source.make(from + "/pic.jpg", randomBytes(7000, 9)));
+
+        FileServices files(QStringLiteral(".other-"));
+        FolderWatcher watcher(to, Call::Rename);
+        forceRoute(watcher, Route(route));
+        files.setFaultInjector(&watcher);
+        QCOMPARE(files.copyFile(source.path, to + "/pic.jpg").result, FileResult::Done);
+        QVERIFY(tookRoute(watcher, Route(route)));
+        QCOMPARE(watcher.seen.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\.other-[0-9a-f]+\\.part$"))
+                     .match(watcher.seen.first())
+                     .hasMatch(),
+            qPrintable(watcher.seen.first()));
+        QCOMPARE(allEntries(to), QStringList { QStringLiteral("pic.jpg") });
+    }
+
     void moveWithinOneFileSystemIsARename()
     {
         const QString from = freshFolder();
@@ -539,7 +532,7 @@ private slots:
         QVERIFY(source.make(from + "/pic.jpg", randomBytes(100000, 9)));
         struct stat before;
         QVERIFY(lstatOf(source.path, &before));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
         files.setFaultInjector(&injector);
         QCOMPARE(files.moveFile(source.path, to + "/moved.jpg").result, FileResult::Done);
@@ -560,7 +553,7 @@ private slots:
         SourceFile source;
         QVERIFY(source.make(from + "/real.jpg", "picture"));
         QVERIFY(makeSymlink(QStringLiteral("real.jpg"), from + "/link.jpg"));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         QCOMPARE(files.moveFile(from + "/link.jpg", to + "/link.jpg").result, FileResult::Done);
         struct stat st;
         QVERIFY(lstatOf(to + "/link.jpg", &st));
@@ -589,7 +582,7 @@ private slots:
         struct stat before;
         QVERIFY(lstatOf(source.path, &before));
 
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
         forceRoute(injector, Route(route), 1);
         files.setFaultInjector(&injector);
@@ -631,7 +624,7 @@ private slots:
         QVERIFY(writeFile(small.path() + "/already.jpg", "there before"));
         const QStringList before = allEntries(small.path());
 
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         const qint64 freeBefore = files.freeSpace(small.path());
         CountingFaultInjector injector;
         forceRoute(injector, Route(route), move ? 1 : 0);
@@ -660,7 +653,7 @@ private slots:
             QSKIP(qPrintable(ro.error()));
         const QString stuck = ro.path() + "/pic.jpg";
 
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         const FileOutcome deleted = files.deleteFile(stuck);
         QCOMPARE(deleted.result, FileResult::Failed);
         QCOMPARE(deleted.errorText, sysText(EROFS));
@@ -735,7 +728,7 @@ private slots:
         QVERIFY(source.make(base + "/pic.jpg", randomBytes((2 << 20) + 99, 23)));
         const QString dest = target.path() + "/pic.jpg";
 
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
         forceRoute(injector, Route(route), operation == "move" ? 1 : 0);
         injector.failNext(Call(call), error, 1, after);
@@ -791,7 +784,7 @@ private slots:
         const QString dest = toFolder + "/pic.jpg";
         const QByteArray bytes = randomBytes(300000, 29);
 
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
         files.setFaultInjector(&injector);
         int failedRuns = 0;
@@ -875,7 +868,7 @@ private slots:
             QVERIFY(makeSymlink(other + "/gone.jpg", path));
         else if (kind == "folder")
             QVERIFY(QDir().mkdir(path));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         const FileOutcome outcome = files.deleteFile(path);
         if (error == 0) {
             QCOMPARE(outcome.result, FileResult::Done);
@@ -921,7 +914,7 @@ private slots:
             QVERIFY(makeSymlink(folder, path));
         else if (kind == "fifo")
             QVERIFY(makeFifo(path));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         QCOMPARE(files.fileExists(path), file);
         QCOMPARE(files.directoryExists(path), directory);
     }
@@ -962,14 +955,14 @@ private slots:
         QVERIFY(QDir().mkpath(base + "/pics"));
         QVERIFY(writeFile(base + "/Pics/file", "x"));
         QVERIFY(makeSymlink(base + "/Pics", base + "/link"));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         QCOMPARE(files.sameDirectory(base + "/" + a, base + "/" + b), same);
         QCOMPARE(files.sameDirectory(base + "/" + b, base + "/" + a), same);
     }
 
     void sameDirectoryAtTheRoot()
     {
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         QVERIFY(files.sameDirectory(QStringLiteral("/"), QStringLiteral("/")));
         QVERIFY(files.sameDirectory(QStringLiteral("/"), QStringLiteral("/tmp/..")));
     }
@@ -981,33 +974,13 @@ private slots:
         TmpfsMount volume(base, size, QStringLiteral("volume"));
         if (!volume.isValid())
             QSKIP(qPrintable(volume.error()));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         QCOMPARE(files.freeSpace(volume.path()), size);
         QVERIFY(writeFile(volume.path() + "/block", QByteArray(64 * 1024, 'x')));
         QCOMPARE(files.freeSpace(volume.path()), size - 64 * 1024);
         QCOMPARE(files.freeSpace(volume.path() + "/block"), size - 64 * 1024);
         QCOMPARE(files.freeSpace(base + "/does/not/exist"), qint64(-1));
         QVERIFY(files.freeSpace(QStringLiteral("/")) > 0);
-    }
-
-    void mountPoints()
-    {
-        const QString base = freshFolder();
-        TmpfsMount plain(base, 1 << 20, QStringLiteral("plain"));
-        TmpfsMount spaced(base, 1 << 20, QStringLiteral("with space\tand tab"));
-        if (!plain.isValid() || !spaced.isValid())
-            QSKIP(qPrintable(plain.error() + spaced.error()));
-        QVERIFY(QDir().mkpath(plain.path() + "/deeper"));
-        QVERIFY(makeSymlink(plain.path() + "/deeper", base + "/shortcut"));
-        FileServices files;
-        QCOMPARE(files.mountPointOf(plain.path()), plain.path());
-        QCOMPARE(files.mountPointOf(plain.path() + "/deeper"), plain.path());
-        QCOMPARE(files.mountPointOf(plain.path() + "/deeper/not/there.jpg"), plain.path());
-        QCOMPARE(files.mountPointOf(base + "/shortcut"), plain.path());
-        QCOMPARE(files.mountPointOf(spaced.path() + "/x.jpg"), spaced.path());
-        QCOMPARE(files.mountPointOf(base + "/plainer"), files.mountPointOf(base));
-        QCOMPARE(files.mountPointOf(QStringLiteral("/")), QStringLiteral("/"));
-        QVERIFY(base.startsWith(files.mountPointOf(base)));
     }
 
     void namesWithColonAndSpaces()
@@ -1017,7 +990,7 @@ private slots:
         const QString name = QStringLiteral("C: holiday pic  (1).jpg");
         SourceFile source;
         QVERIFY(source.make(from + "/" + name, "picture"));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         QVERIFY(files.fileExists(source.path));
         QCOMPARE(files.copyFile(source.path, to + "/" + name).result, FileResult::Done);
         QCOMPARE(allEntries(to), QStringList { name });
@@ -1041,7 +1014,7 @@ private slots:
         SourceFile source;
         QVERIFY(source.make(from + "/" + name, randomBytes(4096, 31)));
         QVERIFY(source.path.size() > 255);
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         QVERIFY(files.fileExists(source.path));
         QVERIFY(files.directoryExists(to));
         QCOMPARE(files.copyFile(source.path, to + "/" + name).result, FileResult::Done);
@@ -1063,15 +1036,17 @@ private slots:
     void copyAndMoveOntoVfat()
     {
         const QString base = freshFolder();
-        LoopMount fat(
-            base, QStringLiteral("mkfs.vfat"), { QStringLiteral("-n"), QStringLiteral("VORNET") }, 16 << 20);
+        LoopMount fat(base,
+            LoopMount::kernel(QStringLiteral("mkfs.vfat"), { QStringLiteral("-n"), QStringLiteral("VORNET") },
+                QStringLiteral("dosfstools")),
+            16 << 20, QStringLiteral("mnt"));
         if (!fat.isValid())
             QSKIP(qPrintable(fat.error() + QStringLiteral("; the claim route is covered through the seam")));
         const QString mountPoint = fat.path();
 
         SourceFile source;
         QVERIFY(source.make(base + "/pic.jpg", randomBytes(500000, 37)));
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         QCOMPARE(files.copyFile(source.path, mountPoint + "/pic.jpg").result, FileResult::Done);
         QVERIFY(readFile(mountPoint + "/pic.jpg") == source.bytes);
         struct stat st;
@@ -1090,7 +1065,10 @@ private slots:
     void copyOnAReflinkFileSystem()
     {
         const QString base = freshFolder();
-        LoopMount btrfs(base, QStringLiteral("mkfs.btrfs"), { QStringLiteral("-q") }, 128 << 20);
+        LoopMount btrfs(base,
+            LoopMount::kernel(
+                QStringLiteral("mkfs.btrfs"), { QStringLiteral("-q") }, QStringLiteral("btrfs-progs")),
+            128 << 20, QStringLiteral("mnt"));
         if (!btrfs.isValid())
             QSKIP(qPrintable(btrfs.error()));
         const QString folder = btrfs.path();
@@ -1098,7 +1076,7 @@ private slots:
         SourceFile source;
         QVERIFY(source.make(folder + "/pic.jpg", randomBytes(3 << 20, 41), 0604));
 
-        FileServices files;
+        FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
         files.setFaultInjector(&injector);
         QCOMPARE(files.copyFile(source.path, folder + "/out/pic.jpg").result, FileResult::Done);

@@ -157,6 +157,54 @@ private Q_SLOTS:
         QCOMPARE(table.volumeOf(path), volume);
     }
 
+    // The volume of a real path, read from the system's own mount list:
+    // volumes mounted here (one with a space and a tab in its name, which the
+    // list writes escaped), a symlink into one, names that do not exist.
+    void volumeHolding_data()
+    {
+        QTest::addColumn<QString>("path"); // "@": the test's folder, a volume itself
+        QTest::addColumn<QString>("volume");
+        QTest::newRow("mount point itself") << "@/plain"
+                                            << "@/plain";
+        QTest::newRow("folder inside a volume") << "@/plain/deeper"
+                                                << "@/plain";
+        QTest::newRow("missing tail inside a volume") << "@/plain/deeper/not/there.jpg"
+                                                      << "@/plain";
+        QTest::newRow("symlink into another volume") << "@/shortcut"
+                                                     << "@/plain";
+        QTest::newRow("space and tab in the mount point") << "@/with space\tand tab/x.jpg"
+                                                          << "@/with space\tand tab";
+        QTest::newRow("missing name that starts like a mount point") << "@/plainer"
+                                                                     << "@";
+        QTest::newRow("folder that holds the volumes") << "@"
+                                                       << "@";
+        QTest::newRow("root") << "/"
+                              << "/";
+    }
+    void volumeHolding()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, volume);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TmpfsMount outer(QFileInfo(dir.path()).canonicalFilePath(), 1 << 20, QStringLiteral("outer"));
+        if (!outer.isValid())
+            QSKIP(qPrintable(outer.error()));
+        TmpfsMount plain(outer.path(), 1 << 20, QStringLiteral("plain"));
+        TmpfsMount spaced(outer.path(), 1 << 20, QStringLiteral("with space\tand tab"));
+        if (!plain.isValid() || !spaced.isValid())
+            QSKIP(qPrintable(plain.error() + spaced.error()));
+        QVERIFY(QDir().mkpath(plain.path() + QStringLiteral("/deeper")));
+        QVERIFY(QFile::link(
+            plain.path() + QStringLiteral("/deeper"), outer.path() + QStringLiteral("/shortcut")));
+
+        MountTable table;
+        QCOMPARE(table.readFrom().result, MountTable::ReadResult::Read);
+        const QString here = outer.path();
+        QCOMPARE(table.volumeHolding(path.replace(QLatin1Char('@'), here)),
+            volume.replace(QLatin1Char('@'), here));
+    }
+
     void readFrom()
     {
         MountTable table("1 0 8:1 / /media/usb rw - vfat /dev/sdb1 rw\n");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
 #include "common/PcxWriter.h"
+#include "common/SequentialBytes.h"
 #include "common/TestRegistry.h"
 
 #include "imaging/ImageFormats.h"
@@ -12,40 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
-
 using namespace vornet::test;
 
 namespace {
-
-// A device that cannot seek, such as a pipe, which also remembers the largest
-// read asked of it.
-class SequentialBytes : public QIODevice
-{
-public:
-    explicit SequentialBytes(QByteArray bytes)
-        : mBytes(std::move(bytes))
-    { }
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return mBytes.size() - mPos + QIODevice::bytesAvailable(); }
-    qint64 largestRequest() const { return mLargestRequest; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        mLargestRequest = std::max(mLargestRequest, maxSize);
-        const qint64 n = std::min<qint64>(maxSize, mBytes.size() - mPos);
-        std::copy_n(mBytes.constData() + mPos, n, data);
-        mPos += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray mBytes;
-    qint64 mPos = 0;
-    qint64 mLargestRequest = 0;
-};
 
 // Distinct colours, so that a wrong index shows as a wrong colour.
 QVector<QRgb> distinctColours(int count)

@@ -1,0 +1,145 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "files/FaultInjector.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+// The system calls of the file layer, for its own use.
+namespace vornet::files::detail {
+
+// Each call first offered to the fault injector (none: every call is real).
+// Callers see an injected failure exactly as a real one: -1 and errno.
+class Sys
+{
+public:
+    using Call = FaultInjector::Call;
+
+    explicit Sys(FaultInjector *injector)
+        : mInjector(injector)
+    { }
+
+    int openAt(int dirFd, const char *path, int flags, mode_t mode, Call kind)
+    {
+        return fails(kind) ? -1 : ::openat(dirFd, path, flags, mode);
+    }
+    ssize_t read(int fd, void *buffer, size_t size)
+    {
+        return fails(Call::Read) ? -1 : ::read(fd, buffer, size);
+    }
+    ssize_t write(int fd, const void *buffer, size_t size)
+    {
+        return fails(Call::Write) ? -1 : ::write(fd, buffer, size);
+    }
+    ssize_t copyRange(int in, int out, size_t size)
+    {
+        return fails(Call::CopyRange) ? -1 : ::copy_file_range(in, nullptr, out, nullptr, size, 0);
+    }
+    int clone(int out, int in) { return fails(Call::Clone) ? -1 : ::ioctl(out, FICLONE, in); }
+    off_t rewind(int fd) { return fails(Call::Seek) ? -1 : ::lseek(fd, 0, SEEK_SET); }
+    int sync(int fd) { return fails(Call::Sync) ? -1 : ::fsync(fd); }
+    int chmod(int fd, mode_t mode) { return fails(Call::Chmod) ? -1 : ::fchmod(fd, mode); }
+    int setTimes(int fd, const timespec times[2])
+    {
+        return fails(Call::SetTimes) ? -1 : ::futimens(fd, times);
+    }
+    int linkAt(int fromDir, const char *from, int toDir, const char *to, int flags)
+    {
+        return fails(Call::Link) ? -1 : ::linkat(fromDir, from, toDir, to, flags);
+    }
+    int renameAt(int fromDir, const char *from, int toDir, const char *to, unsigned flags)
+    {
+        return fails(Call::Rename) ? -1 : ::renameat2(fromDir, from, toDir, to, flags);
+    }
+    int unlinkAt(int dirFd, const char *path)
+    {
+        return fails(Call::Unlink) ? -1 : ::unlinkat(dirFd, path, 0);
+    }
+    int statAt(int dirFd, const char *path, struct stat *st, int flags)
+    {
+        return fails(Call::Stat) ? -1 : ::fstatat(dirFd, path, st, flags);
+    }
+    int statFd(int fd, struct stat *st) { return fails(Call::Stat) ? -1 : ::fstat(fd, st); }
+    int statFs(const char *path, struct statvfs *st)
+    {
+        return fails(Call::StatFs) ? -1 : ::statvfs(path, st);
+    }
+    // Linux releases the descriptor even when close reports an error, so the
+    // real call always runs; an injected error is reported after it.
+    int close(int fd)
+    {
+        const bool inject = fails(Call::Close);
+        const int injected = errno;
+        const int result = ::close(fd);
+        if (inject) {
+            errno = injected;
+            return -1;
+        }
+        return result;
+    }
+
+private:
+    bool fails(Call call)
+    {
+        if (!mInjector)
+            return false;
+        const int error = mInjector->errorFor(call);
+        if (error == 0)
+            return false;
+        errno = error;
+        return true;
+    }
+
+    FaultInjector *mInjector;
+};
+
+// A descriptor that is closed when it goes out of scope (errors ignored: the
+// calls whose close matters close explicitly and check).
+class Fd
+{
+public:
+    Fd(Sys &sys, int fd)
+        : mSys(sys)
+        , mFd(fd)
+    { }
+    ~Fd() { reset(); }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+
+    int get() const { return mFd; }
+    bool isOpen() const { return mFd >= 0; }
+    void reset(int fd = -1)
+    {
+        if (mFd >= 0)
+            mSys.close(mFd);
+        mFd = fd;
+    }
+    // 0 or the errno of the close.
+    int close()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return fd >= 0 && mSys.close(fd) != 0 ? errno : 0;
+    }
+
+private:
+    Sys &mSys;
+    int mFd;
+};
+
+// Flushes a folder's entries to disk after a name in it was made, changed or
+// removed, as far as it goes: the callers' files are in place already, so a
+// folder that cannot be opened or flushed is not reported.
+void syncFolder(Sys &sys, const QByteArray &folder);
+
+} // namespace vornet::files::detail

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "actions/FileActions.h"
+#include "common/ActionFixtures.h"
+#include "common/Fixtures.h"
+#include "common/RecordingMessageService.h"
+#include "files/FileServices.h"
+#include "state/Counters.h"
+#include "state/TargetTable.h"
+
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vornet::test {
+
+// A browsed folder and the target table, wired to the file actions and the
+// file services as the main window wires them.
+struct FilingRig
+{
+    // In a scratch folder of its own: "pics" holding the given pictures (the
+    // i-th of 1024 * (i + 2) bytes) and the empty targets "t1" to "t4".
+    explicit FilingRig(const QStringList &pictures
+        = { QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg") })
+    {
+        pics = tmp.filePath(QStringLiteral("pics"));
+        QDir().mkpath(pics);
+        for (int i = 0; i < pictures.size(); ++i)
+            writeFile(pics + QLatin1Char('/') + pictures[i], QByteArray(1024 * (i + 2), char('a' + i)));
+        for (int slot = 1; slot <= 4; ++slot) {
+            const QString dir = tmp.filePath(QStringLiteral("t%1").arg(slot));
+            QDir().mkpath(dir);
+            targets.setTargetDir(slot, dir);
+        }
+        reset(pics);
+    }
+
+    // On folders the test put where it needs them: the browsed one, and
+    // target as slot 1.
+    FilingRig(const QString &browsed, const QString &target, bool moveFiles = false)
+        : pics(browsed)
+    {
+        targets.setTargetDir(1, target);
+        targets.setMoveFiles(moveFiles);
+        reset(pics);
+    }
+
+    // Points the view (and so the file actions) at a browsed folder, listed
+    // afresh; the counters, targets and messages stay.
+    void reset(const QString &browsed)
+    {
+        actionsPtr.reset();
+        resolver.reset();
+        view = std::make_unique<FolderView>(browsed);
+        resolver = std::make_unique<ScriptedResolver>(*view);
+        actionsPtr
+            = std::make_unique<actions::FileActions>(*view, counters, targets, files, messages, *resolver);
+    }
+
+    // Lists the browsed folder again and selects a file as the user would.
+    bool select(const QString &name)
+    {
+        view->rereadFileList();
+        return view->select(name);
+    }
+    QString target(int slot) const { return targets.TargetDir(slot); }
+    // A click on a target's name in the grid.
+    void clickSlot(int slot)
+    {
+        view->cell = state::TargetNameCell(slot);
+        actionsPtr->StringGrid1Click();
+    }
+    QStringList entries(const QString &dir) const
+    {
+        return QDir(dir).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir tmp;
+    QString pics;
+    state::Counters counters { QLatin1Char('.') };
+    state::TargetTable targets;
+    files::FileServices files { TestTemporaryPrefix };
+    RecordingMessageService messages;
+    std::unique_ptr<FolderView> view;
+    std::unique_ptr<ScriptedResolver> resolver;
+    std::unique_ptr<actions::FileActions> actionsPtr;
+};
+
+} // namespace vornet::test
