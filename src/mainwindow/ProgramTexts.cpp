@@ -15,4 +15,14 @@ QString readFailedMessage(const QString &formatName)
     return QStringLiteral("Reading %1 file failed").arg(formatName);
 }
 
+QString helpWindowTitle()
+{
+    return QStringLiteral("Vornet Help");
+}
+
+QString helpFileName()
+{
+    return QStringLiteral("vornet32.hlp");
+}
+
 } // namespace vornet

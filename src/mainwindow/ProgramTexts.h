@@ -12,4 +12,11 @@ QString applicationTitle();
 // file failed" and its likes; formatName as the loader names it.
 QString readFailedMessage(const QString &formatName);
 
+// The caption of the window that shows the built-in help.
+QString helpWindowTitle();
+
+// The name of the help file the help service is given, in the program's
+// folder. The built-in help does not read it.
+QString helpFileName();
+
 } // namespace vornet

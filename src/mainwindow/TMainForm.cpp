@@ -17,6 +17,7 @@
 #include "dialogs/TOverForm.h"
 #include "dialogs/TRelocSetup.h"
 #include "imaging/ImageLoader.h"
+#include "mainwindow/HelpText.h"
 #include "mainwindow/ProgramTexts.h"
 #include "state/RealFormat.h"
 
@@ -294,7 +295,7 @@ void TMainForm::createMenu()
 
 void TMainForm::FormCreate()
 {
-    mHelpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/vornet32.hlp");
+    mHelpFile = QCoreApplication::applicationDirPath() + QLatin1Char('/') + helpFileName();
     sMainForm = this;
     imaging::setProgressCallback(&TMainForm::LoadProgress);
 
@@ -621,7 +622,7 @@ void TMainForm::Contents1Click()
 {
     if (isBusy())
         return;
-    mHelp.showHelp(mHelpFile, 5);
+    mHelp.showHelp(mHelpFile, ContentsHelpContext);
 }
 
 void TMainForm::About1Click()

@@ -64,7 +64,6 @@ public:
     files::FileServices &fileServices() { return mFiles; }
     // Busy while a picture decodes: the gauge shows.
     bool isBusy() const;
-    QString helpFile() const { return mHelpFile; }
 
     // MainWindowView
     int selectedIndex() const override;
