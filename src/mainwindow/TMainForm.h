@@ -147,8 +147,7 @@ private:
     TBrowser *mBrowser = nullptr;
     TOverForm *mOverForm = nullptr;
 
-public:
-    // The controls, by their names.
+    // The controls, by their names (also their objectNames).
     controls::DriveComboBox *DriveComboBox1 = nullptr;
     controls::DirectoryListBox *DirectoryListBox1 = nullptr;
     controls::FileListBox *FileListBox1 = nullptr;
