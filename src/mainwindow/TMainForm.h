@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -119,6 +120,13 @@ private:
     void applyWidthRule();
     void applyClientSize();
     void showTargetNames();
+    // FileListBox1Change's jobs, in their order. showFigures fills the info
+    // panel: the number of pictures, and the figures of the one shown (blank
+    // while it has yet to decode).
+    void showFigures(std::optional<imaging::ImageInfo> shown);
+    void showSelectedPicture();
+    void readAheadAfterSelected();
+    void dropInputGivenBeforeThePicture();
     void openDirectory(const QString &path);
     void followDirectory(const QString &path);
     void TargetsToDialog();
