@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -77,6 +78,14 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The main window's control of that objectName. They all lie in its client
+// area, where none of its dialogs (children of it too, reusing names like
+// PMultiImage1) is. Null when there is none.
+template <class T> T *mainControl(const QMainWindow *form, const char *name)
+{
+    return form->centralWidget()->findChild<T *>(QLatin1String(name));
 }
 
 // Runs the event loop for the given time (the user looking at the picture).

@@ -81,28 +81,33 @@ bool run(const QString &root, const QString &big, int steps, bool readAhead, Res
     NoHelp help;
     ProgramWindows windows(settings, messages, help);
     TMainForm *form = windows.mainForm;
-    form->PMultiImage1->setReadAheadEnabled(readAhead);
+    auto *preview = mainControl<controls::ImageView>(form, "PMultiImage1");
+    auto *dirs = mainControl<controls::DirectoryListBox>(form, "DirectoryListBox1");
+    auto *list = mainControl<controls::FileListBox>(form, "FileListBox1");
+    if (!preview || !dirs || !list)
+        return false;
+    preview->setReadAheadEnabled(readAhead);
     if (!showAndWait(form))
         return false;
     think(200);
 
     const auto opening = std::chrono::steady_clock::now();
-    form->DirectoryListBox1->setDirectory(big);
+    dirs->setDirectory(big);
     QCoreApplication::processEvents();
     out.openMs = elapsedMs(opening);
-    out.listed = form->FileListBox1->count();
+    out.listed = list->count();
     if (out.listed == 0)
         return false;
 
     const int middle = out.listed / 2;
-    form->FileListBox1->setSelectedIndex(middle);
+    list->setSelectedIndex(middle);
     form->FileListBox1Change();
     for (int i = 0; i < steps; ++i) {
         think(0);
         const auto started = std::chrono::steady_clock::now();
         form->DeleteClick();
         out.stepsMs.push_back(elapsedMs(started));
-        if (form->PMultiImage1->shownFromReadAhead())
+        if (preview->shownFromReadAhead())
             ++out.fromReadAhead;
     }
     return messages.count == 0;

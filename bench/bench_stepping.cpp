@@ -91,7 +91,11 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
     {
         ProgramWindows windows(settings, messages, help);
         TMainForm *form = windows.mainForm;
-        form->PMultiImage1->setReadAheadEnabled(readAhead);
+        auto *preview = mainControl<controls::ImageView>(form, "PMultiImage1");
+        auto *list = mainControl<controls::FileListBox>(form, "FileListBox1");
+        if (!preview || !list)
+            return false;
+        preview->setReadAheadEnabled(readAhead);
         form->targets().setMoveFiles(decision == Decision::Move);
         if (!showAndWait(form))
             return false;
@@ -99,7 +103,6 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
         out.windowUpKb = statusKb("VmRSS");
         resetPeak();
 
-        controls::FileListBox *list = form->FileListBox1;
         list->setSelectedIndex(0);
         form->FileListBox1Change();
         out.afterFirstPeakKb = statusKb("VmHWM");
@@ -112,9 +115,9 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
             else
                 form->StringGrid1Click();
             out.stepsMs.push_back(elapsedMs(started));
-            if (form->PMultiImage1->fileName() != next || form->PMultiImage1->picture().isNull())
+            if (preview->fileName() != next || preview->picture().isNull())
                 ++out.wrongPicture;
-            if (form->PMultiImage1->shownFromReadAhead())
+            if (preview->shownFromReadAhead())
                 ++out.fromReadAhead;
         }
         think(thinkMs);

@@ -2,6 +2,7 @@
 #include "TargetFolder.h"
 
 #include "files/FileServices.h"
+#include "state/TargetTable.h"
 
 #include <QDir>
 
@@ -15,7 +16,7 @@ QString NormalizeTargetDir(const QString &text, const files::FileServices &files
     // A relative text would be resolved against whatever the process's
     // current folder happens to be, so it names no directory at all.
     if (dir.isEmpty() || QDir::isRelativePath(dir) || !files.directoryExists(dir))
-        return QStringLiteral("Undefined");
+        return state::UndefinedTargetDir;
     return dir;
 }
 

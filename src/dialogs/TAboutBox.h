@@ -44,8 +44,7 @@ protected:
 private:
     bool mLow = false;
 
-public:
-    // The controls, by their names.
+    // The controls, by their names (also their objectNames).
     controls::BevelPanel *Panel1 = nullptr;
     controls::DecoratedLabel *LabelEffect1 = nullptr;
     QLabel *Label2 = nullptr;

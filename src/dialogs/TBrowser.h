@@ -48,8 +48,7 @@ private:
 
     actions::MessageService *mMessages = nullptr;
 
-public:
-    // The controls, by their names.
+    // The controls, by their names (also their objectNames).
     controls::DriveComboBox *DriveComboBox1 = nullptr;
     controls::DirectoryListBox *DirectoryListBox1 = nullptr;
     QPushButton *BitBtn1 = nullptr;

@@ -65,8 +65,7 @@ private:
     imaging::ImageInfo mIncomingInfo;
     QString mIncomingName;
 
-public:
-    // The controls, by their names.
+    // The controls, by their names (also their objectNames).
     controls::BevelPanel *Panel1 = nullptr;
     controls::ImageView *PMultiImage1 = nullptr;
     controls::BevelPanel *Panel2 = nullptr;

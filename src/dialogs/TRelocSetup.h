@@ -71,8 +71,8 @@ private:
     // run yet (0: none).
     int mFieldWithFocus = 0;
 
-public:
-    // The controls, by their names.
+    // The controls, by their names (also their objectNames; the rows are
+    // Category1 to Category4, and so on).
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     std::array<QLineEdit *, 4> Category {};
@@ -81,7 +81,6 @@ public:
     QGroupBox *CopyOrMove = nullptr;
     QPushButton *BitBtn1 = nullptr;
 
-private:
     QButtonGroup *mCopyOrMoveItems = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include "HelpWindow.h"
 
 #include "mainwindow/HelpText.h"
+#include "mainwindow/ProgramTexts.h"
 
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -13,7 +14,7 @@ HelpWindow::HelpWindow(QWidget *parent)
     , mBrowser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
-    setWindowTitle(QStringLiteral("Vornet Help"));
+    setWindowTitle(helpWindowTitle());
     mBrowser->setObjectName(QStringLiteral("HelpBrowser"));
     // The help has no links that leave the document.
     mBrowser->setOpenExternalLinks(false);

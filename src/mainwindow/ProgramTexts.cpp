@@ -20,4 +20,14 @@ QString temporaryFilePrefix()
     return QStringLiteral(".vornet-");
 }
 
+QString helpWindowTitle()
+{
+    return QStringLiteral("Vornet Help");
+}
+
+QString helpFileName()
+{
+    return QStringLiteral("vornet32.hlp");
+}
+
 } // namespace vornet

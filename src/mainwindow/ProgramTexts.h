@@ -16,4 +16,11 @@ QString readFailedMessage(const QString &formatName);
 // (".vornet-….part"), so that one a crash leaves behind says whose it is.
 QString temporaryFilePrefix();
 
+// The caption of the window that shows the built-in help.
+QString helpWindowTitle();
+
+// The name of the help file the help service is given, in the program's
+// folder. The built-in help does not read it.
+QString helpFileName();
+
 } // namespace vornet

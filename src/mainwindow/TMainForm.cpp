@@ -18,6 +18,7 @@
 #include "dialogs/TOverForm.h"
 #include "dialogs/TRelocSetup.h"
 #include "imaging/ImageLoader.h"
+#include "mainwindow/HelpText.h"
 #include "mainwindow/ProgramTexts.h"
 #include "state/RealFormat.h"
 
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -69,15 +71,56 @@ QIcon deleteGlyph()
     return QIcon(pixmap);
 }
 
-// Swallows every input event while it is installed, and the shortcuts that
-// key presses from the window system trigger on their own.
-class InputDropper : public QObject
+// Runs the events already waiting, from inside a handler (the progress
+// callback, a selection change). Nothing whose deletion was deferred is
+// deleted meanwhile: Qt would delete here what a nested event loop that has
+// returned (a modal dialog's) deferred, while the handler that ran it may
+// still use it. Those are deferred again once the waiting events have run and
+// go when control is back in the event loop.
+class WaitingEvents : public QObject
 {
 public:
-    bool eventFilter(QObject *, QEvent *event) override
+    enum class Input {
+        Deliver,
+        // Drops the input and the shortcuts that key presses from the window
+        // system trigger on their own, all but the mouse releases.
+        DropAllButReleases,
+    };
+
+    explicit WaitingEvents(Input input)
+        : mInput(input)
+    { }
+
+    void run()
     {
+        qApp->installEventFilter(this);
+        QCoreApplication::processEvents();
+        qApp->removeEventFilter(this);
+        for (const QPointer<QObject> &object : std::as_const(mDeferred)) {
+            if (object)
+                object->deleteLater();
+        }
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::DeferredDelete) {
+            mDeferred << QPointer<QObject>(watched);
+            return true;
+        }
+        if (mInput == Input::Deliver)
+            return false;
+        // A release ends a press delivered before (on the list or the grid,
+        // the press that made this change); without it that control would
+        // keep the mouse. It acts on nothing of its own.
+        if (event->type() == QEvent::MouseButtonRelease)
+            return false;
         return event->isInputEvent() || event->type() == QEvent::Shortcut;
     }
+
+private:
+    Input mInput;
+    QList<QPointer<QObject>> mDeferred;
 };
 
 } // namespace
@@ -281,7 +324,7 @@ void TMainForm::createMenu()
 
 void TMainForm::FormCreate()
 {
-    mHelpFile = QCoreApplication::applicationDirPath() + QStringLiteral("/vornet32.hlp");
+    mHelpFile = QCoreApplication::applicationDirPath() + QLatin1Char('/') + helpFileName();
     sMainForm = this;
     imaging::setProgressCallback(&TMainForm::LoadProgress);
 
@@ -479,37 +522,53 @@ void TMainForm::setLabel7(const QString &text)
 
 void TMainForm::FileListBox1Change()
 {
+    showFigures(std::nullopt);
+    showSelectedPicture();
+    showFigures(PMultiImage1->info());
+    readAheadAfterSelected();
+    dropInputGivenBeforeThePicture();
+}
+
+void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
+{
     setLabelText(Label1, QStringLiteral("Total images: ") + QString::number(FileListBox1->count()));
-    setLabelText(Label2, QStringLiteral("Image size        : "));
-    setLabelText(Label3, QStringLiteral("Image resolution: "));
-    PMultiImage1->setFileName(FileListBox1->fullPathOfSelected());
-    const imaging::ImageInfo info = PMultiImage1->info();
     setLabelText(Label2,
-        QStringLiteral("Image size        : ") + QString::number(state::Counters::kilobytes(info.fileSize))
-            + QStringLiteral(" k"));
+        QStringLiteral("Image size        : ")
+            + (shown ? QString::number(state::Counters::kilobytes(shown->fileSize)) + QStringLiteral(" k")
+                     : QString()));
     setLabelText(Label3,
-        QStringLiteral("Image resolution: ") + QString::number(info.width) + QStringLiteral(" x ")
-            + QString::number(info.height));
+        QStringLiteral("Image resolution: ")
+            + (shown ? QString::number(shown->width) + QStringLiteral(" x ") + QString::number(shown->height)
+                     : QString()));
+}
+
+void TMainForm::showSelectedPicture()
+{
+    PMultiImage1->setFileName(FileListBox1->fullPathOfSelected());
+}
+
+void TMainForm::readAheadAfterSelected()
+{
     // Deleting or filing this picture shows the next entry; the one after
     // it follows the decision after that.
     const int selected = FileListBox1->selectedIndex();
-    if (selected >= 0) {
-        const QStringList names = FileListBox1->names();
-        QStringList next;
-        for (int i = selected + 1; i < names.size() && i <= selected + 2; ++i)
-            next << actions::joinPath(FileListBox1->directory(), names.at(i));
-        PMultiImage1->readAhead(next);
-    }
+    if (selected < 0)
+        return;
+    const QStringList names = FileListBox1->names();
+    QStringList next;
+    for (int i = selected + 1; i < names.size() && i <= selected + 2; ++i)
+        next << actions::joinPath(FileListBox1->directory(), names.at(i));
+    PMultiImage1->readAhead(next);
+}
+
+void TMainForm::dropInputGivenBeforeThePicture()
+{
     // A read-ahead picture shows without decoding, so no busy state refused
     // the input given meanwhile; what is already waiting was given before
-    // this picture could be seen (a second Del of a double press) and must not
-    // act on it.
-    if (PMultiImage1->shownFromReadAhead()) {
-        InputDropper dropper;
-        qApp->installEventFilter(&dropper);
-        QCoreApplication::processEvents();
-        qApp->removeEventFilter(&dropper);
-    }
+    // this picture could be seen (a second Del of a double press) and must
+    // not act on it.
+    if (PMultiImage1->shownFromReadAhead())
+        WaitingEvents(WaitingEvents::Input::DropAllButReleases).run();
 }
 
 void TMainForm::DeleteClick()
@@ -610,7 +669,7 @@ void TMainForm::Contents1Click()
 {
     if (isBusy())
         return;
-    mHelp.showHelp(mHelpFile, 5);
+    mHelp.showHelp(mHelpFile, ContentsHelpContext);
 }
 
 void TMainForm::About1Click()
@@ -643,7 +702,7 @@ bool TMainForm::LoadProgress(qint32 percent)
             form->BeginBusy();
             form->Gauge1->show();
         }
-        QCoreApplication::processEvents();
+        WaitingEvents(WaitingEvents::Input::Deliver).run();
         if (sMainForm != form)
             return false;
         form->Gauge1->setProgress(percent);

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -64,7 +65,6 @@ public:
     files::FileServices &fileServices() { return mFiles; }
     // Busy while a picture decodes: the gauge shows.
     bool isBusy() const;
-    QString helpFile() const { return mHelpFile; }
 
     // MainWindowView
     int selectedIndex() const override;
@@ -120,6 +120,13 @@ private:
     void applyWidthRule();
     void applyClientSize();
     void showTargetNames();
+    // FileListBox1Change's jobs, in their order. showFigures fills the info
+    // panel: the number of pictures, and the figures of the one shown (blank
+    // while it has yet to decode).
+    void showFigures(std::optional<imaging::ImageInfo> shown);
+    void showSelectedPicture();
+    void readAheadAfterSelected();
+    void dropInputGivenBeforeThePicture();
     void openDirectory(const QString &path);
     void followDirectory(const QString &path);
     void TargetsToDialog();
@@ -148,8 +155,7 @@ private:
     TBrowser *mBrowser = nullptr;
     TOverForm *mOverForm = nullptr;
 
-public:
-    // The controls, by their names.
+    // The controls, by their names (also their objectNames).
     controls::DriveComboBox *DriveComboBox1 = nullptr;
     controls::DirectoryListBox *DirectoryListBox1 = nullptr;
     controls::FileListBox *FileListBox1 = nullptr;

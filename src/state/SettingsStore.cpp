@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <variant>
+
 namespace vornet::state {
 
 namespace {
@@ -16,15 +18,48 @@ const QString Options = QStringLiteral("Options");
 const QString Other = QStringLiteral("Other");
 const QString Targets = QStringLiteral("Targets");
 const QString Statistics = QStringLiteral("Statistics");
+const QString CurrentDirectory = QStringLiteral("Current Directory");
 
-QString targetNameKey(int slot)
-{
-    return QStringLiteral("Target %1 Name").arg(slot);
-}
+// A value of Settings in the file: whole numbers and switches are written
+// plainly; texts and the space totals may be refused for a line break.
+using Value = std::variant<int *, bool *, QString *, long double *>;
 
-QString targetDirectoryKey(int slot)
+template <class... F> struct Overloaded : F...
 {
-    return QStringLiteral("Target %1 Directory").arg(slot);
+    using F::operator()...;
+};
+
+struct Row
+{
+    QString section;
+    QString key;
+    Value value;
+};
+
+// Every row of the file in the order it is written, each pointing at its
+// value in s. A row the file lacks reads as the value s holds already.
+QList<Row> rowsOf(Settings &s)
+{
+    QList<Row> rows {
+        { ScreenPosition, QStringLiteral("Top"), &s.Top },
+        { ScreenPosition, QStringLiteral("Left"), &s.Left },
+        { Options, QStringLiteral("Delete On Convert"), &s.DeleteOnConvert },
+        { Options, QStringLiteral("Show Statistics"), &s.ShowStatistics },
+        { Options, QStringLiteral("Use Targets"), &s.UseTargets },
+        { Options, QStringLiteral("Extended File Formats"), &s.ExtendedFileFormats },
+        { Other, CurrentDirectory, &s.CurrentDirectory },
+        { Targets, QStringLiteral("Move Files"), &s.MoveFiles },
+        { Statistics, QStringLiteral("Total Files Deleted"), &s.Totals.TotalFilesDeleted },
+        { Statistics, QStringLiteral("Total Space Deleted"), &s.Totals.TotalSpaceDeleted },
+        { Statistics, QStringLiteral("Total Files Transfered"), &s.Totals.TotalFilesTransferred },
+        { Statistics, QStringLiteral("Total Space Transfered"), &s.Totals.TotalSpaceTransferred },
+    };
+    for (int slot = 1; slot <= TargetTable::SlotCount; ++slot) {
+        rows.append({ Targets, QStringLiteral("Target %1 Name").arg(slot), &s.TargetNames[slot - 1] });
+        rows.append(
+            { Targets, QStringLiteral("Target %1 Directory").arg(slot), &s.TargetDirectories[slot - 1] });
+    }
+    return rows;
 }
 
 } // namespace
@@ -51,36 +86,27 @@ SettingsStore::LoadResult SettingsStore::load()
     const files::IniFile &ini = *mLoaded;
     LoadResult out;
     Settings &s = out.settings;
+    s.CurrentDirectory = QDir::homePath();
 
-    auto readReal = [&](const QString &key) -> long double {
-        const QString text = ini.readString(Statistics, key, QStringLiteral("0"));
-        const std::optional<long double> value = parseStrict(text, mDecimalSeparator);
-        if (!value) {
-            // A hand-edited or foreign-locale total counts as 0; the rest of
-            // the file still loads.
-            out.errors << QStringLiteral("'%1' is not a valid floating point value").arg(text);
-            return 0.0L;
-        }
-        return real48::round(*value);
-    };
-
-    s.Top = ini.readInteger(ScreenPosition, QStringLiteral("Top"), 100);
-    s.Left = ini.readInteger(ScreenPosition, QStringLiteral("Left"), 100);
-    s.DeleteOnConvert = ini.readBool(Options, QStringLiteral("Delete On Convert"), false);
-    s.Totals.TotalFilesDeleted = ini.readInteger(Statistics, QStringLiteral("Total Files Deleted"), 0);
-    s.Totals.TotalSpaceDeleted = readReal(QStringLiteral("Total Space Deleted"));
-    s.Totals.TotalFilesTransferred = ini.readInteger(Statistics, QStringLiteral("Total Files Transfered"), 0);
-    s.Totals.TotalSpaceTransferred = readReal(QStringLiteral("Total Space Transfered"));
-    s.ShowStatistics = ini.readBool(Options, QStringLiteral("Show Statistics"), false);
-    s.UseTargets = ini.readBool(Options, QStringLiteral("Use Targets"), false);
-    s.ExtendedFileFormats = ini.readBool(Options, QStringLiteral("Extended File Formats"), false);
-    s.MoveFiles = ini.readBool(Targets, QStringLiteral("Move Files"), false);
-    for (int slot = 1; slot <= 4; ++slot) {
-        s.TargetNames[slot - 1] = ini.readString(Targets, targetNameKey(slot), QStringLiteral("None"));
-        s.TargetDirectories[slot - 1]
-            = ini.readString(Targets, targetDirectoryKey(slot), QStringLiteral("Undefined"));
+    for (const Row &row : rowsOf(s)) {
+        std::visit(Overloaded {
+                       [&](int *value) { *value = ini.readInteger(row.section, row.key, *value); },
+                       [&](bool *value) { *value = ini.readBool(row.section, row.key, *value); },
+                       [&](QString *value) { *value = ini.readString(row.section, row.key, *value); },
+                       [&](long double *value) {
+                           const QString text = ini.readString(
+                               row.section, row.key, formatGeneral(*value, mDecimalSeparator));
+                           const std::optional<long double> parsed = parseStrict(text, mDecimalSeparator);
+                           // A hand-edited or foreign-locale total counts as 0;
+                           // the rest of the file still loads.
+                           if (!parsed)
+                               out.errors
+                                   << QStringLiteral("'%1' is not a valid floating point value").arg(text);
+                           *value = parsed ? real48::round(*parsed) : 0.0L;
+                       },
+                   },
+            row.value);
     }
-    s.CurrentDirectory = savedCurrentDirectory();
     return out;
 }
 
@@ -89,35 +115,26 @@ QString SettingsStore::savedCurrentDirectory() const
     const QString home = QDir::homePath();
     if (!mLoaded)
         return home;
-    return mLoaded->readString(Other, QStringLiteral("Current Directory"), home);
+    return mLoaded->readString(Other, CurrentDirectory, home);
 }
 
-SettingsStore::SaveOutcome SettingsStore::save(const Settings &s) const
+SettingsStore::SaveOutcome SettingsStore::save(const Settings &settings) const
 {
     files::IniFile ini(mFilePath);
     SaveOutcome out { SaveResult::Saved, {}, {} };
-    auto writeText = [&](const QString &section, const QString &key, const QString &value) {
-        if (ini.writeString(section, key, value) == files::IniFile::WriteResult::RefusedLineBreak)
-            out.refusedKeys << key;
+    Settings s = settings;
+    auto writeText = [&](const Row &row, const QString &text) {
+        if (ini.writeString(row.section, row.key, text) == files::IniFile::WriteResult::RefusedLineBreak)
+            out.refusedKeys << row.key;
     };
-
-    ini.writeInteger(ScreenPosition, QStringLiteral("Top"), s.Top);
-    ini.writeInteger(ScreenPosition, QStringLiteral("Left"), s.Left);
-    ini.writeBool(Options, QStringLiteral("Delete On Convert"), s.DeleteOnConvert);
-    ini.writeBool(Options, QStringLiteral("Show Statistics"), s.ShowStatistics);
-    ini.writeBool(Options, QStringLiteral("Use Targets"), s.UseTargets);
-    ini.writeBool(Options, QStringLiteral("Extended File Formats"), s.ExtendedFileFormats);
-    writeText(Other, QStringLiteral("Current Directory"), s.CurrentDirectory);
-    ini.writeBool(Targets, QStringLiteral("Move Files"), s.MoveFiles);
-    ini.writeInteger(Statistics, QStringLiteral("Total Files Deleted"), s.Totals.TotalFilesDeleted);
-    writeText(Statistics, QStringLiteral("Total Space Deleted"),
-        formatGeneral(s.Totals.TotalSpaceDeleted, mDecimalSeparator));
-    ini.writeInteger(Statistics, QStringLiteral("Total Files Transfered"), s.Totals.TotalFilesTransferred);
-    writeText(Statistics, QStringLiteral("Total Space Transfered"),
-        formatGeneral(s.Totals.TotalSpaceTransferred, mDecimalSeparator));
-    for (int slot = 1; slot <= 4; ++slot) {
-        writeText(Targets, targetNameKey(slot), s.TargetNames[slot - 1]);
-        writeText(Targets, targetDirectoryKey(slot), s.TargetDirectories[slot - 1]);
+    for (const Row &row : rowsOf(s)) {
+        std::visit(Overloaded {
+                       [&](int *value) { ini.writeInteger(row.section, row.key, *value); },
+                       [&](bool *value) { ini.writeBool(row.section, row.key, *value); },
+                       [&](QString *value) { writeText(row, *value); },
+                       [&](long double *value) { writeText(row, formatGeneral(*value, mDecimalSeparator)); },
+                   },
+            row.value);
     }
 
     if (ini.save().result != files::IniFile::SaveResult::Saved) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "state/Counters.h"
+#include "state/TargetTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,7 +16,9 @@ class IniFile;
 
 namespace vornet::state {
 
-// Everything the settings file remembers between runs, as plain values.
+// Everything the settings file remembers between runs, as plain values. A
+// default Settings holds what a file without the key gives, except that the
+// folder browsed last is then the user's home folder.
 struct Settings
 {
     int Top = 100;
@@ -26,10 +29,10 @@ struct Settings
     bool ExtendedFileFormats = false;
     QString CurrentDirectory; // the folder browsed at the last exit
     bool MoveFiles = false;
-    std::array<QString, 4> TargetNames { QStringLiteral("None"), QStringLiteral("None"),
-        QStringLiteral("None"), QStringLiteral("None") };
-    std::array<QString, 4> TargetDirectories { QStringLiteral("Undefined"), QStringLiteral("Undefined"),
-        QStringLiteral("Undefined"), QStringLiteral("Undefined") };
+    std::array<QString, TargetTable::SlotCount> TargetNames { NoTargetName, NoTargetName, NoTargetName,
+        NoTargetName };
+    std::array<QString, TargetTable::SlotCount> TargetDirectories { UndefinedTargetDir, UndefinedTargetDir,
+        UndefinedTargetDir, UndefinedTargetDir };
     LifetimeTotals Totals;
 };
 

@@ -13,6 +13,11 @@ int indexOf(int slot)
 }
 } // namespace
 
+TargetTable::TargetTable()
+{
+    loadFrom(Settings());
+}
+
 QString TargetTable::name(int slot) const
 {
     return mNames[indexOf(slot)];

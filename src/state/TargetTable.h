@@ -9,12 +9,21 @@ namespace vornet::state {
 
 struct Settings;
 
+// The name of a target slot that was never named.
+inline constexpr QLatin1StringView NoTargetName("None");
+// The directory text of a slot without a folder to file into; it names no
+// directory (every directory the program uses is absolute).
+inline constexpr QLatin1StringView UndefinedTargetDir("Undefined");
+
 // The four targets (a name and a directory each) and whether filing moves.
 // Slots are numbered 1 to 4.
 class TargetTable
 {
 public:
     static constexpr int SlotCount = 4;
+
+    // As a default Settings holds the targets.
+    TargetTable();
 
     QString name(int slot) const;
     void setName(int slot, const QString &name);
@@ -27,10 +36,8 @@ public:
     void saveTo(Settings &settings) const;
 
 private:
-    std::array<QString, SlotCount> mNames { QStringLiteral("None"), QStringLiteral("None"),
-        QStringLiteral("None"), QStringLiteral("None") };
-    std::array<QString, SlotCount> mDirs { QStringLiteral("Undefined"), QStringLiteral("Undefined"),
-        QStringLiteral("Undefined"), QStringLiteral("Undefined") };
+    std::array<QString, SlotCount> mNames;
+    std::array<QString, SlotCount> mDirs;
     bool mMoveFiles = false;
 };
 

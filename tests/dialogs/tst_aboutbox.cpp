@@ -61,10 +61,11 @@ private Q_SLOTS:
         // Filled before with the other colour, so a colour left over shows.
         box->fill(rig.form()->counters(), QStringLiteral("/x"), red ? qint64(1) << 40 : 0);
         box->fill(rig.form()->counters(), QStringLiteral("/home"), freeBytes);
-        QCOMPARE(box->Label1->text(), line);
-        QCOMPARE(textColour(box->Label1), red ? QColor(Qt::red) : normal);
+        auto *freeSpace = child<QLabel>(box, "Label1");
+        QCOMPARE(freeSpace->text(), line);
+        QCOMPARE(textColour(freeSpace), red ? QColor(Qt::red) : normal);
         QCOMPARE(box->freeSpaceIsLow(), red);
-        QCOMPARE(box->Label1->size(), box->Label1->sizeHint());
+        QCOMPARE(freeSpace->size(), freeSpace->sizeHint());
     }
 
     void freeSpaceOfTheCurrentFoldersVolume_data()
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + volume.path().toUtf8() + "\n"));
         rig.start();
         TMainForm *form = rig.form();
-        QCOMPARE(form->DriveComboBox1->drive(), volume.path());
+        QCOMPARE(rig.control<controls::DriveComboBox>("DriveComboBox1")->drive(), volume.path());
         test::CountingFaultInjector faults;
         if (queryFails)
             faults.failAlways(files::FaultInjector::Call::StatFs, EIO);
@@ -99,13 +100,13 @@ private Q_SLOTS:
         QSignalSpy finished(rig.windows->aboutBox, &QDialog::finished);
         ModalScript script;
         script.on("AboutBox", [&](QDialog *d) {
-            auto *box = static_cast<TAboutBox *>(d);
-            QCOMPARE(box->Label1->text(),
+            auto *freeSpace = child<QLabel>(d, "Label1");
+            QCOMPARE(freeSpace->text(),
                 QStringLiteral("Drive ") + volume.path() + QStringLiteral(": free space: ") + figure);
-            QCOMPARE(textColour(box->Label1) == QColor(Qt::red), red);
-            QTest::mouseClick(box->BitBtn1, Qt::LeftButton);
+            QCOMPARE(textColour(freeSpace) == QColor(Qt::red), red);
+            QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
         });
-        form->About1->trigger();
+        rig.action("About1")->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         // Measured once: the same figure gave the text and the colour.
         QCOMPARE(faults.callCount(files::FaultInjector::Call::StatFs), 1);
@@ -127,38 +128,36 @@ private Q_SLOTS:
         QVERIFY(writeSizedPng(rig.picture("big.png"), 64, 64, 1572864)); // 1.5 MB
         QVERIFY(writeSizedPng(rig.picture("small.png"), 8, 8, 256));
         rig.start();
-        TMainForm *form = rig.form();
 
         QVERIFY(rig.select("big.png"));
-        QTest::mouseClick(form->Delete, Qt::LeftButton);
+        QTest::mouseClick(rig.control<QPushButton>("Delete"), Qt::LeftButton);
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "small.png" });
         // The same small picture, copied into both targets.
         QVERIFY(rig.select("small.png"));
-        controls::StringGrid *grid = form->StringGrid1;
-        for (int column : { 0, 1 }) {
-            const QRect cell = grid->visualRect(grid->model()->index(0, column));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-        }
+        rig.clickTarget(0);
+        rig.clickTarget(1);
         QCOMPARE(rig.filesIn(keep), QStringList { "small.png" });
         QCOMPARE(rig.filesIn(print), QStringList { "small.png" });
 
         ModalScript script;
         script.on("AboutBox", [&](QDialog *d) {
-            auto *box = static_cast<TAboutBox *>(d);
-            QCOMPARE(box->Label5->text(), QStringLiteral("Files deleted: 6"));
-            QCOMPARE(box->Label6->text(), QStringLiteral("MB deleted  : 123456 MB")); // 1234567.75, cut
-            QCOMPARE(box->Label7->text(), QStringLiteral("Files transfered: 4"));
-            QCOMPARE(box->Label8->text(), QStringLiteral("MB transfered  : 0.0004 MB")); // 0.00048828125, cut
+            QCOMPARE(child<QLabel>(d, "Label5")->text(), QStringLiteral("Files deleted: 6"));
+            QCOMPARE(child<QLabel>(d, "Label6")->text(),
+                QStringLiteral("MB deleted  : 123456 MB")); // 1234567.75, cut
+            QCOMPARE(child<QLabel>(d, "Label7")->text(), QStringLiteral("Files transfered: 4"));
+            QCOMPARE(child<QLabel>(d, "Label8")->text(),
+                QStringLiteral("MB transfered  : 0.0004 MB")); // 0.00048828125, cut
             // The figure of a shared disk changes all the time; the tmpfs test
             // above checks it.
-            const QString line = box->Label1->text();
-            QVERIFY2(line.startsWith(QStringLiteral("Drive ") + form->DriveComboBox1->drive()
+            const QString line = child<QLabel>(d, "Label1")->text();
+            QVERIFY2(line.startsWith(QStringLiteral("Drive ")
+                         + rig.control<controls::DriveComboBox>("DriveComboBox1")->drive()
                          + QStringLiteral(": free space: "))
                     && line.endsWith(QStringLiteral(" MB")),
                 qPrintable(line));
-            box->close();
+            d->close();
         });
-        form->About1->trigger();
+        rig.action("About1")->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QVERIFY(rig.messages.warnings.isEmpty());
     }
@@ -171,11 +170,12 @@ private Q_SLOTS:
         QCOMPARE(box->windowTitle(), QStringLiteral("About Box"));
         QCOMPARE(box->size(), QSize(350, 182));
         QCOMPARE(box->minimumSize(), box->maximumSize());
-        QCOMPARE(box->GroupBox1->title(), QStringLiteral("Totals "));
-        QVERIFY(box->BitBtn1->isDefault());
-        QCOMPARE(box->Panel1->innerBevel(), controls::BevelPanel::Bevel::Lowered);
+        QCOMPARE(child<QGroupBox>(box, "GroupBox1")->title(), QStringLiteral("Totals "));
+        QVERIFY(child<QPushButton>(box, "BitBtn1")->isDefault());
+        QCOMPARE(
+            child<controls::BevelPanel>(box, "Panel1")->innerBevel(), controls::BevelPanel::Bevel::Lowered);
 
-        controls::DecoratedLabel *banner = box->LabelEffect1;
+        controls::DecoratedLabel *banner = child<controls::DecoratedLabel>(box, "LabelEffect1");
         QCOMPARE(banner->text(), QStringLiteral("Vornet 1.25e (32 bit)"));
         QCOMPARE(banner->font().family(), QStringLiteral("Arial"));
         QCOMPARE(banner->font().pixelSize(), 27);
@@ -184,9 +184,10 @@ private Q_SLOTS:
         QCOMPARE(banner->highlightColor(), QColor(0, 255, 255));
         QCOMPARE(banner->shadowColor(), QColor(0, 0, 128));
         QCOMPARE(banner->depth(), 2);
-        QCOMPARE(box->Label2->text(), QStringLiteral("Version Date: Jan. 1, 1997"));
-        QCOMPARE(textColour(box->Label2), QColor(Qt::red));
-        QCOMPARE(box->Label2->font().pixelSize(), 13);
+        auto *date = child<QLabel>(box, "Label2");
+        QCOMPARE(date->text(), QStringLiteral("Version Date: Jan. 1, 1997"));
+        QCOMPARE(textColour(date), QColor(Qt::red));
+        QCOMPARE(date->font().pixelSize(), 13);
 
         // The raised look shows: the highlight lies up and left of the face,
         // the shadow down and right.

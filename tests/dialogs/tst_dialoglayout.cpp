@@ -89,26 +89,27 @@ private Q_SLOTS:
         QCOMPARE(dialog->font().pixelSize(), 11);
     }
 
+    // The offscreen screen is 800 × 800 and draws a 2-pixel frame round each
+    // window: RelocSetup's outer frame is 373 × 147, AboutBox's 354 × 186.
     void centredOnTheScreen_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("RelocSetup") << "RelocSetup";
-        QTest::newRow("AboutBox") << "AboutBox";
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("RelocSetup") << "RelocSetup" << QPoint(213, 326);
+        QTest::newRow("AboutBox") << "AboutBox" << QPoint(223, 307);
     }
     void centredOnTheScreen()
     {
         QFETCH(QString, window);
+        QFETCH(QPoint, topLeft);
         MainFormRig rig;
         rig.start();
         QDialog *dialog = windowNamed(*rig.windows, window);
+        QCOMPARE(dialog->screen()->geometry(), QRect(0, 0, 800, 800));
         for (int showing = 0; showing < 2; ++showing) {
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
-            const QRect screen = dialog->screen()->geometry();
-            const QRect frame = dialog->frameGeometry();
-            QCOMPARE(frame.topLeft(),
-                QPoint(screen.left() + (screen.width() - frame.width()) / 2,
-                    screen.top() + (screen.height() - frame.height()) / 2));
+            QCOMPARE(dialog->frameGeometry().topLeft(), topLeft);
             // Moved away between showings, it comes back to the middle.
             dialog->hide();
             dialog->move(3, 5);

@@ -2,6 +2,7 @@
 #include "DialogFixtures.h"
 
 #include "common/TestRegistry.h"
+#include "common/UserInput.h"
 #include "controls/ImageView.h"
 #include "controls/StringGrid.h"
 #include "dialogs/TOverForm.h"
@@ -16,20 +17,6 @@ using namespace vornet;
 using namespace vornet::test;
 
 namespace {
-
-// Counts how often a widget was disabled.
-class DisableCounter : public QObject
-{
-public:
-    explicit DisableCounter(QWidget *w) { w->installEventFilter(this); }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::EnabledChange && !static_cast<QWidget *>(watched)->isEnabled())
-            ++count;
-        return false;
-    }
-    int count = 0;
-};
 
 const QString InUse = QStringLiteral("ALREADY IN USE");
 
@@ -61,10 +48,14 @@ struct DuplicateRig
     void fileIntoKeep(const QString &name)
     {
         QVERIFY(rig.select(name));
-        controls::StringGrid *grid = rig.form()->StringGrid1;
-        const QRect cell = grid->visualRect(grid->model()->index(0, 0));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        rig.clickTarget(0);
     }
+
+    // The duplicate dialog's controls, by their objectNames.
+    QPushButton *button(const char *name) const { return child<QPushButton>(dialog, name); }
+    QLineEdit *field(const char *name) const { return child<QLineEdit>(dialog, name); }
+    QLabel *label(const char *name) const { return child<QLabel>(dialog, name); }
+    controls::ImageView *view(const char *name) const { return child<controls::ImageView>(dialog, name); }
 
     MainFormRig rig;
     QString keep;
@@ -72,16 +63,6 @@ struct DuplicateRig
     QByteArray existing;
     TOverForm *dialog = nullptr;
 };
-
-void retype(QLineEdit *field, const QString &text)
-{
-    field->setFocus(Qt::MouseFocusReason);
-    // Typed over something, so that even an empty name is a change.
-    QTest::keyClicks(field, QStringLiteral("x"));
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-}
 
 } // namespace
 
@@ -95,52 +76,75 @@ private Q_SLOTS:
         DuplicateRig d;
         TMainForm *form = d.rig.form();
         QVERIFY(d.rig.select("beach.png"));
-        DisableCounter busy(form->Delete);
+        WidgetChanges busy;
+        busy.watch({ d.rig.control<QWidget>("Delete") });
         ModalScript script;
         script.on("OverForm", [&](QDialog *) {
             TOverForm *f = d.dialog;
             // Decoding the existing file ran the main window's busy state;
             // it is over before the dialog shows.
-            QVERIFY(busy.count > 0);
+            QVERIFY(busy.seen.contains(QStringLiteral("Delete-")));
             QVERIFY(!form->isBusy());
-            QCOMPARE(form->PMultiImage1->info(), (imaging::ImageInfo { 800, 600, 2048 }));
+            QCOMPARE(d.rig.preview()->info(), (imaging::ImageInfo { 800, 600, 2048 }));
             QCOMPARE(f->windowTitle(), QStringLiteral("Duplicate Filename Encountered"));
             QCOMPARE(f->size(), QSize(311, 229));
-            QVERIFY(!f->Edit2->isVisible() && !f->BitBtn1->isVisible());
-            QCOMPARE(f->Label1->text(), QStringLiteral("File size: 2048 bytes"));
-            QCOMPARE(f->Label2->text(), QStringLiteral("Resolution: 800 x 600"));
-            QCOMPARE(f->Label5->text(), QStringLiteral("File size: 1024 bytes"));
-            QCOMPARE(f->Label6->text(), QStringLiteral("Resolution: 640 x 480"));
-            QCOMPARE(f->Label1->size(), f->Label1->sizeHint());
+            QVERIFY(!d.field("Edit2")->isVisible() && !d.button("BitBtn1")->isVisible());
+            QCOMPARE(d.label("Label1")->text(), QStringLiteral("File size: 2048 bytes"));
+            QCOMPARE(d.label("Label2")->text(), QStringLiteral("Resolution: 800 x 600"));
+            QCOMPARE(d.label("Label5")->text(), QStringLiteral("File size: 1024 bytes"));
+            QCOMPARE(d.label("Label6")->text(), QStringLiteral("Resolution: 640 x 480"));
+            QCOMPARE(d.label("Label1")->size(), d.label("Label1")->sizeHint());
             // The incoming view holds the preview's picture, copied, not decoded.
-            QVERIFY(!f->PMultiImage1->picture().isNull());
-            QCOMPARE(f->PMultiImage1->picture(), form->PMultiImage1->picture());
-            QCOMPARE(f->PMultiImage1->info(), imaging::ImageInfo {});
-            QCOMPARE(f->PMultiImage2->fileName(), d.inKeep("beach.png"));
-            QCOMPARE(f->PMultiImage2->info(), (imaging::ImageInfo { 640, 480, 1024 }));
-            QCOMPARE(f->PMultiImage1->overlayText(), QStringLiteral("New Image"));
-            QCOMPARE(f->PMultiImage2->overlayText(), QStringLiteral("Old Image"));
-            QCOMPARE(form->PMultiImage1->overlayText(), QStringLiteral("Duplicate Filename!"));
-            QCOMPARE(f->Label7->text(), d.keep);
-            QVERIFY(!f->Label7->isVisible());
-            // Centred on the main window, halves rounded toward zero.
+            QVERIFY(!d.view("PMultiImage1")->picture().isNull());
+            QCOMPARE(d.view("PMultiImage1")->picture(), d.rig.preview()->picture());
+            QCOMPARE(d.view("PMultiImage1")->info(), imaging::ImageInfo {});
+            QCOMPARE(d.view("PMultiImage2")->fileName(), d.inKeep("beach.png"));
+            QCOMPARE(d.view("PMultiImage2")->info(), (imaging::ImageInfo { 640, 480, 1024 }));
+            QCOMPARE(d.view("PMultiImage1")->overlayText(), QStringLiteral("New Image"));
+            QCOMPARE(d.view("PMultiImage2")->overlayText(), QStringLiteral("Old Image"));
+            QCOMPARE(d.rig.preview()->overlayText(), QStringLiteral("Duplicate Filename!"));
+            QCOMPARE(d.label("Label7")->text(), d.keep);
+            QVERIFY(!d.label("Label7")->isVisible());
+            // Centred on the main window (the rounding is checked below). The
+            // main window's height follows its menu bar's font, its width
+            // does not: 527 and 315 wide with the offscreen frames.
             const QRect main = form->frameGeometry();
             const QRect own = f->frameGeometry();
-            QCOMPARE(own.topLeft(),
-                QPoint(main.left() + main.width() / 2 - own.width() / 2,
-                    main.top() + main.height() / 2 - own.height() / 2));
+            QCOMPARE(own.left(), 206);
+            QVERIFY(qAbs(own.top() + own.bottom() - main.top() - main.bottom()) <= 1);
 
-            QTest::mouseClick(f->Button2, Qt::LeftButton);
+            QTest::mouseClick(d.button("Button2"), Qt::LeftButton);
             QCOMPARE(f->size(), QSize(311, 301));
-            QVERIFY(f->Edit1->isVisible() && f->Edit2->isVisible() && f->BitBtn1->isVisible());
-            QCOMPARE(f->Edit1->text(), QStringLiteral("beach.png"));
-            QVERIFY(f->Edit1->isReadOnly());
+            QVERIFY(d.field("Edit1")->isVisible() && d.field("Edit2")->isVisible()
+                && d.button("BitBtn1")->isVisible());
+            QCOMPARE(d.field("Edit1")->text(), QStringLiteral("beach.png"));
+            QVERIFY(d.field("Edit1")->isReadOnly());
             f->close();
         });
         d.fileIntoKeep(QStringLiteral("beach.png"));
         QVERIFY2(script.finished(), qPrintable(script.failure()));
-        QCOMPARE(form->PMultiImage1->overlayText(), QString());
+        QCOMPARE(d.rig.preview()->overlayText(), QString());
         QCOMPARE(d.dialog->size(), QSize(311, 229)); // closing went back to the short form
+    }
+
+    // Halves rounded toward zero, each on its own: the outer frame of the
+    // short form is 315 × 233 on the offscreen platform.
+    void centredOnTheMainWindowsFrame_data()
+    {
+        QTest::addColumn<QRect>("mainFrame");
+        QTest::addColumn<QPoint>("topLeft");
+        QTest::newRow("odd sizes") << QRect(100, 100, 527, 275) << QPoint(206, 121);
+        QTest::newRow("even sizes") << QRect(100, 100, 528, 276) << QPoint(207, 122);
+        QTest::newRow("left of the screen") << QRect(-600, -50, 527, 275) << QPoint(-494, -29);
+        QTest::newRow("smaller than the dialog") << QRect(0, 0, 200, 101) << QPoint(-57, -66);
+    }
+    void centredOnTheMainWindowsFrame()
+    {
+        QFETCH(QRect, mainFrame);
+        QFETCH(QPoint, topLeft);
+        DuplicateRig d;
+        d.dialog->centreOn(mainFrame);
+        QCOMPARE(d.dialog->pos(), topLeft);
     }
 
     void eachChoiceHasItsEffect_data()
@@ -178,14 +182,14 @@ private Q_SLOTS:
         script.on("OverForm", [&](QDialog *) {
             TOverForm *f = d.dialog;
             if (choice == QLatin1String("delete")) {
-                QTest::mouseClick(f->Button1, Qt::LeftButton);
+                QTest::mouseClick(d.button("Button1"), Qt::LeftButton);
             } else if (choice == QLatin1String("overwrite")) {
-                QTest::mouseClick(f->Button3, Qt::LeftButton);
+                QTest::mouseClick(d.button("Button3"), Qt::LeftButton);
             } else if (choice == QLatin1String("rename")) {
-                QTest::mouseClick(f->Button2, Qt::LeftButton);
-                retype(f->Edit2, QStringLiteral("sunny.png"));
-                QVERIFY(f->BitBtn1->isEnabled());
-                QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+                QTest::mouseClick(d.button("Button2"), Qt::LeftButton);
+                retype(d.field("Edit2"), QStringLiteral("sunny.png"));
+                QVERIFY(d.button("BitBtn1")->isEnabled());
+                QTest::mouseClick(d.button("BitBtn1"), Qt::LeftButton);
             } else {
                 f->close();
             }
@@ -239,12 +243,12 @@ private Q_SLOTS:
         ModalScript script;
         script.on("OverForm", [&](QDialog *) {
             TOverForm *f = d.dialog;
-            QTest::mouseClick(f->Button2, Qt::LeftButton);
-            retype(f->Edit2, typed);
-            QCOMPARE(f->Edit2->text(), shown);
-            QCOMPARE(f->BitBtn1->isEnabled(), renameEnabled);
+            QTest::mouseClick(d.button("Button2"), Qt::LeftButton);
+            retype(d.field("Edit2"), typed);
+            QCOMPARE(d.field("Edit2")->text(), shown);
+            QCOMPARE(d.button("BitBtn1")->isEnabled(), renameEnabled);
             if (renameEnabled)
-                QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+                QTest::mouseClick(d.button("BitBtn1"), Qt::LeftButton);
             else
                 f->close();
         });
@@ -272,9 +276,9 @@ private Q_SLOTS:
         // First: a taken name, then the close box.
         ModalScript first;
         first.on("OverForm", [&](QDialog *) {
-            QTest::mouseClick(f->Button2, Qt::LeftButton);
-            retype(f->Edit2, QStringLiteral("other.png"));
-            QCOMPARE(f->Edit2->text(), InUse);
+            QTest::mouseClick(d.button("Button2"), Qt::LeftButton);
+            retype(d.field("Edit2"), QStringLiteral("other.png"));
+            QCOMPARE(d.field("Edit2")->text(), InUse);
             f->close();
         });
         d.fileIntoKeep(QStringLiteral("beach.png"));
@@ -284,11 +288,11 @@ private Q_SLOTS:
         ModalScript second;
         second.on("OverForm", [&](QDialog *) {
             QCOMPARE(f->size(), QSize(311, 229));
-            QCOMPARE(f->Edit2->text(), InUse);
-            QVERIFY(!f->BitBtn1->isEnabled());
-            QTest::mouseClick(f->Button2, Qt::LeftButton);
-            retype(f->Edit2, QStringLiteral("beach2.png"));
-            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+            QCOMPARE(d.field("Edit2")->text(), InUse);
+            QVERIFY(!d.button("BitBtn1")->isEnabled());
+            QTest::mouseClick(d.button("Button2"), Qt::LeftButton);
+            retype(d.field("Edit2"), QStringLiteral("beach2.png"));
+            QTest::mouseClick(d.button("BitBtn1"), Qt::LeftButton);
         });
         d.fileIntoKeep(QStringLiteral("beach.png"));
         QVERIFY2(second.finished(), qPrintable(second.failure()));
@@ -300,13 +304,13 @@ private Q_SLOTS:
         ModalScript third;
         third.on("OverForm", [&](QDialog *) {
             QCOMPARE(f->size(), QSize(311, 229));
-            QCOMPARE(f->Label1->text(), QStringLiteral("File size: 1500 bytes"));
-            QCOMPARE(f->Label6->text(), QStringLiteral("Resolution: 30 x 20"));
-            QTest::mouseClick(f->Button2, Qt::LeftButton);
-            QCOMPARE(f->Edit1->text(), QStringLiteral("forest.png"));
-            QCOMPARE(f->Edit2->text(), QStringLiteral("beach2.png"));
-            QVERIFY(f->BitBtn1->isEnabled());
-            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+            QCOMPARE(d.label("Label1")->text(), QStringLiteral("File size: 1500 bytes"));
+            QCOMPARE(d.label("Label6")->text(), QStringLiteral("Resolution: 30 x 20"));
+            QTest::mouseClick(d.button("Button2"), Qt::LeftButton);
+            QCOMPARE(d.field("Edit1")->text(), QStringLiteral("forest.png"));
+            QCOMPARE(d.field("Edit2")->text(), QStringLiteral("beach2.png"));
+            QVERIFY(d.button("BitBtn1")->isEnabled());
+            QTest::mouseClick(d.button("BitBtn1"), Qt::LeftButton);
         });
         d.fileIntoKeep(QStringLiteral("forest.png"));
         QVERIFY2(third.finished(), qPrintable(third.failure()));
@@ -322,12 +326,13 @@ private Q_SLOTS:
         QSignalSpy finished(f, &QDialog::finished);
         ModalScript script;
         script.on("OverForm", [&](QDialog *) {
-            QTest::mouseClick(f->Button2, Qt::LeftButton);
-            retype(f->Edit2, QStringLiteral("fresh.png"));
-            QTest::keyClick(f->Edit2, Qt::Key_Return);
-            QTest::keyClick(f->Edit2, Qt::Key_Enter);
-            QTest::keyClick(f->Edit2, Qt::Key_Escape);
-            for (QPushButton *button : { f->Button1, f->Button2, f->Button3, f->BitBtn1 }) {
+            QTest::mouseClick(d.button("Button2"), Qt::LeftButton);
+            retype(d.field("Edit2"), QStringLiteral("fresh.png"));
+            QTest::keyClick(d.field("Edit2"), Qt::Key_Return);
+            QTest::keyClick(d.field("Edit2"), Qt::Key_Enter);
+            QTest::keyClick(d.field("Edit2"), Qt::Key_Escape);
+            for (const char *name : { "Button1", "Button2", "Button3", "BitBtn1" }) {
+                QPushButton *button = d.button(name);
                 QVERIFY(!button->isDefault() && !button->autoDefault());
                 button->setFocus(Qt::TabFocusReason);
                 QTest::keyClick(button, Qt::Key_Return);

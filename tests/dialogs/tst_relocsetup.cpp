@@ -2,6 +2,7 @@
 #include "DialogFixtures.h"
 
 #include "common/TestRegistry.h"
+#include "common/UserInput.h"
 #include "controls/DirectoryListBox.h"
 #include "controls/DriveComboBox.h"
 #include "controls/StringGrid.h"
@@ -17,36 +18,6 @@
 
 using namespace vornet;
 using namespace vornet::test;
-
-namespace {
-
-// Types into a field the way a user does: focus it, replace its text.
-void retype(QLineEdit *field, const QString &text)
-{
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-}
-
-// A folder opened the way a user does: click its row, then double-click it.
-void openRow(controls::DirectoryListBox *list, int row)
-{
-    const QPoint centre = list->visualItemRect(list->item(row)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
-}
-
-int rowOf(const controls::DirectoryListBox *list, const QString &path)
-{
-    for (int row = 0; row < list->count(); ++row) {
-        if (list->pathAt(row) == path)
-            return row;
-    }
-    return -1;
-}
-
-} // namespace
 
 class RelocSetupTest : public QObject
 {
@@ -66,24 +37,24 @@ private Q_SLOTS:
         ModalScript script;
         script.on("RelocSetup", [&](QDialog *d) {
             auto *setup = static_cast<TRelocSetup *>(d);
-            QCOMPARE(setup->Category[0]->text(), QStringLiteral("Keep"));
-            QCOMPARE(setup->CatDir[0]->text(), keep);
-            QCOMPARE(setup->Category[1]->text(), QString());
-            QCOMPARE(setup->Category[3]->text(), QStringLiteral("None"));
-            QCOMPARE(setup->CatDir[3]->text(), QStringLiteral("Undefined"));
+            QCOMPARE(child<QLineEdit>(setup, "Category1")->text(), QStringLiteral("Keep"));
+            QCOMPARE(child<QLineEdit>(setup, "CatDir1")->text(), keep);
+            QCOMPARE(child<QLineEdit>(setup, "Category2")->text(), QString());
+            QCOMPARE(child<QLineEdit>(setup, "Category4")->text(), QStringLiteral("None"));
+            QCOMPARE(child<QLineEdit>(setup, "CatDir4")->text(), QStringLiteral("Undefined"));
             QCOMPARE(setup->copyOrMove(), 0);
             // Names are taken as typed, spaces and all.
-            retype(setup->Category[1], QStringLiteral("  Family  album "));
-            retype(setup->Category[2], QString());
-            retype(setup->Category[3], QStringLiteral("Print"));
-            QTest::mouseClick(setup->BitBtn1, Qt::LeftButton);
+            retype(child<QLineEdit>(setup, "Category2"), QStringLiteral("  Family  album "));
+            retype(child<QLineEdit>(setup, "Category3"), QString());
+            retype(child<QLineEdit>(setup, "Category4"), QStringLiteral("Print"));
+            QTest::mouseClick(child<QPushButton>(setup, "BitBtn1"), Qt::LeftButton);
         });
         form->ConfigureTargets1Click();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
-        QCOMPARE(form->StringGrid1->cellText(0, 0), QStringLiteral("Keep"));
-        QCOMPARE(form->StringGrid1->cellText(1, 0), QStringLiteral("  Family  album "));
-        QCOMPARE(form->StringGrid1->cellText(0, 1), QString());
-        QCOMPARE(form->StringGrid1->cellText(1, 1), QStringLiteral("Print"));
+        QCOMPARE(rig.grid()->cellText(0, 0), QStringLiteral("Keep"));
+        QCOMPARE(rig.grid()->cellText(1, 0), QStringLiteral("  Family  album "));
+        QCOMPARE(rig.grid()->cellText(0, 1), QString());
+        QCOMPARE(rig.grid()->cellText(1, 1), QStringLiteral("Print"));
         QCOMPARE(form->targets().TargetDir(1), keep);
         QCOMPARE(form->targets().name(2), QStringLiteral("  Family  album "));
 
@@ -92,8 +63,8 @@ private Q_SLOTS:
         ModalScript again;
         again.on("RelocSetup", [&](QDialog *d) {
             auto *setup = static_cast<TRelocSetup *>(d);
-            QCOMPARE(setup->CatDir[0]->text(), QStringLiteral("Undefined"));
-            QCOMPARE(setup->Category[1]->text(), QStringLiteral("  Family  album "));
+            QCOMPARE(child<QLineEdit>(setup, "CatDir1")->text(), QStringLiteral("Undefined"));
+            QCOMPARE(child<QLineEdit>(setup, "Category2")->text(), QStringLiteral("  Family  album "));
             setup->close();
         });
         form->ConfigureTargets1Click();
@@ -142,18 +113,19 @@ private Q_SLOTS:
 
         ModalScript script;
         script.on("RelocSetup", [&](QDialog *d) {
-            auto *setup = static_cast<TRelocSetup *>(d);
-            retype(setup->CatDir[1], typed);
-            QCOMPARE(setup->CatDir[1]->text(), typed); // nothing is checked while typing
+            auto *field = child<QLineEdit>(d, "CatDir2");
+            retype(field, typed);
+            QCOMPARE(field->text(), typed); // nothing is checked while typing
             if (byTab) {
-                QTest::keyClick(setup->CatDir[1], Qt::Key_Tab);
-                QCOMPARE(QApplication::focusWidget(), setup->Category[2]);
+                QTest::keyClick(field, Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(d, "Category3"));
             } else {
-                QTest::mouseClick(setup->Category[0], Qt::LeftButton);
-                setup->Category[0]->setFocus(Qt::MouseFocusReason);
+                auto *other = child<QLineEdit>(d, "Category1");
+                QTest::mouseClick(other, Qt::LeftButton);
+                other->setFocus(Qt::MouseFocusReason);
             }
-            QCOMPARE(setup->CatDir[1]->text(), expected);
-            QTest::mouseClick(setup->BitBtn1, Qt::LeftButton);
+            QCOMPARE(field->text(), expected);
+            QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
         });
         rig.form()->ConfigureTargets1Click();
         QVERIFY(QDir::setCurrent(QDir::rootPath()));
@@ -168,17 +140,18 @@ private Q_SLOTS:
         rig.start();
         ModalScript script;
         script.on("RelocSetup", [&](QDialog *d) {
-            auto *setup = static_cast<TRelocSetup *>(d);
-            setup->CatDir[0]->setFocus(Qt::TabFocusReason);
-            QCOMPARE(setup->CatDir[0]->text(), QStringLiteral("/no/such/folder/"));
-            QTest::keyClick(setup->CatDir[0], Qt::Key_Tab);
-            QCOMPARE(setup->CatDir[0]->text(), QStringLiteral("Undefined"));
+            auto *first = child<QLineEdit>(d, "CatDir1");
+            first->setFocus(Qt::TabFocusReason);
+            QCOMPARE(first->text(), QStringLiteral("/no/such/folder/"));
+            QTest::keyClick(first, Qt::Key_Tab);
+            QCOMPARE(first->text(), QStringLiteral("Undefined"));
             // Leaving an untouched field that holds a good folder keeps it.
-            setup->CatDir[1]->setText(rig.pics + QStringLiteral("/"));
-            setup->CatDir[1]->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(setup->CatDir[1], Qt::Key_Backtab);
-            QCOMPARE(setup->CatDir[1]->text(), rig.pics);
-            setup->close();
+            auto *second = child<QLineEdit>(d, "CatDir2");
+            second->setText(rig.pics + QStringLiteral("/"));
+            second->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(second, Qt::Key_Backtab);
+            QCOMPARE(second->text(), rig.pics);
+            d->close();
         });
         rig.form()->ConfigureTargets1Click();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
@@ -205,20 +178,21 @@ private Q_SLOTS:
         QSignalSpy finished(rig.windows->relocSetup, &QDialog::finished);
         ModalScript script;
         script.on("RelocSetup", [&](QDialog *d) {
-            auto *setup = static_cast<TRelocSetup *>(d);
-            retype(setup->CatDir[2], keep + QStringLiteral("/")); // checked before the close
-            retype(setup->CatDir[3], QStringLiteral("/no/such/folder")); // still in the field
+            auto *last = child<QLineEdit>(d, "CatDir4");
+            auto *ok = child<QPushButton>(d, "BitBtn1");
+            retype(child<QLineEdit>(d, "CatDir3"), keep + QStringLiteral("/")); // checked before the close
+            retype(last, QStringLiteral("/no/such/folder")); // still in the field
             // Escape is no way out: there is no cancel button.
-            QTest::keyClick(setup->CatDir[3], Qt::Key_Escape);
-            QVERIFY(setup->isVisible());
+            QTest::keyClick(last, Qt::Key_Escape);
+            QVERIFY(d->isVisible());
             if (way == QLatin1String("close"))
-                setup->close();
+                d->close();
             else if (way == QLatin1String("enter"))
-                QTest::keyClick(setup->CatDir[3], Qt::Key_Return);
+                QTest::keyClick(last, Qt::Key_Return);
             else if (way == QLatin1String("ok"))
-                QTest::mouseClick(setup->BitBtn1, Qt::LeftButton);
+                QTest::mouseClick(ok, Qt::LeftButton);
             else
-                QTest::keyClick(setup->BitBtn1, Qt::Key_Space);
+                QTest::keyClick(ok, Qt::Key_Space);
         });
         rig.form()->ConfigureTargets1Click();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
@@ -241,7 +215,7 @@ private Q_SLOTS:
         ModalScript script;
         script.on("RelocSetup", [&](QDialog *d) {
             auto *setup = static_cast<TRelocSetup *>(d);
-            auto radios = setup->CopyOrMove->findChildren<QRadioButton *>();
+            auto radios = child<QGroupBox>(setup, "CopyOrMove")->findChildren<QRadioButton *>();
             QCOMPARE(radios.size(), 2);
             QRadioButton *move = radios[0]->text() == QLatin1String("Move") ? radios[0] : radios[1];
             QTest::mouseClick(move, Qt::LeftButton);
@@ -253,8 +227,7 @@ private Q_SLOTS:
         QVERIFY(form->targets().MoveFiles());
 
         QVERIFY(rig.select("a.png"));
-        const QRect cell = form->StringGrid1->visualRect(form->StringGrid1->model()->index(0, 0));
-        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        rig.clickTarget(0);
         QCOMPARE(rig.filesIn(keep), QStringList { "a.png" });
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "b.png" });
         rig.form()->close();
@@ -290,28 +263,26 @@ private Q_SLOTS:
         script
             .on("RelocSetup",
                 [&](QDialog *d) {
-                    auto *setup = static_cast<TRelocSetup *>(d);
-                    QTest::mouseClick(setup->Browse[0], Qt::LeftButton);
-                    QCOMPARE(setup->CatDir[0]->text(), taken ? other : keep);
-                    setup->close();
+                    QTest::mouseClick(child<QPushButton>(d, "Browse1"), Qt::LeftButton);
+                    QCOMPARE(child<QLineEdit>(d, "CatDir1")->text(), taken ? other : keep);
+                    d->close();
                 })
             .on("Browser", [&](QDialog *d) {
-                auto *browser = static_cast<TBrowser *>(d);
-                controls::DirectoryListBox *list = browser->DirectoryListBox1;
+                auto *list = child<controls::DirectoryListBox>(d, "DirectoryListBox1");
                 QVERIFY(list->setDirectory(other).result != controls::DirectoryListBox::OpenResult::Failed);
                 if (way == QLatin1String("ok")) {
-                    QTest::mouseClick(browser->BitBtn1, Qt::LeftButton);
+                    QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
                 } else if (way == QLatin1String("enter")) {
                     // Enter is the OK button's, even with another folder highlighted.
                     list->setFocus();
                     list->setCurrentRow(0);
                     QTest::keyClick(list, Qt::Key_Return);
                 } else if (way == QLatin1String("cancel")) {
-                    QTest::mouseClick(browser->BitBtn2, Qt::LeftButton);
+                    QTest::mouseClick(child<QPushButton>(d, "BitBtn2"), Qt::LeftButton);
                 } else if (way == QLatin1String("escape")) {
                     QTest::keyClick(list, Qt::Key_Escape);
                 } else {
-                    browser->close();
+                    d->close();
                 }
             });
         rig.form()->ConfigureTargets1Click();
@@ -330,23 +301,22 @@ private Q_SLOTS:
         script
             .on("RelocSetup",
                 [&](QDialog *d) {
-                    auto *setup = static_cast<TRelocSetup *>(d);
-                    QTest::mouseClick(setup->Browse[3], Qt::LeftButton);
-                    QCOMPARE(setup->CatDir[3]->text(), QStringLiteral("/"));
+                    QTest::mouseClick(child<QPushButton>(d, "Browse4"), Qt::LeftButton);
+                    auto *field = child<QLineEdit>(d, "CatDir4");
+                    QCOMPARE(field->text(), QStringLiteral("/"));
                     // Leaving the field keeps the root as it is.
-                    setup->CatDir[3]->setFocus(Qt::TabFocusReason);
-                    QTest::keyClick(setup->CatDir[3], Qt::Key_Tab);
-                    QCOMPARE(setup->CatDir[3]->text(), QStringLiteral("/"));
-                    QTest::mouseClick(setup->BitBtn1, Qt::LeftButton);
+                    field->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(field, Qt::Key_Tab);
+                    QCOMPARE(field->text(), QStringLiteral("/"));
+                    QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
                 })
             .on("Browser", [&](QDialog *d) {
-                auto *browser = static_cast<TBrowser *>(d);
-                controls::DirectoryListBox *list = browser->DirectoryListBox1;
+                auto *list = child<controls::DirectoryListBox>(d, "DirectoryListBox1");
                 const int row = rowOf(list, QStringLiteral("/"));
                 QCOMPARE(row, 0);
                 openRow(list, row);
                 QCOMPARE(list->directory(), QStringLiteral("/"));
-                QTest::mouseClick(browser->BitBtn1, Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
             });
         rig.form()->ConfigureTargets1Click();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
@@ -371,12 +341,12 @@ private Q_SLOTS:
             auto *b = static_cast<TBrowser *>(d);
             // Where the window and its controls are.
             QCOMPARE(b->frameGeometry().topLeft(), TBrowser::DesignPosition);
-            controls::DirectoryListBox *list = b->DirectoryListBox1;
+            auto *list = child<controls::DirectoryListBox>(b, "DirectoryListBox1");
             const int row = rowOf(list, sub);
             QVERIFY(row > 0);
             openRow(list, row);
             QCOMPARE(list->directory(), sub);
-            QTest::mouseClick(b->BitBtn2, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(b, "BitBtn2"), Qt::LeftButton);
         });
         QCOMPARE(browser->exec(), 2);
         QVERIFY2(script.finished(), qPrintable(script.failure()));
@@ -386,15 +356,14 @@ private Q_SLOTS:
         again
             .on("RelocSetup",
                 [&](QDialog *d) {
-                    auto *setup = static_cast<TRelocSetup *>(d);
-                    setup->CatDir[1]->setText(rig.pics);
-                    QTest::mouseClick(setup->Browse[1], Qt::LeftButton);
-                    setup->close();
+                    child<QLineEdit>(d, "CatDir2")->setText(rig.pics);
+                    QTest::mouseClick(child<QPushButton>(d, "Browse2"), Qt::LeftButton);
+                    d->close();
                 })
             .on("Browser", [&](QDialog *d) {
                 auto *b = static_cast<TBrowser *>(d);
                 QCOMPARE(b->directory(), sub);
-                QTest::mouseClick(b->BitBtn1, Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(b, "BitBtn1"), Qt::LeftButton);
             });
         rig.form()->ConfigureTargets1Click();
         QVERIFY2(again.finished(), qPrintable(again.failure()));
@@ -410,7 +379,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(volume.path() + QStringLiteral("/DCIM")));
         rig.start();
         TBrowser *browser = rig.windows->browser;
-        controls::DriveComboBox *drives = browser->DriveComboBox1;
+        controls::DriveComboBox *drives = child<controls::DriveComboBox>(browser, "DriveComboBox1");
         const QString before = drives->drive();
 
         ModalScript script;
@@ -422,14 +391,14 @@ private Q_SLOTS:
             drives->setCurrentIndex(index);
             Q_EMIT drives->activated(index);
             QCOMPARE(b->directory(), volume.path());
-            QCOMPARE(QApplication::focusWidget(), b->DirectoryListBox1);
+            auto *list = child<controls::DirectoryListBox>(b, "DirectoryListBox1");
+            QCOMPARE(QApplication::focusWidget(), list);
             // The list opens folders elsewhere; the selector stays.
-            QVERIFY(b->DirectoryListBox1->setDirectory(rig.pics).result
-                != controls::DirectoryListBox::OpenResult::Failed);
+            QVERIFY(list->setDirectory(rig.pics).result != controls::DirectoryListBox::OpenResult::Failed);
             QCOMPARE(drives->drive(), volume.path());
-            QVERIFY(b->DirectoryListBox1->setDirectory(volume.path() + QStringLiteral("/DCIM")).result
+            QVERIFY(list->setDirectory(volume.path() + QStringLiteral("/DCIM")).result
                 != controls::DirectoryListBox::OpenResult::Failed);
-            QTest::mouseClick(b->BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(b, "BitBtn1"), Qt::LeftButton);
         });
         QCOMPARE(browser->exec(), 1);
         QVERIFY2(script.finished(), qPrintable(script.failure()));

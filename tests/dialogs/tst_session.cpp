@@ -2,12 +2,8 @@
 #include "DialogFixtures.h"
 
 #include "common/TestRegistry.h"
+#include "common/UserInput.h"
 #include "controls/DirectoryListBox.h"
-#include "controls/StringGrid.h"
-#include "dialogs/TAboutBox.h"
-#include "dialogs/TBrowser.h"
-#include "dialogs/TOverForm.h"
-#include "dialogs/TRelocSetup.h"
 #include "mainwindow/MainFormFixture.h"
 
 #include <QAction>
@@ -27,22 +23,6 @@ QByteArray settingsFile(const QString &pics, const QByteArray &targets, const QB
            "[Options]\nDelete On Convert=0\nShow Statistics=1\nUse Targets=1\nExtended File Formats=1\n"
            "[Other]\nCurrent Directory="
         + pics.toUtf8() + "\n[Targets]\nMove Files=0\n" + targets + "[Statistics]\n" + statistics;
-}
-
-void type(QLineEdit *field, const QString &text)
-{
-    field->setFocus(Qt::MouseFocusReason);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
-}
-
-void clickTarget(TMainForm *form, int column)
-{
-    controls::StringGrid *grid = form->StringGrid1;
-    const QRect cell = grid->visualRect(grid->model()->index(0, column));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 } // namespace
@@ -78,66 +58,59 @@ private Q_SLOTS:
         QVERIFY(QDir::setCurrent(rig.tmp.path()));
         rig.start();
         QVERIFY(QDir::setCurrent(QDir::rootPath()));
-        TMainForm *form = rig.form();
 
         // Two targets: one typed (with a trailing "/"), one browsed to.
         ModalScript setup;
         setup
             .on("RelocSetup",
                 [&](QDialog *d) {
-                    auto *s = static_cast<TRelocSetup *>(d);
-                    type(s->Category[0], QStringLiteral("Keep"));
-                    type(s->CatDir[0], keep + QStringLiteral("/"));
-                    type(s->Category[1], QStringLiteral("Print"));
-                    QTest::mouseClick(s->Browse[1], Qt::LeftButton);
-                    QTest::mouseClick(s->BitBtn1, Qt::LeftButton);
+                    retypeAndLeave(child<QLineEdit>(d, "Category1"), QStringLiteral("Keep"));
+                    retypeAndLeave(child<QLineEdit>(d, "CatDir1"), keep + QStringLiteral("/"));
+                    retypeAndLeave(child<QLineEdit>(d, "Category2"), QStringLiteral("Print"));
+                    QTest::mouseClick(child<QPushButton>(d, "Browse2"), Qt::LeftButton);
+                    QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
                 })
             .on("Browser", [&](QDialog *d) {
-                auto *b = static_cast<TBrowser *>(d);
-                controls::DirectoryListBox *list = b->DirectoryListBox1;
+                auto *list = child<controls::DirectoryListBox>(d, "DirectoryListBox1");
                 QCOMPARE(list->directory(), rig.tmp.path());
-                int row = -1;
-                for (int i = 0; i < list->count(); ++i)
-                    row = list->pathAt(i) == print ? i : row;
+                const int row = rowOf(list, print);
                 QVERIFY(row >= 0);
-                const QPoint centre = list->visualItemRect(list->item(row)).center();
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
-                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
-                QTest::mouseClick(b->BitBtn1, Qt::LeftButton);
+                openRow(list, row);
+                QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
             });
-        form->ConfigureTargets1->trigger();
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(setup.finished(), qPrintable(setup.failure()));
-        QCOMPARE(form->StringGrid1->cellText(0, 0), QStringLiteral("Keep"));
-        QCOMPARE(form->StringGrid1->cellText(1, 0), QStringLiteral("Print"));
+        QCOMPARE(rig.grid()->cellText(0, 0), QStringLiteral("Keep"));
+        QCOMPARE(rig.grid()->cellText(1, 0), QStringLiteral("Print"));
 
         // One picture copied into both.
         QVERIFY(rig.select("beach.png"));
-        clickTarget(form, 0);
-        clickTarget(form, 1);
-        QCOMPARE(form->Label7->text(), QStringLiteral("# Transfered: 2"));
+        rig.clickTarget(0);
+        rig.clickTarget(1);
+        QCOMPARE(rig.label("Label7")->text(), QStringLiteral("# Transfered: 2"));
 
         // A duplicate resolved by Rename.
         QVERIFY(rig.select("sun.png"));
         ModalScript duplicate;
         duplicate.on("OverForm", [&](QDialog *d) {
-            auto *f = static_cast<TOverForm *>(d);
-            QCOMPARE(f->Label1->text(), QStringLiteral("File size: 4096 bytes"));
-            QCOMPARE(f->Label5->text(), QStringLiteral("File size: 1024 bytes"));
-            QTest::mouseClick(f->Button2, Qt::LeftButton);
-            f->Edit2->setFocus(Qt::MouseFocusReason);
-            QTest::keyClicks(f->Edit2, QStringLiteral("sun-2.png"));
-            QTest::mouseClick(f->BitBtn1, Qt::LeftButton);
+            QCOMPARE(child<QLabel>(d, "Label1")->text(), QStringLiteral("File size: 4096 bytes"));
+            QCOMPARE(child<QLabel>(d, "Label5")->text(), QStringLiteral("File size: 1024 bytes"));
+            QTest::mouseClick(child<QPushButton>(d, "Button2"), Qt::LeftButton);
+            auto *newName = child<QLineEdit>(d, "Edit2");
+            newName->setFocus(Qt::MouseFocusReason);
+            QTest::keyClicks(newName, QStringLiteral("sun-2.png"));
+            QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
         });
-        clickTarget(form, 0);
+        rig.clickTarget(0);
         QVERIFY2(duplicate.finished(), qPrintable(duplicate.failure()));
-        QCOMPARE(form->Label7->text(), QStringLiteral("# Transfered: 3"));
+        QCOMPARE(rig.label("Label7")->text(), QStringLiteral("# Transfered: 3"));
 
         // One deleted.
         QVERIFY(rig.select("rain.png"));
-        QTest::mouseClick(form->Delete, Qt::LeftButton);
+        QTest::mouseClick(rig.control<QPushButton>("Delete"), Qt::LeftButton);
         QVERIFY(rig.messages.warnings.isEmpty());
         QVERIFY(rig.messages.errors.isEmpty());
-        form->close();
+        rig.form()->close();
         rig.stop();
 
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "beach.png" });
@@ -161,16 +134,15 @@ private Q_SLOTS:
         rig.start();
         ModalScript about;
         about.on("AboutBox", [&](QDialog *d) {
-            auto *box = static_cast<TAboutBox *>(d);
-            QCOMPARE(box->Label5->text(), QStringLiteral("Files deleted: 4"));
-            QCOMPARE(box->Label6->text(), QStringLiteral("MB deleted  : 1.5 MB"));
-            QCOMPARE(box->Label7->text(), QStringLiteral("Files transfered: 4"));
-            QCOMPARE(box->Label8->text(), QStringLiteral("MB transfered  : 0.2578 MB"));
-            QTest::keyClick(box, Qt::Key_Return);
+            QCOMPARE(child<QLabel>(d, "Label5")->text(), QStringLiteral("Files deleted: 4"));
+            QCOMPARE(child<QLabel>(d, "Label6")->text(), QStringLiteral("MB deleted  : 1.5 MB"));
+            QCOMPARE(child<QLabel>(d, "Label7")->text(), QStringLiteral("Files transfered: 4"));
+            QCOMPARE(child<QLabel>(d, "Label8")->text(), QStringLiteral("MB transfered  : 0.2578 MB"));
+            QTest::keyClick(d, Qt::Key_Return);
         });
-        rig.form()->About1->trigger();
+        rig.action("About1")->trigger();
         QVERIFY2(about.finished(), qPrintable(about.failure()));
-        QCOMPARE(rig.form()->StringGrid1->cellText(1, 0), QStringLiteral("Print"));
+        QCOMPARE(rig.grid()->cellText(1, 0), QStringLiteral("Print"));
     }
 };
 

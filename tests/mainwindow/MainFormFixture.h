@@ -3,12 +3,18 @@
 
 #include "app/ProgramWindows.h"
 #include "common/Fixtures.h"
+#include "common/NamedChild.h"
 #include "common/RecordingHelpService.h"
 #include "common/RecordingMessageService.h"
 #include "controls/FileListBox.h"
+#include "controls/ImageView.h"
+#include "controls/StringGrid.h"
 #include "mainwindow/TMainForm.h"
 
+#include <QAction>
 #include <QDir>
+#include <QEvent>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,7 +50,13 @@ public:
     void stop() { windows.reset(); }
 
     TMainForm *form() const { return windows->mainForm; }
-    controls::FileListBox *list() const { return form()->FileListBox1; }
+    // The main window's control or menu command of that objectName.
+    template <class T> T *control(const char *name) const { return child<T>(form(), name); }
+    QLabel *label(const char *name) const { return control<QLabel>(name); }
+    QAction *action(const char *name) const { return control<QAction>(name); }
+    controls::FileListBox *list() const { return control<controls::FileListBox>("FileListBox1"); }
+    controls::StringGrid *grid() const { return control<controls::StringGrid>("StringGrid1"); }
+    controls::ImageView *preview() const { return control<controls::ImageView>("PMultiImage1"); }
     QString picture(const QString &name) const { return pics + QLatin1Char('/') + name; }
 
     bool select(const QString &name)
@@ -66,12 +78,42 @@ public:
         return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
+    // A click on a cell of the target grid, which files the selected picture
+    // into that target.
+    void clickTarget(int column, int row = 0) const
+    {
+        controls::StringGrid *targets = grid();
+        const QRect cell = targets->visualRect(targets->model()->index(row, column));
+        QTest::mouseClick(targets->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
     QTemporaryDir tmp;
     QString pics;
     QString settingsPath;
     RecordingMessageService messages;
     RecordingHelpService help;
     std::unique_ptr<ProgramWindows> windows;
+};
+
+// Records, in order, how the watched widgets change: "Delete-" when one is
+// disabled, "Delete+" when enabled, "Gauge1 shown" when it appears.
+class WidgetChanges : public QObject
+{
+public:
+    void watch(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *w : widgets)
+            w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            seen << watched->objectName() + (static_cast<QWidget *>(watched)->isEnabled() ? "+" : "-");
+        else if (event->type() == QEvent::Show)
+            seen << watched->objectName() + QStringLiteral(" shown");
+        return false;
+    }
+    QStringList seen;
 };
 
 } // namespace vornet::test

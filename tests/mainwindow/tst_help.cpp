@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <climits>
 #include <memory>
@@ -75,6 +76,19 @@ class HelpTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The document is a resource of the program's library, not a file beside
+    // the sources: the test program finds it only if linking kept it.
+    void documentIsCompiledIn()
+    {
+        const QString html = helpHtml();
+        QVERIFY(html.startsWith(QLatin1String("<html>")));
+        QVERIFY(html.contains(QLatin1String("<a name=\"contents\">Contents</a>")));
+        QTextDocument document;
+        document.setHtml(html);
+        for (const HelpTopic &topic : helpTopics())
+            QVERIFY2(anchorPosition(document, topic.anchor) >= 0, qPrintable(topic.anchor));
+    }
+
     // Help › Contents, and any context number that names no topic, open the
     // contents; the help file need not exist.
     void opensAtContents_data()

@@ -4,6 +4,7 @@
 #include "common/ImageFixtures.h"
 #include "common/PcxWriter.h"
 #include "common/TestRegistry.h"
+#include "common/UserInput.h"
 #include "controls/DirectoryListBox.h"
 #include "controls/DriveComboBox.h"
 #include "controls/Gauge.h"
@@ -23,20 +24,6 @@ using namespace vornet;
 using namespace vornet::test;
 
 namespace {
-
-// Records the order in which widgets change their enabled state.
-class EnableRecorder : public QObject
-{
-public:
-    void watch(QWidget *w) { w->installEventFilter(this); }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::EnabledChange)
-            order << watched->objectName() + (static_cast<QWidget *>(watched)->isEnabled() ? "+" : "-");
-        return false;
-    }
-    QStringList order;
-};
 
 bool writeJpeg(const QString &path, int width, int height, bool progressive = false, qint64 size = 0)
 {
@@ -59,14 +46,15 @@ private Q_SLOTS:
         QCOMPARE(form->frameGeometry().topLeft(), QPoint(100, 100));
         QCOMPARE(form->centralWidget()->size(), QSize(354, 253));
         QVERIFY(form->centralWidget()->geometry().top() >= form->menuBar()->height());
-        QVERIFY(!form->Label5->isVisibleTo(form) || form->Label5->x() >= 354);
+        QLabel *targetsCaption = rig.label("Label5");
+        QVERIFY(!targetsCaption->isVisibleTo(form) || targetsCaption->x() >= 354);
         for (int col = 0; col < 2; ++col)
             for (int row = 0; row < 2; ++row)
-                QCOMPARE(form->StringGrid1->cellText(col, row), QStringLiteral("None"));
-        QCOMPARE(form->StringGrid1->columnWidth(0), 80);
-        QCOMPARE(form->StringGrid1->rowHeight(0), 18);
+                QCOMPARE(rig.grid()->cellText(col, row), QStringLiteral("None"));
+        QCOMPARE(rig.grid()->columnWidth(0), 80);
+        QCOMPARE(rig.grid()->rowHeight(0), 18);
         // With no saved folder, the home folder opens.
-        QCOMPARE(form->DirectoryListBox1->directory(), QDir::homePath());
+        QCOMPARE(rig.control<controls::DirectoryListBox>("DirectoryListBox1")->directory(), QDir::homePath());
         QVERIFY(rig.messages.errors.isEmpty());
     }
 
@@ -103,14 +91,15 @@ private Q_SLOTS:
         TMainForm *form = rig.form();
         form->UseTargets1Click();
         QVERIFY(QTest::qWaitForWindowActive(form));
-        const QList<QWidget *> expected { form->DriveComboBox1, form->DirectoryListBox1, form->FileListBox1,
-            form->Delete, form->StringGrid1, form->DriveComboBox1 };
-        expected.front()->setFocus();
+        const QStringList expected { "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "Delete",
+            "StringGrid1", "DriveComboBox1" };
+        rig.control<QWidget>("DriveComboBox1")->setFocus();
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), expected[i]);
+            QCOMPARE(QApplication::focusWidget()->objectName(), expected[i]);
+            QCOMPARE(QApplication::focusWidget()->window(), form);
         }
-        QCOMPARE(form->PMultiImage1->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(rig.preview()->focusPolicy(), Qt::NoFocus);
     }
 
     void layoutRules()
@@ -122,12 +111,12 @@ private Q_SLOTS:
         QCOMPARE(form->centralWidget()->size(), QSize(523, 253));
         form->ShowStatistics1Click();
         QCOMPARE(form->centralWidget()->size(), QSize(523, 300));
-        QVERIFY(form->UseTargets1->isChecked() && form->ShowStatistics1->isChecked());
+        QVERIFY(rig.action("UseTargets1")->isChecked() && rig.action("ShowStatistics1")->isChecked());
         form->UseTargets1Click();
         QCOMPARE(form->centralWidget()->size(), QSize(354, 300));
         form->ShowStatistics1Click();
         QCOMPARE(form->centralWidget()->size(), QSize(354, 253));
-        QVERIFY(!form->UseTargets1->isChecked() && !form->ShowStatistics1->isChecked());
+        QVERIFY(!rig.action("UseTargets1")->isChecked() && !rig.action("ShowStatistics1")->isChecked());
         // The window cannot be resized.
         QCOMPARE(form->minimumSize(), form->maximumSize());
     }
@@ -145,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "b.png" }));
         QCOMPARE(rig.list()->selectedIndex(), -1);
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(rig.form()->Label1->text(), QStringLiteral("Total images: 2"));
+        QCOMPARE(rig.label("Label1")->text(), QStringLiteral("Total images: 2"));
     }
 
     void infoPanelTexts()
@@ -154,11 +143,11 @@ private Q_SLOTS:
         QVERIFY(writeImage(rig.picture("photo.jpg"), makeSmoothImage(640, 480), "jpg", false, 51200));
         rig.start();
         QVERIFY(rig.select("photo.jpg"));
-        QCOMPARE(rig.form()->Label1->text(), QStringLiteral("Total images: 1"));
-        QCOMPARE(rig.form()->Label2->text(), QStringLiteral("Image size        : 50 k"));
-        QCOMPARE(rig.form()->Label3->text(), QStringLiteral("Image resolution: 640 x 480"));
+        QCOMPARE(rig.label("Label1")->text(), QStringLiteral("Total images: 1"));
+        QCOMPARE(rig.label("Label2")->text(), QStringLiteral("Image size        : 50 k"));
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 640 x 480"));
         // Labels size themselves to their text.
-        QCOMPARE(rig.form()->Label3->width(), rig.form()->Label3->sizeHint().width());
+        QCOMPARE(rig.label("Label3")->width(), rig.label("Label3")->sizeHint().width());
     }
 
     void folderWithoutPictures()
@@ -167,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(rig.picture("notes.txt"), "x"));
         rig.start();
         QCOMPARE(rig.list()->count(), 0);
-        QCOMPARE(rig.form()->Label1->text(), QStringLiteral("Total images: 0"));
+        QCOMPARE(rig.label("Label1")->text(), QStringLiteral("Total images: 0"));
     }
 
     void delKeyDeletesAndSelectsTheNext_data()
@@ -189,9 +178,9 @@ private Q_SLOTS:
         QTest::keyClick(rig.list(), Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
-        QCOMPARE(rig.form()->PMultiImage1->fileName(), rig.picture("c.jpg"));
-        QCOMPARE(rig.form()->Label1->text(), QStringLiteral("Total images: 2"));
-        QVERIFY(rig.form()->Label4->text().startsWith(QLatin1String("Space saved: ")));
+        QCOMPARE(rig.preview()->fileName(), rig.picture("c.jpg"));
+        QCOMPARE(rig.label("Label1")->text(), QStringLiteral("Total images: 2"));
+        QVERIFY(rig.label("Label4")->text().startsWith(QLatin1String("Space saved: ")));
     }
 
     void escapeDeletesShiftEscapeDoesNot()
@@ -236,27 +225,25 @@ private Q_SLOTS:
         for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
             QVERIFY(writeJpeg(rig.picture(name), 32, 32));
         rig.start();
-        TMainForm *form = rig.form();
-        QCOMPARE(form->StringGrid1->cellText(0, 0), QStringLiteral("One"));
-        QCOMPARE(form->StringGrid1->cellText(1, 0), QStringLiteral("Two"));
+        QCOMPARE(rig.grid()->cellText(0, 0), QStringLiteral("One"));
+        QCOMPARE(rig.grid()->cellText(1, 0), QStringLiteral("Two"));
 
         QVERIFY(rig.select("a.jpg"));
-        const QRect cell1 = form->StringGrid1->visualRect(form->StringGrid1->model()->index(0, 0));
-        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cell1.center());
+        rig.clickTarget(0);
         QCOMPARE(rig.filesIn(dir1), QStringList { "a.jpg" });
-        QCOMPARE(form->Label7->text(), QStringLiteral("# Transfered: 1"));
+        QCOMPARE(rig.label("Label7")->text(), QStringLiteral("# Transfered: 1"));
         QCOMPARE(rig.selectedName(), QStringLiteral("a.jpg"));
 
         // Right arrow moves the grid's current cell to slot 2 and files there.
-        form->StringGrid1->setFocus();
-        QTest::keyClick(form->StringGrid1, Qt::Key_Right);
+        rig.grid()->setFocus();
+        QTest::keyClick(rig.grid(), Qt::Key_Right);
         QCOMPARE(rig.filesIn(dir2), QStringList { "a.jpg" });
-        QCOMPARE(form->Label7->text(), QStringLiteral("# Transfered: 2"));
+        QCOMPARE(rig.label("Label7")->text(), QStringLiteral("# Transfered: 2"));
 
         // Move mode: filing selects the next file.
-        form->targets().setMoveFiles(true);
+        rig.form()->targets().setMoveFiles(true);
         QVERIFY(rig.select("b.jpg"));
-        QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cell1.center());
+        rig.clickTarget(0);
         QCOMPARE(rig.filesIn(dir1), QStringList({ "a.jpg", "b.jpg" }));
         QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
@@ -268,31 +255,30 @@ private Q_SLOTS:
         MainFormRig rig;
         rig.start();
         TMainForm *form = rig.form();
-        EnableRecorder recorder;
-        for (QWidget *w : std::initializer_list<QWidget *> { static_cast<QWidget *>(form->DirectoryListBox1),
-                 static_cast<QWidget *>(form->DriveComboBox1), static_cast<QWidget *>(form->StringGrid1),
-                 static_cast<QWidget *>(form->Delete), static_cast<QWidget *>(form->FileListBox1) })
-            recorder.watch(w);
+        auto *gauge = rig.control<controls::Gauge>("Gauge1");
+        WidgetChanges changes;
+        changes.watch({ rig.control<QWidget>("DirectoryListBox1"), rig.control<QWidget>("DriveComboBox1"),
+            rig.grid(), rig.control<QWidget>("Delete"), rig.list() });
 
         QVERIFY(TMainForm::LoadProgress(0));
         QVERIFY(form->isBusy());
-        QCOMPARE(form->Gauge1->progress(), 0);
+        QCOMPARE(gauge->progress(), 0);
         QCOMPARE(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
             Qt::WaitCursor);
-        QCOMPARE(recorder.order,
+        QCOMPARE(changes.seen,
             QStringList(
                 { "DirectoryListBox1-", "DriveComboBox1-", "StringGrid1-", "Delete-", "FileListBox1-" }));
         QVERIFY(TMainForm::LoadProgress(40));
-        QCOMPARE(form->Gauge1->progress(), 40);
-        QVERIFY(!form->Delete->isEnabled());
-        recorder.order.clear();
+        QCOMPARE(gauge->progress(), 40);
+        QVERIFY(!rig.control<QPushButton>("Delete")->isEnabled());
+        changes.seen.clear();
         QVERIFY(TMainForm::LoadProgress(100));
         QVERIFY(!form->isBusy());
-        QCOMPARE(recorder.order,
+        QCOMPARE(changes.seen,
             QStringList(
                 { "FileListBox1+", "DirectoryListBox1+", "DriveComboBox1+", "StringGrid1+", "Delete+" }));
         QVERIFY(!QApplication::overrideCursor());
-        QCOMPARE(QApplication::focusWidget(), form->FileListBox1);
+        QCOMPARE(QApplication::focusWidget(), rig.list());
     }
 
     void delDuringDecodingDeletesNothing()
@@ -310,7 +296,7 @@ private Q_SLOTS:
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "a.jpg" });
         // Refresh is refused while busy.
         QSignalSpy changes(rig.list(), &controls::FileListBox::selectedFileChanged);
-        rig.form()->Refresh1->trigger();
+        rig.action("Refresh1")->trigger();
         QCOMPARE(changes.count(), 0);
         QVERIFY(TMainForm::LoadProgress(100));
         QTest::keyClick(rig.list(), Qt::Key_Delete);
@@ -347,9 +333,9 @@ private Q_SLOTS:
         QVERIFY(TMainForm::LoadProgress(20));
         QVERIFY(QFileInfo::exists(rig.settingsPath));
         QVERIFY(rig.form()->isTerminating());
-        const int progress = rig.form()->Gauge1->progress();
+        const int progress = rig.control<controls::Gauge>("Gauge1")->progress();
         QVERIFY(!TMainForm::LoadProgress(30));
-        QCOMPARE(rig.form()->Gauge1->progress(), progress);
+        QCOMPARE(rig.control<controls::Gauge>("Gauge1")->progress(), progress);
         QVERIFY(!TMainForm::LoadProgress(100));
     }
 
@@ -363,13 +349,14 @@ private Q_SLOTS:
             "[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n[Options]\nExtended File Formats=1\n"));
         rig.start();
         QVERIFY(rig.select("wide.png"));
-        const QImage shot = rig.form()->PMultiImage1->grab().toImage();
-        // 191 wide: the picture is 191 × 48 (47.75 rounded), 70 pixels down.
-        const int x = shot.width() / 2;
-        QCOMPARE(QColor(shot.pixel(x, 5)), QColor(Qt::black));
-        QCOMPARE(QColor(shot.pixel(x, shot.height() - 5)), QColor(Qt::black));
-        QCOMPARE(QColor(shot.pixel(x, shot.height() / 2)), QColor(Qt::white));
-        QCOMPARE(QColor(shot.pixel(2, shot.height() / 2)), QColor(Qt::white));
+        QCOMPARE(rig.preview()->picture().size(), QSize(191, 48));
+        const QImage shot = rig.preview()->grab().toImage();
+        QCOMPARE(shot.size(), QSize(191, 188));
+        // 191 wide: the picture is 191 × 48 (47.75 rounded), rows 70 to 117.
+        for (const QPoint black : { QPoint(95, 5), QPoint(95, 69), QPoint(95, 118), QPoint(95, 183) })
+            QCOMPARE(QColor(shot.pixel(black)), QColor(Qt::black));
+        for (const QPoint white : { QPoint(95, 70), QPoint(95, 117), QPoint(0, 94), QPoint(190, 94) })
+            QCOMPARE(QColor(shot.pixel(white)), QColor(Qt::white));
     }
 
     void everyFormatShows_data()
@@ -410,8 +397,8 @@ private Q_SLOTS:
         rig.start();
         QVERIFY(rig.select(name));
         QVERIFY(rig.messages.informations.isEmpty());
-        QCOMPARE(rig.form()->Label3->text(), QStringLiteral("Image resolution: 60 x 40"));
-        QVERIFY(!rig.form()->PMultiImage1->picture().isNull());
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 60 x 40"));
+        QVERIFY(!rig.preview()->picture().isNull());
     }
 
     void damagedPicturesAreReported_data()
@@ -449,9 +436,9 @@ private Q_SLOTS:
         QVERIFY(rig.select("bad.jpg"));
         QCOMPARE(rig.messages.informations, QStringList { QStringLiteral("Reading jpg file failed") });
         QVERIFY(!rig.form()->isBusy());
-        QVERIFY(rig.form()->Delete->isEnabled());
+        QVERIFY(rig.control<QPushButton>("Delete")->isEnabled());
         QVERIFY(rig.select("good.jpg"));
-        QVERIFY(!rig.form()->PMultiImage1->picture().isNull());
+        QVERIFY(!rig.preview()->picture().isNull());
     }
 
     void openingFoldersFromTheDirectoryList()
@@ -462,13 +449,9 @@ private Q_SLOTS:
         QVERIFY(writeJpeg(sub + QStringLiteral("/inner.jpg"), 20, 20));
         QVERIFY(writeJpeg(rig.picture("outer.jpg"), 20, 20));
         rig.start();
-        TMainForm *form = rig.form();
         QVERIFY(rig.select("outer.jpg"));
-        controls::DirectoryListBox *dirs = form->DirectoryListBox1;
-        int row = -1;
-        for (int i = 0; i < dirs->count(); ++i)
-            if (dirs->pathAt(i) == sub)
-                row = i;
+        auto *dirs = rig.control<controls::DirectoryListBox>("DirectoryListBox1");
+        const int row = rowOf(dirs, sub);
         QVERIFY(row >= 0);
 
         // A double-click gives the file list the focus, then opens the folder.
@@ -480,15 +463,12 @@ private Q_SLOTS:
         QCOMPARE(dirs->directory(), sub);
         QCOMPARE(rig.list()->names(), QStringList { "inner.jpg" });
         QCOMPARE(rig.list()->selectedIndex(), -1);
-        QCOMPARE(form->Label1->text(), QStringLiteral("Total images: 1"));
+        QCOMPARE(rig.label("Label1")->text(), QStringLiteral("Total images: 1"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rig.list()));
-        QCOMPARE(form->DriveComboBox1->drive(), QStringLiteral("/"));
+        QCOMPARE(rig.control<controls::DriveComboBox>("DriveComboBox1")->drive(), QStringLiteral("/"));
 
         // Enter opens the highlighted folder and leaves the focus in the list.
-        int parentRow = -1;
-        for (int i = 0; i < dirs->count(); ++i)
-            if (dirs->pathAt(i) == rig.pics)
-                parentRow = i;
+        const int parentRow = rowOf(dirs, rig.pics);
         QVERIFY(parentRow >= 0);
         dirs->setFocus();
         dirs->setCurrentRow(parentRow);
@@ -503,7 +483,7 @@ private Q_SLOTS:
     {
         MainFormRig rig;
         rig.start();
-        rig.form()->Contents1->trigger();
+        rig.action("Contents1")->trigger();
         QCOMPARE(rig.help.requests.size(), 1);
         QCOMPARE(rig.help.requests[0].first, QCoreApplication::applicationDirPath() + "/vornet32.hlp");
         QCOMPARE(rig.help.requests[0].second, 5);

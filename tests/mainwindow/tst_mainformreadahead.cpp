@@ -33,25 +33,11 @@ bool recordProgress(qint32 percent)
 }
 
 // Everything the busy state shows: the gauge appearing, controls disabled.
-class BusyWatcher : public QObject
+void watchBusyState(WidgetChanges &changes, const MainFormRig &rig)
 {
-public:
-    explicit BusyWatcher(TMainForm *form)
-    {
-        for (QWidget *w : std::initializer_list<QWidget *> { form->DirectoryListBox1, form->DriveComboBox1,
-                 form->StringGrid1, form->Delete, form->FileListBox1, form->Gauge1 })
-            w->installEventFilter(this);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::EnabledChange && !static_cast<QWidget *>(watched)->isEnabled())
-            seen << watched->objectName() + QStringLiteral(" disabled");
-        else if (event->type() == QEvent::Show)
-            seen << watched->objectName() + QStringLiteral(" shown");
-        return false;
-    }
-    QStringList seen;
-};
+    changes.watch({ rig.control<QWidget>("DirectoryListBox1"), rig.control<QWidget>("DriveComboBox1"),
+        rig.grid(), rig.control<QWidget>("Delete"), rig.list(), rig.control<QWidget>("Gauge1") });
+}
 
 constexpr int kIdleTimeoutMs = 20000;
 
@@ -66,7 +52,7 @@ class MainFormReadAheadTest : public QObject
 private:
     static void waitForReadAhead(MainFormRig &rig)
     {
-        imaging::PreviewCache *cache = rig.form()->PMultiImage1->previewCache();
+        imaging::PreviewCache *cache = rig.preview()->previewCache();
         QVERIFY(cache);
         QVERIFY(cache->waitForIdle(kIdleTimeoutMs));
     }
@@ -91,7 +77,7 @@ private Q_SLOTS:
                 + "\n[Options]\nUse Targets=1\n[Targets]\nTarget 1 Name=One\nTarget 1 Directory="
                 + target.toUtf8() + "\n"));
         QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(800, 600, 1), "jpg"));
-        QVERIFY(writeImage(rig.picture("b.jpg"), makeTestImage(600, 800, 2), "jpg", true));
+        QVERIFY(writeImage(rig.picture("b.jpg"), makeTestImage(600, 800, 2), "jpg", true, 327680));
         QVERIFY(writeImage(rig.picture("c.jpg"), makeTestImage(640, 480, 3), "jpg"));
         rig.start();
         TMainForm *form = rig.form();
@@ -99,36 +85,36 @@ private Q_SLOTS:
         form->targets().setMoveFiles(byMove);
 
         // The first picture was not read ahead: it decodes with the busy state.
-        BusyWatcher first(form);
+        WidgetChanges first;
+        watchBusyState(first, rig);
         QVERIFY(rig.select("a.jpg"));
-        QVERIFY(!form->PMultiImage1->shownFromReadAhead());
+        QVERIFY(!rig.preview()->shownFromReadAhead());
         QVERIFY(!gReports.empty());
         QCOMPARE(gReports.back(), 100);
         QVERIFY(first.seen.contains(QStringLiteral("Gauge1 shown")));
-        QVERIFY(first.seen.contains(QStringLiteral("Delete disabled")));
+        QVERIFY(first.seen.contains(QStringLiteral("Delete-")));
         QVERIFY(!form->isBusy());
 
         waitForReadAhead(rig);
         gReports.clear();
-        BusyWatcher next(form);
+        WidgetChanges next;
+        watchBusyState(next, rig);
         rig.list()->setFocus();
         if (byMove) {
-            const QRect cell = form->StringGrid1->visualRect(form->StringGrid1->model()->index(0, 0));
-            QTest::mouseClick(form->StringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+            rig.clickTarget(0);
             QCOMPARE(rig.filesIn(target), QStringList { "a.jpg" });
         } else {
             QTest::keyClick(rig.list(), Qt::Key_Delete);
         }
         QCOMPARE(rig.filesIn(rig.pics), QStringList({ "b.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
-        QVERIFY(form->PMultiImage1->shownFromReadAhead());
+        QVERIFY(rig.preview()->shownFromReadAhead());
         QVERIFY(gReports.empty());
         QCOMPARE(next.seen, QStringList());
-        const qint64 size = QFileInfo(rig.picture("b.jpg")).size();
-        QCOMPARE(form->PMultiImage1->info(), (imaging::ImageInfo { 600, 800, size }));
-        QCOMPARE(form->Label2->text(), QStringLiteral("Image size        : %1 k").arg(size / 1024));
-        QCOMPARE(form->Label3->text(), QStringLiteral("Image resolution: 600 x 800"));
-        QCOMPARE(form->PMultiImage1->picture().size(), QSize(141, 188));
+        QCOMPARE(rig.preview()->info(), (imaging::ImageInfo { 600, 800, 327680 }));
+        QCOMPARE(rig.label("Label2")->text(), QStringLiteral("Image size        : 320 k"));
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 600 x 800"));
+        QCOMPARE(rig.preview()->picture().size(), QSize(141, 188));
     }
 
     void pressQueuedWithTheDecisionDoesNotActOnTheNextPicture_data()
@@ -150,7 +136,7 @@ private Q_SLOTS:
         // The second press was made before b could be seen.
         QApplication::postEvent(rig.list(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
         if (byButton) {
-            QPushButton *button = rig.form()->Delete;
+            auto *button = rig.control<QPushButton>("Delete");
             const QPointF centre = QRectF(button->rect()).center();
             const QPointF global = button->mapToGlobal(centre);
             for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease })
@@ -165,7 +151,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(rig.filesIn(rig.pics), QStringList({ "b.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
-        QVERIFY(rig.form()->PMultiImage1->shownFromReadAhead());
+        QVERIFY(rig.preview()->shownFromReadAhead());
 
         // A press once b shows deletes it.
         QTest::keyClick(rig.list(), Qt::Key_Delete);
@@ -180,7 +166,8 @@ private Q_SLOTS:
         const QString bad = rig.picture("b.jpg");
         QVERIFY(writeImage(bad, makeTestImage(400, 300, 7), "jpg"));
         const QByteArray bytes = readFile(bad);
-        QVERIFY(writeFile(bad, bytes.left(bytes.size() / 2)));
+        QVERIFY(bytes.size() > 20480);
+        QVERIFY(writeFile(bad, bytes.left(20480)));
         rig.start();
         imaging::setProgressCallback(recordProgress);
         QVERIFY(rig.select("a.jpg"));
@@ -195,9 +182,8 @@ private Q_SLOTS:
         QVERIFY(!gReports.empty());
         QCOMPARE(gReports.back(), 100);
         QVERIFY(!rig.form()->isBusy());
-        QVERIFY(rig.form()->Delete->isEnabled());
-        QCOMPARE(rig.form()->Label2->text(),
-            QStringLiteral("Image size        : %1 k").arg(QFileInfo(bad).size() / 1024));
+        QVERIFY(rig.control<QPushButton>("Delete")->isEnabled());
+        QCOMPARE(rig.label("Label2")->text(), QStringLiteral("Image size        : 20 k"));
     }
 };
 

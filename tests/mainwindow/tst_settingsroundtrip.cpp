@@ -69,8 +69,8 @@ private Q_SLOTS:
         TMainForm *form = rig.form();
         QCOMPARE(form->frameGeometry().topLeft(), QPoint(-5, 64));
         QCOMPARE(form->centralWidget()->size(), QSize(523, 300));
-        QVERIFY(form->DeleteOnConvert1->isChecked());
-        QCOMPARE(form->DirectoryListBox1->directory(), rig.pics);
+        QVERIFY(rig.action("DeleteOnConvert1")->isChecked());
+        QCOMPARE(rig.control<controls::DirectoryListBox>("DirectoryListBox1")->directory(), rig.pics);
         QVERIFY(rig.messages.errors.isEmpty());
 
         QTest::keyClick(form, Qt::Key_X, Qt::ControlModifier);
@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         MainFormRig rig({}, false);
         rig.start();
-        rig.form()->Exit1->trigger();
+        rig.action("Exit1")->trigger();
         const QByteArray written = readFile(rig.settingsPath);
         QVERIFY(written.startsWith("[Screen Position]\nTop=100\nLeft=100\n[Options]\nDelete On Convert=0\n"));
         QVERIFY(
@@ -104,15 +104,15 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(other));
         rig.start();
         TMainForm *form = rig.form();
-        QCOMPARE(form->DirectoryListBox1->directory(), rig.pics);
-        QVERIFY(form->DirectoryListBox1->setDirectory(other).result
-            == controls::DirectoryListBox::OpenResult::Opened);
+        auto *dirs = rig.control<controls::DirectoryListBox>("DirectoryListBox1");
+        QCOMPARE(dirs->directory(), rig.pics);
+        QVERIFY(dirs->setDirectory(other).result == controls::DirectoryListBox::OpenResult::Opened);
         // Later activations (coming back from a dialog) leave the folder alone.
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(form, &activate);
         form->hide();
         form->show();
-        QCOMPARE(form->DirectoryListBox1->directory(), other);
+        QCOMPARE(dirs->directory(), other);
         form->close();
         QVERIFY(readFile(rig.settingsPath).contains("Current Directory=" + other.toUtf8() + "\n"));
     }
@@ -123,7 +123,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "/gone\n"));
         rig.start();
         QCOMPARE(rig.messages.errors, QStringList { QStringLiteral("No such file or directory") });
-        QCOMPARE(rig.form()->DirectoryListBox1->directory(), QDir::currentPath());
+        QCOMPARE(
+            rig.control<controls::DirectoryListBox>("DirectoryListBox1")->directory(), QDir::currentPath());
     }
 
     void badTotalIsReportedAndTheRestLoads()

@@ -138,12 +138,22 @@ int main(int argc, char **argv)
     vornet::ProgramWindows windows(vornet::state::SettingsStore::defaultFilePath(), messages, help);
     messages.setParent(windows.mainForm);
     vornet::TMainForm &form = *windows.mainForm;
+    // The main window's controls lie in its client area, where none of its
+    // dialogs (children of it too, reusing names) is.
+    auto *list
+        = form.centralWidget()->findChild<vornet::controls::FileListBox *>(QStringLiteral("FileListBox1"));
+    auto *grid
+        = form.centralWidget()->findChild<vornet::controls::StringGrid *>(QStringLiteral("StringGrid1"));
+    if (!list || !grid) {
+        err() << "the main window has no FileListBox1 or StringGrid1\n";
+        return 1;
+    }
     form.show();
 
     const int index = [&] {
         int found = -1;
         waitFor([&] {
-            found = int(form.FileListBox1->names().indexOf(pictureName));
+            found = int(list->names().indexOf(pictureName));
             return found >= 0;
         });
         return found;
@@ -168,9 +178,9 @@ int main(int argc, char **argv)
 
     int column = -1;
     int row = -1;
-    for (int c = 0; c < form.StringGrid1->columnCount(); ++c)
-        for (int r = 0; r < form.StringGrid1->rowCount(); ++r)
-            if (form.StringGrid1->cellText(c, r) == targetName) {
+    for (int c = 0; c < grid->columnCount(); ++c)
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->cellText(c, r) == targetName) {
                 column = c;
                 row = r;
             }
@@ -179,7 +189,7 @@ int main(int argc, char **argv)
         err() << "no target named " << targetName << " in the grid\n";
         ok = false;
     } else {
-        form.StringGrid1->setCurrentCell(row, column);
+        grid->setCurrentCell(row, column);
         ok &= report(shootDialogOpenedBy([&] { form.StringGrid1Click(); },
                          QStringLiteral("Duplicate Filename Encountered"), duplicate),
             duplicate);

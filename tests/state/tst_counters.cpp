@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/TestRegistry.h"
 #include "state/Counters.h"
-#include "state/Real48.h"
 
 #include <QTest>
 
@@ -41,7 +40,8 @@ private Q_SLOTS:
             QCOMPARE(counters.spaceSavedText(), expected[i]);
         }
         QCOMPARE(counters.totals().TotalFilesDeleted, 3);
-        QCOMPARE(double(counters.totals().TotalSpaceDeleted), (2048.0 + 1023.0 + 1536.0) / 1048576.0);
+        // 4607 bytes in megabytes: 4607 / 2^20, which the 6-byte real holds exactly.
+        QCOMPARE(double(counters.totals().TotalSpaceDeleted), 0.00439357757568359375);
         QCOMPARE(counters.filesDeletedText(), QStringLiteral("Files deleted: 3"));
         // Transfers are untouched by deletions.
         QCOMPARE(counters.kTransferredText(), QStringLiteral("K Transfered: 0 k"));
@@ -91,10 +91,11 @@ private Q_SLOTS:
         vornet::state::LifetimeTotals totals;
         totals.TotalSpaceTransferred = 0.1L;
         counters.setTotals(totals);
-        QVERIFY(counters.totals().TotalSpaceTransferred == vornet::state::real48::round(0.1L));
+        // 0.1 to 40 significant bits: 0xCCCCCCCCCD / 2^43.
+        QVERIFY(counters.totals().TotalSpaceTransferred == 0x1.999999999ap-4L);
         counters.countTransfer(1);
-        QVERIFY(counters.totals().TotalSpaceTransferred
-            == vornet::state::real48::round(vornet::state::real48::round(0.1L) + 1.0L / 1048576.0L));
+        // Plus one byte (2^-20 MB), rounded to 40 bits again.
+        QVERIFY(counters.totals().TotalSpaceTransferred == 0x1.999a99999ap-4L);
     }
 
     void integersWrap()

@@ -141,10 +141,10 @@ private Q_SLOTS:
         QTest::newRow("negative tie") << -(1.0L + ulp / 2) << -(1.0L + ulp);
         QTest::newRow("negative below the tie") << -(1.0L + ulp / 2 - tiny) << -1.0L;
         QTest::newRow("carry into the exponent") << 2.0L - ulp / 2 << 2.0L;
-        QTest::newRow("one tenth") << 0.1L << std::ldexp(std::round(std::ldexp(0.1L, 43)), -43);
+        QTest::newRow("one tenth") << 0.1L << 0x1.999999999ap-4L; // 0xCCCCCCCCCD / 2^43
         QTest::newRow("below the smallest") << std::ldexp(1.0L, -130) << 0.0L;
         QTest::newRow("smallest") << std::ldexp(1.0L, -128) << std::ldexp(1.0L, -128);
-        QTest::newRow("beyond the largest saturates") << std::ldexp(1.0L, 130) << real48::maxValue();
+        QTest::newRow("beyond the largest saturates") << std::ldexp(1.0L, 130) << 0x1.fffffffffep126L;
     }
     void real48Rounding()
     {
