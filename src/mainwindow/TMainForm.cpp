@@ -282,9 +282,10 @@ void TMainForm::createMenu()
         &TMainForm::ExtendedFileFormats1Click);
     UseTargets1
         = addItem(options, QStringLiteral("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
-    // The handlers toggle the marks themselves.
+    // Qt sets the check mark before it calls the handler; the handlers apply
+    // the mark as they find it.
     for (QAction *option : { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1 })
-        option->setCheckable(false);
+        option->setCheckable(true);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     Contents1 = addItem(help, QStringLiteral("Contents"), "Contents1", &TMainForm::Contents1Click);
@@ -594,26 +595,27 @@ void TMainForm::Exit1Click()
 
 void TMainForm::DeleteOnConvert1Click()
 {
-    DeleteOnConvert1->setChecked(!DeleteOnConvert1->isChecked());
+    // The mark is the setting; it is read when the settings are saved.
 }
 
 void TMainForm::ShowStatistics1Click()
 {
-    ShowStatistics1->setChecked(!ShowStatistics1->isChecked());
     applyHeightRule();
 }
 
 void TMainForm::ExtendedFileFormats1Click()
 {
-    if (isBusy())
+    // Refused while a picture decodes: the mark goes back to the mask the
+    // list still shows.
+    if (isBusy()) {
+        ExtendedFileFormats1->setChecked(FileListBox1->mask() == ExtendedMask);
         return;
-    ExtendedFileFormats1->setChecked(!ExtendedFileFormats1->isChecked());
+    }
     applyMaskRule();
 }
 
 void TMainForm::UseTargets1Click()
 {
-    UseTargets1->setChecked(!UseTargets1->isChecked());
     applyWidthRule();
 }
 

@@ -101,7 +101,7 @@ private Q_SLOTS:
         MainFormRig rig;
         rig.start();
         TMainForm *form = rig.form();
-        form->UseTargets1Click();
+        form->UseTargets1->trigger();
         QVERIFY(QTest::qWaitForWindowActive(form));
         const QList<QWidget *> expected { form->DriveComboBox1, form->DirectoryListBox1, form->FileListBox1,
             form->Delete, form->StringGrid1, form->DriveComboBox1 };
@@ -118,14 +118,14 @@ private Q_SLOTS:
         MainFormRig rig;
         rig.start();
         TMainForm *form = rig.form();
-        form->UseTargets1Click();
+        form->UseTargets1->trigger();
         QCOMPARE(form->centralWidget()->size(), QSize(523, 253));
-        form->ShowStatistics1Click();
+        form->ShowStatistics1->trigger();
         QCOMPARE(form->centralWidget()->size(), QSize(523, 300));
         QVERIFY(form->UseTargets1->isChecked() && form->ShowStatistics1->isChecked());
-        form->UseTargets1Click();
+        form->UseTargets1->trigger();
         QCOMPARE(form->centralWidget()->size(), QSize(354, 300));
-        form->ShowStatistics1Click();
+        form->ShowStatistics1->trigger();
         QCOMPARE(form->centralWidget()->size(), QSize(354, 253));
         QVERIFY(!form->UseTargets1->isChecked() && !form->ShowStatistics1->isChecked());
         // The window cannot be resized.
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
         QVERIFY(rig.select("a.jpg"));
         QSignalSpy changes(rig.list(), &controls::FileListBox::selectedFileChanged);
-        rig.form()->ExtendedFileFormats1Click();
+        rig.form()->ExtendedFileFormats1->trigger();
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "b.png" }));
         QCOMPARE(rig.list()->selectedIndex(), -1);
         QCOMPARE(changes.count(), 1);
