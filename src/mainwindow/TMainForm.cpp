@@ -31,7 +31,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 
 namespace vornet {
 
@@ -243,15 +242,6 @@ void TMainForm::createControls()
     connect(DirectoryListBox1, &controls::DirectoryListBox::openFailed, this,
         [this](const QString &errorText) { mMessages.showError(errorText); });
     connect(DriveComboBox1, &controls::DriveComboBox::driveChanged, this, &TMainForm::openDirectory);
-
-    // The Delete button is the window's cancel button: Escape without
-    // modifiers presses it while it is enabled.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (Delete->isEnabled())
-            Delete->click();
-    });
 }
 
 void TMainForm::createMenu()
@@ -704,6 +694,23 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     FormClose();
     event->accept();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *event)
+{
+    // The Delete button is the window's cancel button: Escape without
+    // modifiers presses it while it is enabled. The key is taken here, where
+    // the keys the controls leave alone arrive, not by a window shortcut: Qt
+    // hides a combo box's open list while it asks the list whether it wants
+    // the Escape, and a shortcut tried after that sees no popup and deletes.
+    // A popup is a window of its own, so its keys never come here.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (Delete->isEnabled())
+            Delete->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
