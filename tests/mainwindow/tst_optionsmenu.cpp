@@ -52,22 +52,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QSize>("clientWhenOn");
         QTest::addColumn<QStringList>("namesWhenOn");
+        QTest::addColumn<int>("rereadsAPick");
         QTest::addColumn<QByteArray>("savedOptions");
-        const QStringList narrow { "a.jpg" };
+        const QStringList jpegOnly { "a.jpg" };
         QTest::newRow("Delete On Convert")
-            << "DeleteOnConvert1" << QSize(354, 253) << narrow
+            << "DeleteOnConvert1" << QSize(354, 253) << jpegOnly << 0
             << QByteArray("[Options]\nDelete On Convert=1\nShow Statistics=0\nUse Targets=0\n"
                           "Extended File Formats=0\n");
         QTest::newRow("Show Statistics")
-            << "ShowStatistics1" << QSize(354, 300) << narrow
+            << "ShowStatistics1" << QSize(354, 300) << jpegOnly << 0
             << QByteArray("[Options]\nDelete On Convert=0\nShow Statistics=1\nUse Targets=0\n"
                           "Extended File Formats=0\n");
         QTest::newRow("Extended File Formats")
-            << "ExtendedFileFormats1" << QSize(354, 253) << QStringList { "a.jpg", "b.png" }
+            << "ExtendedFileFormats1" << QSize(354, 253) << QStringList { "a.jpg", "b.png" } << 1
             << QByteArray("[Options]\nDelete On Convert=0\nShow Statistics=0\nUse Targets=0\n"
                           "Extended File Formats=1\n");
         QTest::newRow("Use Targets")
-            << "UseTargets1" << QSize(523, 253) << narrow
+            << "UseTargets1" << QSize(523, 253) << jpegOnly << 0
             << QByteArray("[Options]\nDelete On Convert=0\nShow Statistics=0\nUse Targets=1\n"
                           "Extended File Formats=0\n");
     }
@@ -76,6 +77,7 @@ private Q_SLOTS:
         QFETCH(QString, item);
         QFETCH(QSize, clientWhenOn);
         QFETCH(QStringList, namesWhenOn);
+        QFETCH(int, rereadsAPick);
         QFETCH(QByteArray, savedOptions);
         MainFormRig rig;
         QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(20, 20), "jpg"));
@@ -94,13 +96,13 @@ private Q_SLOTS:
         QVERIFY(action->isChecked());
         QCOMPARE(form->centralWidget()->size(), clientWhenOn);
         QCOMPARE(rig.list()->names(), namesWhenOn);
-        QCOMPARE(rereads.count(), namesWhenOn.size() > 1 ? 1 : 0);
+        QCOMPARE(rereads.count(), rereadsAPick);
 
         QVERIFY2(pickFromOptionsMenu(form, action), "the Options menu did not open and close");
         QVERIFY(!action->isChecked());
         QCOMPARE(form->centralWidget()->size(), QSize(354, 253));
         QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
-        QCOMPARE(rereads.count(), namesWhenOn.size() > 1 ? 2 : 0);
+        QCOMPARE(rereads.count(), 2 * rereadsAPick);
 
         QVERIFY2(pickFromOptionsMenu(form, action), "the Options menu did not open and close");
         QVERIFY(action->isChecked());
