@@ -40,6 +40,7 @@ public:
 
     // Re-reads the current folder when the mask differs from the current one.
     ReadOutcome setMask(const QString &mask);
+    QString mask() const { return mMask.text(); }
 
     // Reads the current folder again; a folder that has vanished fails and
     // the entries stay as they were.

@@ -34,7 +34,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 
 namespace vornet {
 
@@ -273,15 +272,6 @@ void TMainForm::createControls()
     connect(DirectoryListBox1, &controls::DirectoryListBox::openFailed, this,
         [this](const QString &errorText) { mMessages.showError(errorText); });
     connect(DriveComboBox1, &controls::DriveComboBox::driveChanged, this, &TMainForm::openDirectory);
-
-    // The Delete button is the window's cancel button: Escape without
-    // modifiers presses it while it is enabled.
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (Delete->isEnabled())
-            Delete->click();
-    });
 }
 
 void TMainForm::createMenu()
@@ -312,9 +302,10 @@ void TMainForm::createMenu()
         &TMainForm::ExtendedFileFormats1Click);
     UseTargets1
         = addItem(options, QStringLiteral("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
-    // The handlers toggle the marks themselves.
+    // Qt sets the check mark before it calls the handler; the handlers apply
+    // the mark as they find it.
     for (QAction *option : { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1 })
-        option->setCheckable(false);
+        option->setCheckable(true);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     Contents1 = addItem(help, QStringLiteral("Contents"), "Contents1", &TMainForm::Contents1Click);
@@ -642,26 +633,27 @@ void TMainForm::Exit1Click()
 
 void TMainForm::DeleteOnConvert1Click()
 {
-    DeleteOnConvert1->setChecked(!DeleteOnConvert1->isChecked());
+    // The mark is the setting; it is read when the settings are saved.
 }
 
 void TMainForm::ShowStatistics1Click()
 {
-    ShowStatistics1->setChecked(!ShowStatistics1->isChecked());
     applyHeightRule();
 }
 
 void TMainForm::ExtendedFileFormats1Click()
 {
-    if (isBusy())
+    // Refused while a picture decodes: the mark goes back to the mask the
+    // list still shows.
+    if (isBusy()) {
+        ExtendedFileFormats1->setChecked(FileListBox1->mask() == ExtendedMask);
         return;
-    ExtendedFileFormats1->setChecked(!ExtendedFileFormats1->isChecked());
+    }
     applyMaskRule();
 }
 
 void TMainForm::UseTargets1Click()
 {
-    UseTargets1->setChecked(!UseTargets1->isChecked());
     applyWidthRule();
 }
 
@@ -750,6 +742,23 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     FormClose();
     event->accept();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *event)
+{
+    // The Delete button is the window's cancel button: Escape without
+    // modifiers presses it while it is enabled. The key is taken here, where
+    // the keys the controls leave alone arrive, not by a window shortcut: Qt
+    // hides a combo box's open list while it asks the list whether it wants
+    // the Escape, and a shortcut tried after that sees no popup and deletes.
+    // A popup is a window of its own, so its keys never come here.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (Delete->isEnabled())
+            Delete->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TMainForm::showEvent(QShowEvent *event)

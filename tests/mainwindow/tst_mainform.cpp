@@ -89,7 +89,7 @@ private Q_SLOTS:
         MainFormRig rig;
         rig.start();
         TMainForm *form = rig.form();
-        form->UseTargets1Click();
+        rig.action("UseTargets1")->trigger();
         QVERIFY(QTest::qWaitForWindowActive(form));
         const QStringList expected { "DriveComboBox1", "DirectoryListBox1", "FileListBox1", "Delete",
             "StringGrid1", "DriveComboBox1" };
@@ -107,14 +107,14 @@ private Q_SLOTS:
         MainFormRig rig;
         rig.start();
         TMainForm *form = rig.form();
-        form->UseTargets1Click();
+        rig.action("UseTargets1")->trigger();
         QCOMPARE(form->centralWidget()->size(), QSize(523, 253));
-        form->ShowStatistics1Click();
+        rig.action("ShowStatistics1")->trigger();
         QCOMPARE(form->centralWidget()->size(), QSize(523, 300));
         QVERIFY(rig.action("UseTargets1")->isChecked() && rig.action("ShowStatistics1")->isChecked());
-        form->UseTargets1Click();
+        rig.action("UseTargets1")->trigger();
         QCOMPARE(form->centralWidget()->size(), QSize(354, 300));
-        form->ShowStatistics1Click();
+        rig.action("ShowStatistics1")->trigger();
         QCOMPARE(form->centralWidget()->size(), QSize(354, 253));
         QVERIFY(!rig.action("UseTargets1")->isChecked() && !rig.action("ShowStatistics1")->isChecked());
         // The window cannot be resized.
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
         QVERIFY(rig.select("a.jpg"));
         QSignalSpy changes(rig.list(), &controls::FileListBox::selectedFileChanged);
-        rig.form()->ExtendedFileFormats1Click();
+        rig.action("ExtendedFileFormats1")->trigger();
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "b.png" }));
         QCOMPARE(rig.list()->selectedIndex(), -1);
         QCOMPARE(changes.count(), 1);

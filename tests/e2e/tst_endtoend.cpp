@@ -1,0 +1,875 @@
+// SPDX-License-Identifier: MIT
+// A user's session with the built program, on an X server of the test's own:
+// the options turned on from the menu, two targets set up in Relocation Setup,
+// a picture filed by a click on a target, one duplicate renamed and one
+// overwritten, a picture deleted with Del and one with Escape, the volume
+// list and a menu closed with Escape, Ctrl+X, and a second start. xdotool
+// gives every key and click through the X server (XTEST), so the input takes
+// the path a user's does: focus, popups, shortcuts, modal dialogs. Then every
+// file on disk and the settings file are checked.
+//
+// No window manager runs, so a window has no frame and its X geometry is the
+// Qt window's. The test waits only for what it can see (windows, their sizes,
+// the colour of the preview, files on disk), with timeouts meant for a
+// sanitizer build on a busy machine; a timing is never a result.
+#include "common/Fixtures.h"
+#include "common/TestRegistry.h"
+
+#include <QColor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <signal.h>
+#include <sys/prctl.h>
+
+using namespace vornet::test;
+
+namespace {
+
+// The longest wait for any one thing to happen: the program may run with
+// sanitizers, on a machine busy with the other tests.
+constexpr int StepTimeoutMs = 30000;
+constexpr int ToolTimeoutMs = 20000;
+
+const QString MainWindowTitle = QStringLiteral("^Vornet 1\\.25e-32$");
+const QString RelocationSetupTitle = QStringLiteral("^Relocation Setup$");
+const QString DuplicateTitle = QStringLiteral("^Duplicate Filename Encountered$");
+
+// The main window's client sizes (TMainForm): narrow/wide by Use Targets,
+// short/tall by Show Statistics.
+constexpr int NarrowWidth = 354;
+constexpr int WideWidth = 523;
+constexpr int ShortHeight = 253;
+constexpr int TallHeight = 300;
+
+// Where things are, in the main window's client area (the controls'
+// geometry in TMainForm) and in the dialogs (which have no menu bar). Two
+// clicks on one spot in quick succession are a double-click, so a control
+// clicked twice is clicked at two spots well apart.
+constexpr QPoint FirstFileRow(40, 127);
+constexpr QPoint FirstFileRowAgain(100, 127);
+constexpr QPoint VolumeSelector(72, 12);
+constexpr QPoint PreviewCentre(249, 123);
+constexpr QPoint QuietSpot(160, 215); // the preview's black frame: no control
+constexpr QPoint TargetCell1(380, 97);
+constexpr QPoint TargetCell1Again(420, 97);
+constexpr QPoint TargetCell2(477, 97);
+constexpr QPoint SetupCategory1(64, 30);
+constexpr QPoint SetupCatDir1(218, 30);
+constexpr QPoint SetupCategory2(64, 50);
+constexpr QPoint SetupCatDir2(218, 50);
+constexpr QPoint SetupMove(90, 128);
+constexpr QPoint SetupOk(329, 124);
+constexpr QPoint DuplicateRename(114, 210);
+constexpr QPoint DuplicateOverwrite(230, 210);
+constexpr QPoint DuplicateNewName(230, 254);
+constexpr QPoint DuplicateRenameOk(153, 284);
+constexpr int DuplicateShortHeight = 229;
+constexpr int DuplicateTallHeight = 301;
+
+// Every picture in the folder has this length, so that the space totals are
+// exact: 2 deleted = 81920 bytes = 0.078125 MB, 3 filed = 0.1171875 MB.
+constexpr qint64 PictureLength = 40960;
+
+struct Picture
+{
+    const char *name;
+    QColor colour;
+};
+
+const Picture FolderPictures[] = {
+    { "a.jpg", QColor(200, 40, 40) },
+    { "b.jpg", QColor(40, 170, 60) },
+    { "c.jpg", QColor(40, 60, 200) },
+    { "d.jpg", QColor(220, 200, 40) },
+    { "e.jpg", QColor(190, 50, 190) },
+    { "f.jpg", QColor(40, 190, 200) },
+    { "g.jpg", QColor(230, 230, 230) },
+};
+
+QColor colourOf(const char *name)
+{
+    for (const Picture &picture : FolderPictures)
+        if (qstrcmp(picture.name, name) == 0)
+            return picture.colour;
+    return {};
+}
+
+bool closeTo(const QColor &a, const QColor &b)
+{
+    constexpr int tolerance = 40; // JPEG and the preview's scaling move a flat colour a little
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(const QColor &c)
+{
+    return c.isValid() ? QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue())
+                       : QStringLiteral("nothing");
+}
+
+QImage flatPicture(const QColor &colour)
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A child of the test dies with it, even when the test itself is killed.
+void dieWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+void stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+}
+
+// The sections and keys of an INI file, as text.
+using IniContents = QMap<QString, QMap<QString, QString>>;
+
+IniContents parseIni(const QByteArray &bytes)
+{
+    IniContents contents;
+    QString section;
+    for (const QByteArray &raw : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2);
+            contents[section];
+        } else if (const qsizetype equals = line.indexOf(QLatin1Char('=')); equals > 0) {
+            contents[section][line.left(equals)] = line.mid(equals + 1);
+        }
+    }
+    return contents;
+}
+
+QString describe(const QMap<QString, QString> &keys)
+{
+    QStringList lines;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        lines << it.key() + QLatin1Char('=') + it.value();
+    return lines.join(QStringLiteral("; "));
+}
+
+// Xvfb on a display it chooses itself (-displayfd), so that tests running at
+// the same time never share one. -noreset: a server resets when its last
+// client leaves, and a client that comes while it does can fail to connect;
+// the program's second start comes just after its first run has left. What the server says goes
+// to a log file, which no full pipe can stop.
+class XServer
+{
+public:
+    ~XServer() { stop(); }
+
+    bool start(const QString &program, const QString &logFile, QString *error)
+    {
+        mLogFile = logFile;
+        dieWithTheTest(mProcess);
+        mProcess.setStandardErrorFile(logFile);
+        mProcess.start(program,
+            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-noreset") });
+        if (!mProcess.waitForStarted(StepTimeoutMs)) {
+            *error = QStringLiteral("Xvfb did not start: ") + mProcess.errorString();
+            return false;
+        }
+        QByteArray said;
+        const QDeadlineTimer deadline(StepTimeoutMs);
+        while (!said.contains('\n') && !deadline.hasExpired()
+            && mProcess.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            said += mProcess.readAllStandardOutput();
+        bool isNumber = false;
+        const int number = said.trimmed().toInt(&isNumber);
+        if (!said.contains('\n') || !isNumber) {
+            *error = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(said) + log();
+            return false;
+        }
+        mDisplay = QLatin1Char(':') + QString::number(number);
+        return true;
+    }
+    void stop() { stopProcess(mProcess); }
+    QString display() const { return mDisplay; }
+    QString log() const
+    {
+        return QStringLiteral("\nXvfb %1; it said:\n%2")
+            .arg(mProcess.state() == QProcess::NotRunning ? QStringLiteral("has ended")
+                                                          : QStringLiteral("runs"),
+                QString::fromLocal8Bit(readFile(mLogFile)));
+    }
+
+private:
+    QProcess mProcess;
+    QString mDisplay;
+    QString mLogFile;
+};
+
+// One run of the program; its output goes to a log file, so that it never
+// waits on a full pipe and a sanitizer's report can be shown.
+class ProgramRun
+{
+public:
+    ~ProgramRun() { stopProcess(mProcess); }
+
+    bool start(const QString &program, const QProcessEnvironment &environment, const QString &folder,
+        const QString &logFile)
+    {
+        mLogFile = logFile;
+        dieWithTheTest(mProcess);
+        mProcess.setProcessEnvironment(environment);
+        mProcess.setWorkingDirectory(folder);
+        mProcess.setProcessChannelMode(QProcess::MergedChannels);
+        mProcess.setStandardOutputFile(logFile);
+        mProcess.setStandardInputFile(QProcess::nullDevice());
+        mProcess.start(program, {});
+        return mProcess.waitForStarted(StepTimeoutMs);
+    }
+    qint64 pid() const { return mProcess.processId(); }
+    bool waitForExit() { return mProcess.waitForFinished(StepTimeoutMs); }
+    bool exitedCleanly() const
+    {
+        return mProcess.state() == QProcess::NotRunning && mProcess.exitStatus() == QProcess::NormalExit
+            && mProcess.exitCode() == 0;
+    }
+    QString report() const
+    {
+        return QStringLiteral("exit status %1, code %2; its output:\n%3")
+            .arg(int(mProcess.exitStatus()))
+            .arg(mProcess.exitCode())
+            .arg(QString::fromLocal8Bit(readFile(mLogFile)));
+    }
+
+private:
+    QProcess mProcess;
+    QString mLogFile;
+};
+
+// xdotool and ImageMagick's import on the test's display.
+class Desktop
+{
+public:
+    QString xdotool;
+    QString import;
+    QProcessEnvironment environment;
+
+    // xdotool's output, or a null array when it failed. "search" that finds
+    // nothing fails too; for it that is an empty answer.
+    QByteArray xdo(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(xdotool, arguments);
+        if (!process.waitForFinished(ToolTimeoutMs)) {
+            stopProcess(process);
+            return {};
+        }
+        const QByteArray out = process.readAllStandardOutput();
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return {};
+        return out.isNull() ? QByteArray("") : out;
+    }
+
+    QStringList windows(const QStringList &criteria) const
+    {
+        QStringList found;
+        const QByteArray out
+            = xdo(QStringList { QStringLiteral("search"), QStringLiteral("--onlyvisible") } + criteria);
+        for (const QByteArray &line : out.split('\n'))
+            if (!line.trimmed().isEmpty())
+                found << QString::fromLatin1(line.trimmed());
+        return found;
+    }
+    QString windowNamed(const QString &pattern) const
+    {
+        const QStringList found = windows({ QStringLiteral("--name"), pattern });
+        return found.size() == 1 ? found.first() : QString();
+    }
+    // Every visible window of a process: its windows, dialogs and popups.
+    QStringList windowsOf(qint64 pid) const
+    {
+        return windows({ QStringLiteral("--pid"), QString::number(pid) });
+    }
+
+    QRect geometry(const QString &window) const
+    {
+        QMap<QString, int> values;
+        const QByteArray out
+            = xdo({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window });
+        for (const QByteArray &line : out.split('\n')) {
+            const QList<QByteArray> parts = line.split('=');
+            if (parts.size() == 2)
+                values[QString::fromLatin1(parts[0])] = parts[1].toInt();
+        }
+        if (!values.contains(QStringLiteral("WIDTH")))
+            return {};
+        return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+            values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+    }
+
+    bool click(const QString &window, const QPoint &at) const
+    {
+        return !xdo(
+            { QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
+                QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") })
+                    .isNull();
+    }
+    bool pointAt(const QString &window, const QPoint &at) const
+    {
+        return !xdo({ QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                        QString::number(at.x()), QString::number(at.y()) })
+                    .isNull();
+    }
+    bool focus(const QString &window) const
+    {
+        return !xdo({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window }).isNull();
+    }
+    bool keys(const QStringList &names) const
+    {
+        return !xdo(
+            QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60") } + names)
+                    .isNull();
+    }
+    bool type(const QString &text) const
+    {
+        return !xdo({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text })
+                    .isNull();
+    }
+
+    QImage grab(const QString &window) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(import, { QStringLiteral("-window"), window, QStringLiteral("png:-") });
+        if (!process.waitForFinished(ToolTimeoutMs)) {
+            stopProcess(process);
+            return {};
+        }
+        return QImage::fromData(process.readAllStandardOutput(), "PNG");
+    }
+};
+
+} // namespace
+
+class EndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir mRoot { QDir::tempPath() + QStringLiteral("/vornet-e2e-XXXXXX") };
+    QString mHome, mConfig, mPictures, mKeep, mFamily, mSettings;
+    QMap<QString, QByteArray> mOriginals; // "folder/name" -> bytes as made
+    XServer mX;
+    Desktop mDesktop;
+    std::unique_ptr<ProgramRun> mRun;
+    int mRuns = 0;
+    QString mWindow;
+    int mMenuBarHeight = -1;
+    bool mBroken = false;
+    QElapsedTimer mSession;
+
+    QString listing(const QString &folder) const
+    {
+        return folder + QStringLiteral(": ") + allEntries(folder).join(QStringLiteral(", "));
+    }
+    bool folderHolds(const QString &folder, const QStringList &names) const
+    {
+        return allEntries(folder) == names;
+    }
+    // A point of the main window's client area, in the window: the client
+    // area lies below the menu bar.
+    QPoint client(const QPoint &p) const { return p + QPoint(0, mMenuBarHeight); }
+    QSize clientSize() const
+    {
+        const QRect g = mDesktop.geometry(mWindow);
+        return g.isNull() ? QSize() : QSize(g.width(), g.height() - mMenuBarHeight);
+    }
+    QString clientSizeText() const
+    {
+        const QSize s = clientSize();
+        return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
+    }
+
+    // The main window takes the keys that follow; the pointer rests where it
+    // presses nothing.
+    bool focusMainWindow() const
+    {
+        return mDesktop.pointAt(mWindow, client(QuietSpot)) && mDesktop.focus(mWindow);
+    }
+
+    QColor previewColour() const
+    {
+        const QImage shot = mDesktop.grab(mWindow);
+        const QPoint at = client(PreviewCentre);
+        return shot.valid(at) ? QColor(shot.pixel(at)) : QColor();
+    }
+    // Waits until the preview shows the picture: it is selected and decoded.
+    bool waitForPreviewOf(const char *name, QString *seen) const
+    {
+        const QColor wanted = colourOf(name);
+        QColor last;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                last = previewColour();
+                return closeTo(last, wanted);
+            },
+            StepTimeoutMs);
+        *seen = QStringLiteral("the preview shows %1, %2 is %3")
+                    .arg(describe(last), QLatin1String(name), describe(wanted));
+        return shown;
+    }
+
+    bool waitForPopup(bool open) const
+    {
+        return QTest::qWaitFor(
+            [&] { return (mDesktop.windowsOf(mRun->pid()).size() > 1) == open; }, StepTimeoutMs);
+    }
+    QString waitForWindow(const QString &title) const
+    {
+        QString window;
+        if (!QTest::qWaitFor(
+                [&] {
+                    window = mDesktop.windowNamed(title);
+                    return !window.isEmpty();
+                },
+                StepTimeoutMs))
+            return {};
+        return window;
+    }
+    // The program's windows on the screen, for a message.
+    QString shownWindows() const
+    {
+        QStringList shown;
+        for (const QString &window : mDesktop.windowsOf(mRun->pid())) {
+            const QRect g = mDesktop.geometry(window);
+            shown << QStringLiteral("\"%1\" %2 x %3")
+                         .arg(QString::fromUtf8(
+                             mDesktop.xdo({ QStringLiteral("getwindowname"), window }).trimmed()))
+                         .arg(g.width())
+                         .arg(g.height());
+        }
+        return QStringLiteral("; the program shows ") + shown.join(QStringLiteral(", "));
+    }
+    bool waitForNoWindow(const QString &title) const
+    {
+        return QTest::qWaitFor([&] { return mDesktop.windowNamed(title).isEmpty(); }, StepTimeoutMs);
+    }
+    bool waitForClientSize(const QSize &size) const
+    {
+        return QTest::qWaitFor([&] { return clientSize() == size; }, StepTimeoutMs);
+    }
+    bool waitForFolder(const QString &folder, const QStringList &names) const
+    {
+        return QTest::qWaitFor([&] { return folderHolds(folder, names); }, StepTimeoutMs);
+    }
+    bool sameBytes(const QString &path, const QString &original) const
+    {
+        return mOriginals.contains(original) && readFile(path) == mOriginals.value(original);
+    }
+
+    // A click on a target that holds a file of the selected picture's name:
+    // the duplicate dialog, or nothing when it does not come.
+    QString fileIntoDuplicate(const QPoint &cell) const
+    {
+        if (!mDesktop.click(mWindow, client(cell)))
+            return {};
+        return waitForWindow(DuplicateTitle);
+    }
+
+    // Replaces the text of a dialog's field as a user does: click, select all, type.
+    bool fillField(const QString &dialog, const QPoint &at, const QString &text) const
+    {
+        return mDesktop.click(dialog, at) && mDesktop.keys({ QStringLiteral("ctrl+a") })
+            && mDesktop.type(text);
+    }
+
+    void startProgram()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The suite runs on the offscreen platform; the program here runs on X.
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), mX.display());
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // The controls are found by their geometry in pixels.
+        for (const char *scaling : { "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI" })
+            environment.remove(QLatin1String(scaling));
+        environment.insert(QStringLiteral("HOME"), mHome);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), mConfig);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRoot.filePath(QStringLiteral("runtime")));
+        // The space totals are written with the locale's decimal separator.
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        mRun = std::make_unique<ProgramRun>();
+        ++mRuns;
+        const QString log = mRoot.filePath(QStringLiteral("vornet-run%1.log").arg(mRuns));
+        QVERIFY2(mRun->start(QStringLiteral(VORNET_PROGRAM), environment, mHome, log), VORNET_PROGRAM);
+        mWindow = waitForWindow(MainWindowTitle);
+        QVERIFY2(!mWindow.isEmpty(),
+            qPrintable(QStringLiteral("the main window did not appear; ") + mRun->report() + mX.log()));
+    }
+
+    void closeWithCtrlX()
+    {
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("ctrl+x") }));
+        QVERIFY2(mRun->waitForExit(), "Ctrl+X did not close the program");
+        QVERIFY2(mRun->exitedCleanly(), qPrintable(mRun->report()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mSession.start();
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        mDesktop.xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        mDesktop.import = QStandardPaths::findExecutable(QStringLiteral("import"));
+        if (xvfb.isEmpty())
+            QSKIP("Xvfb is not installed (scripts/deps.sh installs it)");
+        if (mDesktop.xdotool.isEmpty())
+            QSKIP("xdotool is not installed (scripts/deps.sh installs it)");
+        if (mDesktop.import.isEmpty())
+            QSKIP("ImageMagick's import is not installed (scripts/deps.sh installs it)");
+        QVERIFY(QFileInfo(QStringLiteral(VORNET_PROGRAM)).isExecutable());
+
+        QVERIFY(mRoot.isValid());
+        mHome = mRoot.filePath(QStringLiteral("home"));
+        mConfig = mRoot.filePath(QStringLiteral("config"));
+        mPictures = mRoot.filePath(QStringLiteral("Pictures"));
+        mKeep = mRoot.filePath(QStringLiteral("Keep"));
+        mFamily = mRoot.filePath(QStringLiteral("Family"));
+        mSettings = mConfig + QStringLiteral("/VORN32.INI");
+        for (const QString &folder : { mHome, mConfig, mPictures, mKeep, mFamily, mRoot.filePath("runtime") })
+            QVERIFY2(QDir().mkpath(folder), qPrintable(folder));
+        QVERIFY(QFile::setPermissions(mRoot.filePath(QStringLiteral("runtime")),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        for (const Picture &picture : FolderPictures) {
+            const QString path = mPictures + QLatin1Char('/') + QLatin1String(picture.name);
+            QVERIFY2(
+                writeImage(path, flatPicture(picture.colour), "jpg", false, PictureLength), qPrintable(path));
+            QCOMPARE(QFileInfo(path).size(), PictureLength);
+            mOriginals[QStringLiteral("Pictures/") + QLatin1String(picture.name)] = readFile(path);
+        }
+        // Other pictures of the same names wait in the targets.
+        const struct
+        {
+            QString folder, key;
+            QColor colour;
+        } others[] = { { mKeep + QStringLiteral("/b.jpg"), QStringLiteral("Keep/b.jpg"),
+                           QColor(230, 130, 20) },
+            { mFamily + QStringLiteral("/c.jpg"), QStringLiteral("Family/c.jpg"), QColor(90, 90, 90) } };
+        for (const auto &other : others) {
+            QVERIFY2(writeImage(other.folder, flatPicture(other.colour), "jpg"), qPrintable(other.folder));
+            mOriginals[other.key] = readFile(other.folder);
+            QVERIFY(!mOriginals[other.key].isEmpty());
+        }
+        QVERIFY(mOriginals[QStringLiteral("Keep/b.jpg")] != mOriginals[QStringLiteral("Pictures/b.jpg")]);
+        QVERIFY(mOriginals[QStringLiteral("Family/c.jpg")] != mOriginals[QStringLiteral("Pictures/c.jpg")]);
+
+        // The user's starting folder; everything else is done in the window.
+        QVERIFY(writeFile(mSettings, "[Other]\nCurrent Directory=" + mPictures.toUtf8() + "\n"));
+
+        QString error;
+        QVERIFY2(mX.start(xvfb, mRoot.filePath(QStringLiteral("xvfb.log")), &error), qPrintable(error));
+        mDesktop.environment = QProcessEnvironment::systemEnvironment();
+        mDesktop.environment.insert(QStringLiteral("DISPLAY"), mX.display());
+        QVERIFY2(
+            QTest::qWaitFor([&] { return !mDesktop.xdo({ QStringLiteral("getdisplaygeometry") }).isNull(); },
+                StepTimeoutMs),
+            qPrintable(QStringLiteral("the X server takes no clients") + mX.log()));
+    }
+
+    void init()
+    {
+        if (mBroken)
+            QSKIP("an earlier step failed, and this one goes on from where that one should have left off");
+    }
+
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        mBroken = true;
+        // The screen as the failure left it, for the one who reads the log.
+        const QString shot = QDir::current().filePath(
+            QStringLiteral("e2e-failure-%1.png").arg(QLatin1String(QTest::currentTestFunction())));
+        const QImage screen = mDesktop.grab(QStringLiteral("root"));
+        if (!screen.isNull() && screen.save(shot))
+            qInfo("the screen at the failure: %s", qPrintable(shot));
+    }
+
+    void cleanupTestCase()
+    {
+        mRun.reset();
+        mX.stop();
+        qInfo("the session took %.1f s", double(mSession.elapsed()) / 1000.0);
+    }
+
+    void startsNarrowAndShort()
+    {
+        startProgram();
+        if (QTest::currentTestFailed())
+            return;
+        // The window has no frame; its client area is below the menu bar and
+        // is 253 high while Show Statistics is off, so the rest is the menu
+        // bar's height.
+        const QRect geometry = mDesktop.geometry(mWindow);
+        mMenuBarHeight = geometry.height() - ShortHeight;
+        QVERIFY2(geometry.width() == NarrowWidth && mMenuBarHeight > 10 && mMenuBarHeight < 60,
+            qPrintable(QStringLiteral("the first start shows a window of %1 x %2")
+                           .arg(geometry.width())
+                           .arg(geometry.height())));
+    }
+
+    void optionsFromTheMenu()
+    {
+        // Alt+O opens Options on its first item, Delete On Convert.
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("alt+o") }));
+        QVERIFY2(waitForPopup(true), "Alt+O did not open the Options menu");
+        QVERIFY(mDesktop.keys({ QStringLiteral("Down"), QStringLiteral("Return") }));
+        QVERIFY2(waitForClientSize(QSize(NarrowWidth, TallHeight)),
+            qPrintable(QStringLiteral("Options > Show Statistics did not make the window tall: ")
+                + clientSizeText()));
+        QVERIFY2(waitForPopup(false), "the Options menu did not close");
+
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("alt+o") }));
+        QVERIFY2(waitForPopup(true), "Alt+O did not open the Options menu");
+        QVERIFY(mDesktop.keys({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+            QStringLiteral("Return") }));
+        QVERIFY2(waitForClientSize(QSize(WideWidth, TallHeight)),
+            qPrintable(
+                QStringLiteral("Options > Use Targets did not make the window wide: ") + clientSizeText()));
+        QVERIFY2(waitForPopup(false), "the Options menu did not close");
+    }
+
+    void configureTwoTargets()
+    {
+        // File opens on Refresh; Configure Targets... is the next item.
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("alt+f") }));
+        QVERIFY2(waitForPopup(true), "Alt+F did not open the File menu");
+        QVERIFY(mDesktop.keys({ QStringLiteral("Down"), QStringLiteral("Return") }));
+        const QString setup = waitForWindow(RelocationSetupTitle);
+        QVERIFY2(!setup.isEmpty(),
+            qPrintable(QStringLiteral("File > Configure Targets... did not open Relocation Setup")
+                + shownWindows()));
+
+        QVERIFY(fillField(setup, SetupCategory1, QStringLiteral("Keep")));
+        QVERIFY(fillField(setup, SetupCatDir1, mKeep));
+        QVERIFY(fillField(setup, SetupCategory2, QStringLiteral("Family")));
+        QVERIFY(fillField(setup, SetupCatDir2, mFamily));
+        QVERIFY(mDesktop.click(setup, SetupMove));
+        QVERIFY(mDesktop.click(setup, SetupOk));
+        QVERIFY2(waitForNoWindow(RelocationSetupTitle), "OK did not close Relocation Setup");
+    }
+
+    void fileByAClickOnATarget()
+    {
+        QVERIFY(mDesktop.click(mWindow, client(FirstFileRow)));
+        QString seen;
+        QVERIFY2(waitForPreviewOf("a.jpg", &seen), qPrintable("a click on the first file: " + seen));
+        QVERIFY(mDesktop.click(mWindow, client(TargetCell1)));
+        QVERIFY2(waitForFolder(mKeep, { "a.jpg", "b.jpg" }),
+            qPrintable("a click on Keep did not move a.jpg there; " + listing(mKeep)));
+        QVERIFY2(!QFileInfo::exists(mPictures + QStringLiteral("/a.jpg")), qPrintable(listing(mPictures)));
+        QVERIFY2(sameBytes(mKeep + QStringLiteral("/a.jpg"), QStringLiteral("Pictures/a.jpg")),
+            "Keep/a.jpg is not the picture that was filed");
+        // Moving selects the next picture.
+        QVERIFY2(waitForPreviewOf("b.jpg", &seen), qPrintable("after filing a.jpg: " + seen));
+    }
+
+    void duplicateRenamed()
+    {
+        // Keep already holds another b.jpg.
+        const QString dialog = fileIntoDuplicate(TargetCell1Again);
+        QVERIFY2(!dialog.isEmpty(),
+            qPrintable("filing b.jpg into Keep brought up no duplicate dialog" + shownWindows()));
+        QCOMPARE(mDesktop.geometry(dialog).height(), DuplicateShortHeight);
+        QVERIFY(mDesktop.click(dialog, DuplicateRename));
+        QVERIFY2(QTest::qWaitFor([&] { return mDesktop.geometry(dialog).height() == DuplicateTallHeight; },
+                     StepTimeoutMs),
+            "Rename did not show the new name's field");
+        QVERIFY(fillField(dialog, DuplicateNewName, QStringLiteral("renamed.jpg")));
+        QVERIFY(mDesktop.click(dialog, DuplicateRenameOk));
+        QVERIFY2(waitForNoWindow(DuplicateTitle), "the duplicate dialog did not close after Rename");
+        QVERIFY2(waitForFolder(mKeep, { "a.jpg", "b.jpg", "renamed.jpg" }),
+            qPrintable("Rename did not file b.jpg as renamed.jpg; " + listing(mKeep)));
+        QVERIFY2(waitForFolder(mPictures, { "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg" }),
+            qPrintable("Rename did not take b.jpg out of the folder; " + listing(mPictures)));
+        QVERIFY2(sameBytes(mKeep + QStringLiteral("/renamed.jpg"), QStringLiteral("Pictures/b.jpg")),
+            "Keep/renamed.jpg is not the folder's b.jpg");
+        QVERIFY2(sameBytes(mKeep + QStringLiteral("/b.jpg"), QStringLiteral("Keep/b.jpg")),
+            "Rename changed the b.jpg that was already in Keep");
+        QString seen;
+        QVERIFY2(waitForPreviewOf("c.jpg", &seen), qPrintable("after renaming b.jpg: " + seen));
+    }
+
+    void duplicateOverwritten()
+    {
+        // Family already holds another c.jpg.
+        const QString dialog = fileIntoDuplicate(TargetCell2);
+        QVERIFY2(!dialog.isEmpty(),
+            qPrintable("filing c.jpg into Family brought up no duplicate dialog" + shownWindows()));
+        QVERIFY(mDesktop.click(dialog, DuplicateOverwrite));
+        QVERIFY2(waitForNoWindow(DuplicateTitle), "the duplicate dialog did not close after Overwrite");
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return folderHolds(mFamily, { "c.jpg" })
+                             && sameBytes(
+                                 mFamily + QStringLiteral("/c.jpg"), QStringLiteral("Pictures/c.jpg"));
+                     },
+                     StepTimeoutMs),
+            qPrintable("Overwrite did not put the folder's c.jpg in Family's place; " + listing(mFamily)));
+        QVERIFY2(
+            waitForFolder(mPictures, { "d.jpg", "e.jpg", "f.jpg", "g.jpg" }), qPrintable(listing(mPictures)));
+        QString seen;
+        QVERIFY2(waitForPreviewOf("d.jpg", &seen), qPrintable("after overwriting c.jpg: " + seen));
+    }
+
+    void delDeletesInTheFileList()
+    {
+        // A click on the selected d.jpg gives the file list the focus.
+        QVERIFY(mDesktop.click(mWindow, client(FirstFileRowAgain)));
+        QString seen;
+        QVERIFY2(waitForPreviewOf("d.jpg", &seen), qPrintable(seen));
+        QVERIFY(mDesktop.pointAt(mWindow, client(QuietSpot)));
+        QVERIFY(mDesktop.keys({ QStringLiteral("Delete") }));
+        QVERIFY2(waitForFolder(mPictures, { "e.jpg", "f.jpg", "g.jpg" }),
+            qPrintable("Del did not delete d.jpg; " + listing(mPictures)));
+        QVERIFY2(waitForPreviewOf("e.jpg", &seen), qPrintable("after Del: " + seen));
+    }
+
+    void escapeDeletes()
+    {
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
+        QVERIFY2(waitForFolder(mPictures, { "f.jpg", "g.jpg" }),
+            qPrintable("Escape did not delete e.jpg; " + listing(mPictures)));
+        QString seen;
+        QVERIFY2(waitForPreviewOf("f.jpg", &seen), qPrintable("after Escape: " + seen));
+    }
+
+    void escapeThatClosesAPopupDeletesNothing()
+    {
+        // Each popup opened after an Escape shows that the program has handled
+        // that Escape; nothing may be gone then, nor right after the popup closed.
+        const QStringList left { "f.jpg", "g.jpg" };
+        const auto nothingGone = [&](const char *popup) {
+            return QStringLiteral("the Escape that closed %1 deleted a picture; ").arg(QLatin1String(popup))
+                + listing(mPictures);
+        };
+        QVERIFY(mDesktop.click(mWindow, client(VolumeSelector)));
+        QVERIFY2(waitForPopup(true), "a click on the volume selector did not open its list");
+        QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
+        QVERIFY2(waitForPopup(false), "Escape did not close the volume list");
+        QVERIFY2(folderHolds(mPictures, left), qPrintable(nothingGone("the volume list")));
+
+        QVERIFY(mDesktop.keys({ QStringLiteral("alt+Down") }));
+        QVERIFY2(waitForPopup(true),
+            qPrintable("Alt+Down on the volume selector did not open its list; " + listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, left), qPrintable(nothingGone("the volume list")));
+        QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
+        QVERIFY2(waitForPopup(false), "Escape did not close the volume list");
+        QVERIFY2(folderHolds(mPictures, left), qPrintable(nothingGone("the volume list")));
+
+        QVERIFY(mDesktop.keys({ QStringLiteral("alt+o") }));
+        QVERIFY2(
+            waitForPopup(true), qPrintable("Alt+O did not open the Options menu; " + listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, left), qPrintable(nothingGone("the volume list")));
+        QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
+        QVERIFY2(waitForPopup(false), "Escape did not close the Options menu");
+        QVERIFY2(folderHolds(mPictures, left), qPrintable(nothingGone("the Options menu")));
+
+        QVERIFY(mDesktop.keys({ QStringLiteral("alt+f") }));
+        QVERIFY2(waitForPopup(true), qPrintable("Alt+F did not open the File menu; " + listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, left), qPrintable(nothingGone("the Options menu")));
+        QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
+        QVERIFY2(waitForPopup(false), "Escape did not close the File menu");
+        QString seen;
+        QVERIFY2(waitForPreviewOf("f.jpg", &seen), qPrintable("after the popups: " + seen));
+    }
+
+    void ctrlXCloses()
+    {
+        closeWithCtrlX();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }),
+            qPrintable("an Escape that closed a popup deleted a picture; " + listing(mPictures)));
+    }
+
+    void startsAgainWithTheChoices()
+    {
+        startProgram();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitForClientSize(QSize(WideWidth, TallHeight)),
+            qPrintable(
+                "the second start does not show Use Targets and Show Statistics: " + clientSizeText()));
+        closeWithCtrlX();
+    }
+
+    void everyFileOnDisk()
+    {
+        QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }), qPrintable(listing(mPictures)));
+        QVERIFY2(folderHolds(mKeep, { "a.jpg", "b.jpg", "renamed.jpg" }), qPrintable(listing(mKeep)));
+        QVERIFY2(folderHolds(mFamily, { "c.jpg" }), qPrintable(listing(mFamily)));
+        QVERIFY2(folderHolds(mConfig, { "VORN32.INI" }), qPrintable(listing(mConfig)));
+        const struct
+        {
+            QString path, original;
+        } expected[] = {
+            { mPictures + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg") },
+            { mPictures + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg") },
+            { mKeep + QStringLiteral("/a.jpg"), QStringLiteral("Pictures/a.jpg") },
+            { mKeep + QStringLiteral("/b.jpg"), QStringLiteral("Keep/b.jpg") },
+            { mKeep + QStringLiteral("/renamed.jpg"), QStringLiteral("Pictures/b.jpg") },
+            { mFamily + QStringLiteral("/c.jpg"), QStringLiteral("Pictures/c.jpg") },
+        };
+        for (const auto &file : expected)
+            QVERIFY2(sameBytes(file.path, file.original),
+                qPrintable(QStringLiteral("%1 is not %2 as it was made").arg(file.path, file.original)));
+    }
+
+    void settingsFile()
+    {
+        const IniContents ini = parseIni(readFile(mSettings));
+        const QMap<QString, QString> options { { "Delete On Convert", "0" }, { "Show Statistics", "1" },
+            { "Use Targets", "1" }, { "Extended File Formats", "0" } };
+        QVERIFY2(ini.value(QStringLiteral("Options")) == options,
+            qPrintable("[Options] " + describe(ini.value(QStringLiteral("Options")))));
+        const QMap<QString, QString> targets { { "Move Files", "1" }, { "Target 1 Name", "Keep" },
+            { "Target 1 Directory", mKeep }, { "Target 2 Name", "Family" }, { "Target 2 Directory", mFamily },
+            { "Target 3 Name", "None" }, { "Target 3 Directory", "Undefined" }, { "Target 4 Name", "None" },
+            { "Target 4 Directory", "Undefined" } };
+        QVERIFY2(ini.value(QStringLiteral("Targets")) == targets,
+            qPrintable("[Targets] " + describe(ini.value(QStringLiteral("Targets")))));
+        const QMap<QString, QString> statistics { { "Total Files Deleted", "2" },
+            { "Total Space Deleted", "0.078125" }, { "Total Files Transfered", "3" },
+            { "Total Space Transfered", "0.1171875" } };
+        QVERIFY2(ini.value(QStringLiteral("Statistics")) == statistics,
+            qPrintable("[Statistics] " + describe(ini.value(QStringLiteral("Statistics")))));
+        QCOMPARE(ini.value(QStringLiteral("Other")).value(QStringLiteral("Current Directory")), mPictures);
+    }
+};
+
+VORNET_TEST(EndToEndTest)
+#include "tst_endtoend.moc"
