@@ -45,7 +45,7 @@ TBrowser::TBrowser(QWidget *parent)
     DriveComboBox1->installEventFilter(this);
     DirectoryListBox1->installEventFilter(this);
 
-    open(QDir::currentPath());
+    openFolder(QDir::currentPath());
     // The selector is not linked to the list; it only starts out on the
     // list's volume.
     DriveComboBox1->setDirectory(directory().isEmpty() ? QDir::rootPath() : directory());
@@ -59,11 +59,11 @@ QString TBrowser::directory() const
 
 void TBrowser::DriveComboBox1Change()
 {
-    open(DriveComboBox1->drive());
+    openFolder(DriveComboBox1->drive());
     DirectoryListBox1->setFocus();
 }
 
-void TBrowser::open(const QString &path)
+void TBrowser::openFolder(const QString &path)
 {
     const controls::DirectoryListBox::OpenOutcome opened = DirectoryListBox1->setDirectory(path);
     if (opened.result == controls::DirectoryListBox::OpenResult::Failed)

@@ -43,7 +43,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void open(const QString &path);
+    void openFolder(const QString &path);
     void reportOpenFailure(const QString &errorText);
 
     actions::MessageService *mMessages = nullptr;

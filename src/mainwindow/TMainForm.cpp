@@ -333,15 +333,12 @@ void TMainForm::FormCreate()
         onScreen = onScreen || screen->virtualGeometry().intersects(frame);
     move(onScreen ? frame.topLeft() : QPoint(100, 100));
 
-    DeleteOnConvert1->setCheckable(true);
     DeleteOnConvert1->setChecked(s.DeleteOnConvert);
     mCounters.setTotals(s.Totals);
     for (auto [action, on] :
         { std::pair { ShowStatistics1, s.ShowStatistics }, std::pair { UseTargets1, s.UseTargets },
-            std::pair { ExtendedFileFormats1, s.ExtendedFileFormats } }) {
-        action->setCheckable(true);
+            std::pair { ExtendedFileFormats1, s.ExtendedFileFormats } })
         action->setChecked(on);
-    }
     applyMaskRule();
     applyHeightRule();
     applyWidthRule();

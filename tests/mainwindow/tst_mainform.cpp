@@ -422,13 +422,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(writeJpeg(path, 16, 16, true));
             QByteArray bytes = readFile(path);
-            // Patch the frame header (SOF2) to claim 60000 × 60000 pixels.
-            const qsizetype sof = bytes.indexOf("\xff\xc2");
-            QVERIFY(sof > 0);
-            bytes[sof + 5] = char(60000 >> 8);
-            bytes[sof + 6] = char(60000 & 0xff);
-            bytes[sof + 7] = char(60000 >> 8);
-            bytes[sof + 8] = char(60000 & 0xff);
+            QVERIFY(setJpegFrameSize(bytes, 60000, 60000));
             QVERIFY(writeFile(path, bytes));
         }
         QVERIFY(writeJpeg(rig.picture("good.jpg"), 20, 20));
