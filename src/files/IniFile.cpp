@@ -208,8 +208,9 @@ IniFile::SaveOutcome IniFile::save() const
 {
     const QFileInfo info(mFilePath);
     const QString folder = info.absolutePath();
+    errno = 0;
     if (!QDir().mkpath(folder))
-        return { SaveResult::Failed, QStringLiteral("cannot create the folder %1").arg(folder) };
+        return { SaveResult::Failed, systemErrorText(errno != 0 ? errno : EIO) };
 
     QSaveFile file(mFilePath);
     // Unbuffered, so that a failed write shows in write()'s result: Qt 6.4's
