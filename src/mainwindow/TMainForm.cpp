@@ -459,6 +459,11 @@ QString TMainForm::selectedFilePath() const
     return FileListBox1->fullPathOfSelected();
 }
 
+int TMainForm::indexOfFile(const QString &name) const
+{
+    return int(FileListBox1->names().indexOf(name));
+}
+
 QString TMainForm::currentDirectory() const
 {
     return DirectoryListBox1->directory();
