@@ -29,6 +29,13 @@ enum class Path {
     MoveAcross, // filing by move to another file system: the copy, then the delete of the source
 };
 
+const struct
+{
+    Path path;
+    const char *name;
+} Paths[] = { { Path::Delete, "Delete" }, { Path::DuplicateDelete, "duplicate dialog's Delete" },
+    { Path::MoveAcross, "move across file systems" } };
+
 // Lets every call through, but removes a file the way another program would
 // just before the file services delete anything.
 class RemovesBeforeUnlink : public files::FaultInjector
@@ -93,12 +100,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("appearing"); // another file that appears meanwhile
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("selectedAfter");
-        const struct
-        {
-            Path path;
-            const char *name;
-        } paths[] = { { Path::Delete, "Delete" }, { Path::DuplicateDelete, "duplicate dialog's Delete" } };
-        for (const auto &p : paths) {
+        for (const auto &p : Paths) {
+            // A move's source that vanished has a test of its own.
+            if (p.path == Path::MoveAcross)
+                continue;
             QTest::addRow("%s, middle", p.name) << int(p.path) << "b.jpg"
                                                 << "" << QStringList { "a.jpg", "c.jpg" } << "c.jpg";
             QTest::addRow("%s, first", p.name) << int(p.path) << "a.jpg"
@@ -168,13 +173,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("vanishing"); // another file that goes meanwhile
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<int>("indexAfter");
-        const struct
-        {
-            Path path;
-            const char *name;
-        } paths[] = { { Path::Delete, "Delete" }, { Path::DuplicateDelete, "duplicate dialog's Delete" },
-            { Path::MoveAcross, "move across file systems" } };
-        for (const auto &p : paths) {
+        for (const auto &p : Paths) {
             QTest::addRow("%s", p.name) << int(p.path) << ""
                                         << "" << QStringList { "a.jpg", "b.jpg", "c.jpg" } << 1;
             QTest::addRow("%s, a file appeared before it", p.name)
