@@ -43,6 +43,7 @@ void FileActions::DeleteClick()
     const int index = mView.selectedIndex();
     if (!mFiles.deleteFile(path).ok()) {
         mMessages.showWarning(DeleteFailed, Buttons::Ok);
+        reselectAfterFailedDelete(index, fileNamePart(path));
         return;
     }
     mCounters.countDeletion(size);
@@ -53,6 +54,22 @@ void FileActions::DeleteClick()
 void FileActions::ReselectAfterRemoval(int index)
 {
     mView.rereadFileList();
+    selectAfterReread(index);
+}
+
+void FileActions::reselectAfterFailedDelete(int index, const QString &name)
+{
+    // The delete may have failed because another program removed the file:
+    // the list shows what is there. A file still there is found by its name,
+    // as files that came or went meanwhile move it; a vanished one is
+    // followed as after a removal.
+    mView.rereadFileList();
+    const int kept = mView.indexOfFile(name);
+    selectAfterReread(kept >= 0 ? kept : index);
+}
+
+void FileActions::selectAfterReread(int index)
+{
     mView.focusFileList();
     mView.setSelectedIndex(index);
     mView.FileListBox1Change();
@@ -122,7 +139,8 @@ void FileActions::renameInto(const QString &dir)
         return;
     }
     const int index = mView.selectedIndex();
-    finishMove(mFiles.moveFile(mView.selectedFilePath(), joinPath(dir, name)), index, RenameFailed);
+    const QString source = mView.selectedFilePath();
+    finishMove(mFiles.moveFile(source, joinPath(dir, name)), index, source, RenameFailed);
 }
 
 void FileActions::fileInto(const QString &dest)
@@ -137,10 +155,11 @@ void FileActions::fileInto(const QString &dest)
     }
 
     const int index = mView.selectedIndex();
-    finishMove(mFiles.moveFile(source, dest), index, CopyFailed);
+    finishMove(mFiles.moveFile(source, dest), index, source, CopyFailed);
 }
 
-void FileActions::finishMove(const files::FileOutcome &moved, int index, const QString &failure)
+void FileActions::finishMove(
+    const files::FileOutcome &moved, int index, const QString &source, const QString &failure)
 {
     switch (moved.result) {
     case FileResult::Done:
@@ -148,10 +167,10 @@ void FileActions::finishMove(const files::FileOutcome &moved, int index, const Q
         ReselectAfterRemoval(index);
         break;
     case FileResult::SourceKept:
-        // The copy is there, so it counts; the source could not be removed
-        // and stays in the list.
+        // The copy is there, so it counts; the source could not be deleted.
         countTransfer();
         mMessages.showWarning(DeleteFailed, Buttons::Ok);
+        reselectAfterFailedDelete(index, fileNamePart(source));
         break;
     case FileResult::TargetExists:
     case FileResult::Failed:

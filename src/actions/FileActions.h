@@ -29,6 +29,7 @@ public:
         const files::FileServices &files, actions::MessageService &messages, DuplicateResolver &duplicates);
 
     // Deletes the selected file, counts it, and selects the file that followed.
+    // A delete that fails is reported, not counted, and re-reads the list too.
     void DeleteClick();
     // Files the selected file into the slot of the grid's current cell.
     void StringGrid1Click();
@@ -36,11 +37,16 @@ public:
     void ReselectAfterRemoval(int index);
 
 private:
+    // After a delete of the selected file that failed: re-read, focus, keep
+    // the file selected when it is still listed, and preview it.
+    void reselectAfterFailedDelete(int index, const QString &name);
+    void selectAfterReread(int index);
     void resolveDuplicate(const QString &dir, const QString &dest);
     void fileInto(const QString &dest);
     void renameInto(const QString &dir);
     // Counts and reports a move (a filing in move mode, or a rename) by its outcome.
-    void finishMove(const files::FileOutcome &moved, int index, const QString &failure);
+    void finishMove(
+        const files::FileOutcome &moved, int index, const QString &source, const QString &failure);
     void countTransfer();
 
     MainWindowView &mView;

@@ -20,6 +20,8 @@ public:
     virtual void setSelectedIndex(int index) = 0;
     // Folder and name joined by "/"; empty when nothing is selected.
     virtual QString selectedFilePath() const = 0;
+    // The index of the entry of that name (not a path); -1 when it is not listed.
+    virtual int indexOfFile(const QString &name) const = 0;
     // The folder whose files the file list shows.
     virtual QString currentDirectory() const = 0;
     // Re-reads the list from disk; clears the selection and signals a change.

@@ -420,6 +420,11 @@ void TMainForm::applyWidthRule()
     // side; the window manager draws its own frame around this client area.
     mClientWidth = UseTargets1->isChecked() ? StringGrid1->x() + StringGrid1->width() + 8 - 6
                                             : StringGrid1->x() + 4 - 6;
+    // A grid cut off the window would still be a Tab stop whose arrow keys
+    // file into a target the user cannot see. Hidden, it takes no focus and
+    // no input (and gives up the focus it has); shown again, it is back in
+    // its place in the Tab order.
+    StringGrid1->setVisible(UseTargets1->isChecked());
     applyClientSize();
 }
 
@@ -457,6 +462,11 @@ void TMainForm::setSelectedIndex(int index)
 QString TMainForm::selectedFilePath() const
 {
     return FileListBox1->fullPathOfSelected();
+}
+
+int TMainForm::indexOfFile(const QString &name) const
+{
+    return int(FileListBox1->names().indexOf(name));
 }
 
 QString TMainForm::currentDirectory() const

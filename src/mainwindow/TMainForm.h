@@ -70,6 +70,7 @@ public:
     int selectedIndex() const override;
     void setSelectedIndex(int index) override;
     QString selectedFilePath() const override;
+    int indexOfFile(const QString &name) const override;
     QString currentDirectory() const override;
     void rereadFileList() override;
     void focusFileList() override;

@@ -34,6 +34,7 @@ public:
     {
         return selected < 0 ? QString() : actions::joinPath(dir, names[selected]);
     }
+    int indexOfFile(const QString &name) const override { return int(names.indexOf(name)); }
     QString currentDirectory() const override { return dir; }
     void rereadFileList() override
     {
