@@ -119,7 +119,6 @@ private Q_SLOTS:
         QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(20, 20), "jpg"));
         QVERIFY(writeImage(rig.picture("b.png"), makeTestImage(20, 20), "png"));
         rig.start();
-        TMainForm *form = rig.form();
         QVERIFY(TMainForm::LoadProgress(40));
         rig.action("ExtendedFileFormats1")->trigger();
         QVERIFY(!rig.action("ExtendedFileFormats1")->isChecked());
