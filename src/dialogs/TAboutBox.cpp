@@ -51,12 +51,12 @@ TAboutBox::TAboutBox(QWidget *parent)
     GroupBox1 = new QGroupBox(QStringLiteral("Totals "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(0, 73, ClientWidth, 76);
-    setFrameOnCaption(GroupBox1);
     Label1 = makeLabel(GroupBox1, "Label1", QStringLiteral("Drive ? free space:"), 8, 16);
     Label5 = makeLabel(GroupBox1, "Label5", QStringLiteral("Files deleted:"), 8, 40);
     Label6 = makeLabel(GroupBox1, "Label6", QStringLiteral("MB deleted:"), 8, 56);
     Label7 = makeLabel(GroupBox1, "Label7", QStringLiteral("Files transfered:"), 168, 40);
     Label8 = makeLabel(GroupBox1, "Label8", QStringLiteral("MB transfered:"), 168, 56);
+    setFrameOnCaption(GroupBox1);
 
     BitBtn1 = makeBitmapButton(this, "BitBtn1", QStringLiteral("OK"), okGlyph(), QRect(140, 154, 75, 25));
     BitBtn1->setDefault(true);
