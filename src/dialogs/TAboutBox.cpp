@@ -71,9 +71,21 @@ void TAboutBox::fill(const state::Counters &counters, const QString &drive, qint
     setLabelText(Label8, counters.mbTransferredText());
 
     const qint64 freeMB = freeBytes < 0 ? 0 : freeBytes / (1024 * 1024);
-    setLabelText(Label1,
-        QStringLiteral("Drive ") + drive + QStringLiteral(": free space: ") + QString::number(freeMB)
-            + QStringLiteral(" MB"));
+    const QString prefix = QStringLiteral("Drive ");
+    const QString figure = QStringLiteral(": free space: ") + QString::number(freeMB) + QStringLiteral(" MB");
+    const QString line = prefix + drive + figure;
+    setLabelText(Label1, line);
+    // A mount point too long for the line (the frame's width less the
+    // label's margin at each side) loses the middle of its path, so that its
+    // end and the figure stay whole; the tooltip has the whole line.
+    const int room = GroupBox1->width() - 2 * Label1->x();
+    const QFontMetrics metrics = Label1->fontMetrics();
+    int pathRoom = room - metrics.horizontalAdvance(prefix + figure);
+    while (Label1->width() > room && pathRoom > 0) {
+        setLabelText(Label1, prefix + metrics.elidedText(drive, Qt::ElideMiddle, pathRoom) + figure);
+        pathRoom -= Label1->width() - room;
+    }
+    Label1->setToolTip(Label1->text() == line ? QString() : line);
     mLow = freeMB < LowSpaceMB;
     QPalette palette = Label1->palette();
     palette.setColor(
