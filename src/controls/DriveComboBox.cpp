@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "DriveComboBox.h"
 
+#include <QAbstractItemView>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -12,6 +15,10 @@ DriveComboBox::DriveComboBox(QWidget *parent)
     : QComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
+    // The list is as wide as its longest entry, up to the screen; an entry
+    // wider still keeps the start and the end of its path.
+    view()->setTextElideMode(Qt::ElideMiddle);
+    connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
     // Without a mount list the root alone is offered until the next read.
     refresh();
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -40,9 +47,13 @@ void DriveComboBox::fill()
     const QSignalBlocker blocker(this);
     clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon, nullptr, this);
-    for (const QString &point : points)
+    for (const QString &point : points) {
         addItem(icon, point);
+        setItemData(count() - 1, point, Qt::ToolTipRole);
+    }
     setCurrentIndex(findText(mDrive, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    // Signals are blocked here, so the tooltip does not follow by itself.
+    setToolTip(currentText());
 }
 
 files::MountTable::ReadOutcome DriveComboBox::setDirectory(const QString &path)
@@ -59,6 +70,38 @@ void DriveComboBox::showPopup()
     // A mount list that cannot be read drops down as it was last.
     refresh();
     QComboBox::showPopup();
+}
+
+QString DriveComboBox::shownText() const
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return elidedToFit(option);
+}
+
+QString DriveComboBox::elidedToFit(const QStyleOptionComboBox &option) const
+{
+    // Where the style draws the label: the edit field, after the icon and
+    // the 4-pixel gap it leaves, less a pixel at each side.
+    const QRect field
+        = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    int room = field.width() - 2;
+    if (!option.currentIcon.isNull())
+        room -= option.iconSize.width() + 4;
+    return option.fontMetrics.elidedText(option.currentText, Qt::ElideMiddle, qMax(room, 0));
+}
+
+void DriveComboBox::paintEvent(QPaintEvent *)
+{
+    // QComboBox::paintEvent, with the label elided: the style would cut it
+    // off at the arrow.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = elidedToFit(option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 } // namespace vornet::controls

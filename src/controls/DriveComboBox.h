@@ -6,12 +6,16 @@
 #include <QComboBox>
 #include <QString>
 
+class QStyleOptionComboBox;
+
 namespace vornet::controls {
 
 // The volume selector: the mounted volumes that hold real files, by mount
 // point, plus the volume of the current folder whatever it is. The mount
 // list is read again each time the list drops down, so volumes that came or
-// went since show as they are.
+// went since show as they are. A mount point too long for the selector has
+// the middle of its path replaced by "…", in the closed selector and in its
+// list, so that its start and end stay readable; its tooltip holds it whole.
 class DriveComboBox : public QComboBox
 {
     Q_OBJECT
@@ -32,12 +36,20 @@ public:
 
     void showPopup() override;
 
+    // The text the closed selector shows: the selected mount point, elided in
+    // the middle when it does not fit.
+    QString shownText() const;
+
 Q_SIGNALS:
     // The user chose a different volume.
     void driveChanged(const QString &mountPoint);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void fill();
+    QString elidedToFit(const QStyleOptionComboBox &option) const;
 
     files::MountTable mTable;
     QString mDrive;

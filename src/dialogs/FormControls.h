@@ -22,7 +22,9 @@ QPushButton *makeBitmapButton(
     QWidget *parent, const char *name, const QString &caption, const QIcon &glyph, const QRect &geometry);
 
 // A group box with its caption on the frame line and the frame up to its
-// top, so that the controls inside sit where the layout puts them.
+// top, so that the controls inside sit where the layout puts them. Call it
+// once the group's controls are in it: this is a style sheet, and a control
+// made under a style sheet takes the application's font, not its parent's.
 void setFrameOnCaption(QGroupBox *group);
 
 } // namespace vornet

@@ -51,12 +51,12 @@ TAboutBox::TAboutBox(QWidget *parent)
     GroupBox1 = new QGroupBox(QStringLiteral("Totals "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(0, 73, ClientWidth, 76);
-    setFrameOnCaption(GroupBox1);
     Label1 = makeLabel(GroupBox1, "Label1", QStringLiteral("Drive ? free space:"), 8, 16);
     Label5 = makeLabel(GroupBox1, "Label5", QStringLiteral("Files deleted:"), 8, 40);
     Label6 = makeLabel(GroupBox1, "Label6", QStringLiteral("MB deleted:"), 8, 56);
     Label7 = makeLabel(GroupBox1, "Label7", QStringLiteral("Files transfered:"), 168, 40);
     Label8 = makeLabel(GroupBox1, "Label8", QStringLiteral("MB transfered:"), 168, 56);
+    setFrameOnCaption(GroupBox1);
 
     BitBtn1 = makeBitmapButton(this, "BitBtn1", QStringLiteral("OK"), okGlyph(), QRect(140, 154, 75, 25));
     BitBtn1->setDefault(true);
@@ -71,9 +71,21 @@ void TAboutBox::fill(const state::Counters &counters, const QString &drive, qint
     setLabelText(Label8, counters.mbTransferredText());
 
     const qint64 freeMB = freeBytes < 0 ? 0 : freeBytes / (1024 * 1024);
-    setLabelText(Label1,
-        QStringLiteral("Drive ") + drive + QStringLiteral(": free space: ") + QString::number(freeMB)
-            + QStringLiteral(" MB"));
+    const QString prefix = QStringLiteral("Drive ");
+    const QString figure = QStringLiteral(": free space: ") + QString::number(freeMB) + QStringLiteral(" MB");
+    const QString line = prefix + drive + figure;
+    setLabelText(Label1, line);
+    // A mount point too long for the line (the frame's width less the
+    // label's margin at each side) loses the middle of its path, so that its
+    // end and the figure stay whole; the tooltip has the whole line.
+    const int room = GroupBox1->width() - 2 * Label1->x();
+    const QFontMetrics metrics = Label1->fontMetrics();
+    int pathRoom = room - metrics.horizontalAdvance(prefix + figure);
+    while (Label1->width() > room && pathRoom > 0) {
+        setLabelText(Label1, prefix + metrics.elidedText(drive, Qt::ElideMiddle, pathRoom) + figure);
+        pathRoom -= Label1->width() - room;
+    }
+    Label1->setToolTip(Label1->text() == line ? QString() : line);
     mLow = freeMB < LowSpaceMB;
     QPalette palette = Label1->palette();
     palette.setColor(

@@ -65,7 +65,6 @@ TRelocSetup::TRelocSetup(const files::FileServices &files, QWidget *parent)
     CopyOrMove = new QGroupBox(QStringLiteral("Copy or Move"), this);
     CopyOrMove->setObjectName(QStringLiteral("CopyOrMove"));
     CopyOrMove->setGeometry(4, 108, 157, 29);
-    setFrameOnCaption(CopyOrMove);
     mCopyOrMoveItems = new QButtonGroup(this);
     // Two columns across the group's width, under its caption.
     const int columnWidth = (CopyOrMove->width() - 16) / 2;
@@ -76,6 +75,7 @@ TRelocSetup::TRelocSetup(const files::FileServices &files, QWidget *parent)
         mCopyOrMoveItems->addButton(radio, item);
     }
     mCopyOrMoveItems->button(0)->setChecked(true);
+    setFrameOnCaption(CopyOrMove);
 
     BitBtn1 = makeBitmapButton(this, "BitBtn1", QStringLiteral("OK"), okGlyph(), QRect(292, 112, 75, 25));
     BitBtn1->setDefault(true);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "HelpWindow.h"
 
+#include "controls/Fonts.h"
 #include "mainwindow/HelpText.h"
 #include "mainwindow/ProgramTexts.h"
 
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -15,6 +17,9 @@ HelpWindow::HelpWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(helpWindowTitle());
+    // The forms' family, a little larger than their 11 pixels for pages of
+    // text. Set here: the window may have no parent to take a font from.
+    setFont(controls::formFont(ReadingPixelSize));
     mBrowser->setObjectName(QStringLiteral("HelpBrowser"));
     // The help has no links that leave the document.
     mBrowser->setOpenExternalLinks(false);
@@ -35,6 +40,17 @@ void HelpWindow::showTopic(const QString &anchor)
     // QTextBrowser keeps an anchor asked for while hidden until it is shown;
     // the window is visible by now, so this scrolls at once.
     mBrowser->scrollToAnchor(anchor);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The text browser leaves Escape alone, so it comes here from it too.
+    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace vornet

@@ -7,11 +7,15 @@ class QTextBrowser;
 
 namespace vornet {
 
-// A plain, non-modal window that shows the program's built-in help.
+// A plain, non-modal window that shows the program's built-in help. Escape
+// closes it.
 class HelpWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // The size of its text, in pixels.
+    static constexpr int ReadingPixelSize = 13;
+
     explicit HelpWindow(QWidget *parent = nullptr);
 
     // Shows the window, brings it to the front and scrolls to the topic.
@@ -19,6 +23,9 @@ public:
     // The anchor last asked for by showTopic().
     QString currentTopic() const { return mCurrentTopic; }
     QTextBrowser *browser() const { return mBrowser; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QTextBrowser *mBrowser;

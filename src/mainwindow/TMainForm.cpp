@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace vornet {
 
@@ -771,8 +772,12 @@ void TMainForm::keyPressEvent(QKeyEvent *event)
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // Some window systems never activate a new window: the first show counts too.
-    FormActivate();
+    // Some window systems never activate a new window: the first show counts
+    // too. The window system shows the window only after this returns, so
+    // the saved folder is opened from the event loop: an error about it then
+    // comes up over the main window, not before it with nothing behind.
+    if (!mActivated)
+        QTimer::singleShot(0, this, &TMainForm::FormActivate);
 }
 
 bool TMainForm::event(QEvent *event)
