@@ -36,6 +36,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 namespace vornet {
 
 namespace {
@@ -348,7 +350,7 @@ void TMainForm::FormCreate()
     showTargetNames();
 
     for (const QString &error : loaded.errors)
-        mMessages.showError(error);
+        reportError(error);
 }
 
 void TMainForm::FormActivate()
@@ -356,6 +358,8 @@ void TMainForm::FormActivate()
     if (mActivated)
         return;
     mActivated = true;
+    for (const QString &error : std::exchange(mStartErrors, {}))
+        mMessages.showError(error);
     openDirectory(mStore.savedCurrentDirectory());
 }
 
@@ -382,11 +386,21 @@ void TMainForm::FormClose()
         mMessages.showError(saved.message);
 }
 
+void TMainForm::reportError(const QString &text)
+{
+    // Until the window is on the screen an error box would stand alone, with
+    // nothing behind it to say whose it is: it waits for the first showing.
+    if (mActivated)
+        mMessages.showError(text);
+    else
+        mStartErrors << text;
+}
+
 void TMainForm::openDirectory(const QString &path)
 {
     const controls::DirectoryListBox::OpenOutcome opened = DirectoryListBox1->setDirectory(path);
     if (opened.result == controls::DirectoryListBox::OpenResult::Failed)
-        mMessages.showError(opened.errorText);
+        reportError(opened.errorText);
     // The selector always shows the volume of the folder the lists are on; a
     // folder just opened has set it already (followDirectory).
     if (opened.result != controls::DirectoryListBox::OpenResult::Opened)
@@ -397,7 +411,7 @@ void TMainForm::followDirectory(const QString &path)
 {
     const controls::FileListBox::ReadOutcome read = FileListBox1->setDirectory(path);
     if (read.result == controls::FileListBox::ReadResult::Failed)
-        mMessages.showError(read.errorText);
+        reportError(read.errorText);
     DriveComboBox1->setDirectory(path);
 }
 
@@ -406,7 +420,7 @@ void TMainForm::applyMaskRule()
     const controls::FileListBox::ReadOutcome read
         = FileListBox1->setMask(ExtendedFileFormats1->isChecked() ? ExtendedMask : NarrowMask);
     if (read.result == controls::FileListBox::ReadResult::Failed)
-        mMessages.showError(read.errorText);
+        reportError(read.errorText);
 }
 
 void TMainForm::applyHeightRule()

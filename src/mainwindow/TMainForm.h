@@ -9,6 +9,7 @@
 #include "state/TargetTable.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -129,6 +130,7 @@ private:
     void showSelectedPicture();
     void readAheadAfterSelected();
     void dropInputGivenBeforeThePicture();
+    void reportError(const QString &text);
     void openDirectory(const QString &path);
     void followDirectory(const QString &path);
     void TargetsToDialog();
@@ -149,6 +151,7 @@ private:
     int mClientWidth = NarrowClientWidth;
     int mClientHeight = ShortClientHeight;
     bool mActivated = false;
+    QStringList mStartErrors;
     bool mTerminating = false;
     bool mBusyCursor = false;
 

@@ -71,12 +71,27 @@ private:
     }
 
 private Q_SLOTS:
-    // The error comes once the main window is on the screen, with its text
-    // as before.
+    // Every error of the start (the saved folder, the settings file) comes
+    // once the main window is on the screen, with its text as before.
+    void errorWaitsForTheMainWindow_data()
+    {
+        QTest::addColumn<QByteArray>("settingsText"); // "@" stands for the temporary folder
+        QTest::addColumn<QStringList>("errors");
+        QTest::newRow("saved folder gone") << QByteArray("[Other]\nCurrent Directory=@/gone\n")
+                                           << QStringList { noSuchFolder() };
+        QTest::newRow("bad total in the settings")
+            << QByteArray("[Statistics]\nTotal Space Deleted=1,5\n[Other]\nCurrent Directory=@\n")
+            << QStringList { QStringLiteral("'1,5' is not a valid floating point value") };
+        QTest::newRow("both, the settings first")
+            << QByteArray("[Statistics]\nTotal Space Deleted=1,5\n[Other]\nCurrent Directory=@/gone\n")
+            << QStringList { QStringLiteral("'1,5' is not a valid floating point value"), noSuchFolder() };
+    }
     void errorWaitsForTheMainWindow()
     {
-        const QString settings = settingsWithAVanishedFolder();
-        QVERIFY(!settings.isEmpty());
+        QFETCH(QByteArray, settingsText);
+        QFETCH(QStringList, errors);
+        const QString settings = mTmp.filePath(QStringLiteral("VORN32.INI"));
+        QVERIFY(writeFile(settings, settingsText.replace('@', mTmp.path().toUtf8())));
         WhenShownMessageService messages;
         RecordingHelpService help;
         ProgramWindows windows(settings, messages, help);
@@ -84,12 +99,12 @@ private Q_SLOTS:
         QVERIFY(messages.errors.isEmpty());
         windows.mainForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(windows.mainForm));
-        QTRY_COMPARE(messages.errors, QStringList { noSuchFolder() });
-        QCOMPARE(messages.formOnScreen, QList<bool> { true });
-        // Activations after that do not bring it again.
+        QTRY_COMPARE(messages.errors, errors);
+        QCOMPARE(messages.formOnScreen, QList<bool>(errors.size(), true));
+        // Activations after that do not bring them again.
         windows.mainForm->activateWindow();
         QTest::qWait(50);
-        QCOMPARE(messages.errors.size(), 1);
+        QCOMPARE(messages.errors, errors);
     }
 
     // The real message box: over the main window, which is on the screen.

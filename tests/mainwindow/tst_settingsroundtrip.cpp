@@ -133,8 +133,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(rig.settingsPath,
             "[Statistics]\nTotal Space Deleted=1,5\nTotal Files Deleted=3\n"
             "[Targets]\nTarget 2 Name=Kept\n"));
-        rig.start(false);
-        QCOMPARE(
+        rig.start();
+        QTRY_COMPARE(
             rig.messages.errors, QStringList { QStringLiteral("'1,5' is not a valid floating point value") });
         QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 3);
         QCOMPARE(rig.form()->targets().name(2), QStringLiteral("Kept"));
