@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -35,6 +36,16 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QString localDecimal(const char *number)
+{
+    return QString::fromLatin1(number).replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+}
+
+QByteArray localDecimalBytes(const char *number)
+{
+    return localDecimal(number).toUtf8();
 }
 
 QStringList allEntries(const QString &folder)

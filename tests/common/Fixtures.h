@@ -20,6 +20,12 @@ inline const QString TestTemporaryPrefix = QStringLiteral(".vornet-");
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
+// A number as the user's locale writes it in the settings file and the
+// statistics texts: the literal's decimal point becomes the locale's
+// separator, so that the expected texts hold under any locale.
+QString localDecimal(const char *number);
+QByteArray localDecimalBytes(const char *number);
+
 // Every name in a folder, hidden ones and dangling links included, straight
 // from readdir so that nothing (a ".vornet-….part") can be filtered away; sorted.
 QStringList allEntries(const QString &folder);

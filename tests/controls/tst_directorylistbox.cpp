@@ -3,12 +3,15 @@
 #include "common/TestRegistry.h"
 #include "controls/DirectoryListBox.h"
 #include "controls/ListItemDelegate.h"
+#include "files/SystemError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using vornet::controls::DirectoryListBox;
 using vornet::controls::ListItemDelegate;
@@ -221,7 +224,7 @@ private Q_SLOTS:
             QTest::keyClick(&box, Qt::Key_Return);
         }
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), QStringLiteral("No such file or directory"));
+        QCOMPARE(failed.first().first().toString(), vornet::files::systemErrorText(ENOENT));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(box.directory(), deepest);
         QCOMPARE(texts(box), before);
@@ -230,20 +233,16 @@ private Q_SLOTS:
     void folderThatCannotBeEntered_data()
     {
         QTest::addColumn<QString>("relative"); // to the temporary folder; "" for a relative text
-        QTest::addColumn<QString>("errorText");
-        QTest::newRow("missing") << "missing"
-                                 << "No such file or directory";
-        QTest::newRow("under a missing folder") << "missing/deeper"
-                                                << "No such file or directory";
-        QTest::newRow("a file") << "a/b/c/file.txt"
-                                << "Not a directory";
-        QTest::newRow("relative text") << ""
-                                       << "No such file or directory";
+        QTest::addColumn<int>("error"); // whose system text is reported
+        QTest::newRow("missing") << "missing" << ENOENT;
+        QTest::newRow("under a missing folder") << "missing/deeper" << ENOENT;
+        QTest::newRow("a file") << "a/b/c/file.txt" << ENOTDIR;
+        QTest::newRow("relative text") << "" << ENOENT;
     }
     void folderThatCannotBeEntered()
     {
         QFETCH(QString, relative);
-        QFETCH(QString, errorText);
+        QFETCH(int, error);
         OpenedTree tree;
         QVERIFY(tree.opened);
         DirectoryListBox &box = tree.box;
@@ -255,7 +254,7 @@ private Q_SLOTS:
         const QString path = relative.isEmpty() ? QStringLiteral("a/b") : tree.tmp.filePath(relative);
         const DirectoryListBox::OpenOutcome outcome = box.setDirectory(path);
         QCOMPARE(outcome.result, DirectoryListBox::OpenResult::Failed);
-        QCOMPARE(outcome.errorText, errorText);
+        QCOMPARE(outcome.errorText, vornet::files::systemErrorText(error));
         QCOMPARE(box.directory(), deepest);
         QCOMPARE(texts(box), before);
         QCOMPARE(changed.count(), 0);

@@ -2,6 +2,7 @@
 #include "common/Fixtures.h"
 #include "common/TestRegistry.h"
 #include "controls/FileListBox.h"
+#include "files/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using vornet::controls::FileListBox;
@@ -258,7 +260,7 @@ private Q_SLOTS:
             outcome = box.setDirectory(tmp.filePath(QStringLiteral("missing")));
         }
         QCOMPARE(outcome.result, FileListBox::ReadResult::Failed);
-        QCOMPARE(outcome.errorText, QStringLiteral("No such file or directory"));
+        QCOMPARE(outcome.errorText, vornet::files::systemErrorText(ENOENT));
         QCOMPARE(box.directory(), folder);
         QCOMPARE(box.names(), before);
         QCOMPARE(box.model()->rowCount(), before.size());
@@ -274,7 +276,7 @@ private Q_SLOTS:
         FileListBox box;
         const FileListBox::ReadOutcome outcome = box.setDirectory(tmp.filePath(QStringLiteral("plain.jpg")));
         QCOMPARE(outcome.result, FileListBox::ReadResult::Failed);
-        QCOMPARE(outcome.errorText, QStringLiteral("Not a directory"));
+        QCOMPARE(outcome.errorText, vornet::files::systemErrorText(ENOTDIR));
         QCOMPARE(box.directory(), QString());
         QCOMPARE(box.setDirectory(QStringLiteral("relative/path")).result, FileListBox::ReadResult::Failed);
     }

@@ -127,17 +127,19 @@ private Q_SLOTS:
                     + "\nTarget 2 Name=Print\nTarget 2 Directory=" + print.toUtf8()
                     + "\nTarget 3 Name=None\nTarget 3 Directory=Undefined\n"
                       "Target 4 Name=None\nTarget 4 Directory=Undefined\n",
-                "Total Files Deleted=4\nTotal Space Deleted=1.5\n"
-                "Total Files Transfered=4\nTotal Space Transfered=0.2578125\n"));
+                "Total Files Deleted=4\nTotal Space Deleted=" + localDecimalBytes("1.5")
+                    + "\nTotal Files Transfered=4\nTotal Space Transfered=" + localDecimalBytes("0.2578125")
+                    + "\n"));
 
         // The next start shows the same totals.
         rig.start();
         ModalScript about;
         about.on("AboutBox", [&](QDialog *d) {
             QCOMPARE(child<QLabel>(d, "Label5")->text(), QStringLiteral("Files deleted: 4"));
-            QCOMPARE(child<QLabel>(d, "Label6")->text(), QStringLiteral("MB deleted  : 1.5 MB"));
+            QCOMPARE(child<QLabel>(d, "Label6")->text(), "MB deleted  : " + localDecimal("1.5") + " MB");
             QCOMPARE(child<QLabel>(d, "Label7")->text(), QStringLiteral("Files transfered: 4"));
-            QCOMPARE(child<QLabel>(d, "Label8")->text(), QStringLiteral("MB transfered  : 0.2578 MB"));
+            QCOMPARE(
+                child<QLabel>(d, "Label8")->text(), "MB transfered  : " + localDecimal("0.2578") + " MB");
             QTest::keyClick(d, Qt::Key_Return);
         });
         rig.action("About1")->trigger();

@@ -3,10 +3,13 @@
 
 #include "common/TestRegistry.h"
 #include "controls/DirectoryListBox.h"
+#include "files/SystemError.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace vornet;
 using namespace vornet::test;
@@ -76,11 +79,14 @@ private Q_SLOTS:
         QTest::keyClick(form, Qt::Key_X, Qt::ControlModifier);
         QVERIFY(!form->isVisible());
         // Every value comes back as it was, in the file's own lines; the
-        // integer forms are written plainly and 0.1 as the 6-byte real holds it.
+        // integer forms are written plainly, the reals with the locale's
+        // separator, and 0.1 as the 6-byte real holds it.
         QByteArray expected = original;
         expected.replace("\r\n", "\n");
         expected.replace("Top=0x40", "Top=64");
-        expected.replace("Total Space Transfered=0.1", "Total Space Transfered=0.100000000000023");
+        expected.replace("Total Space Deleted=0.5", "Total Space Deleted=" + localDecimalBytes("0.5"));
+        expected.replace(
+            "Total Space Transfered=0.1", "Total Space Transfered=" + localDecimalBytes("0.100000000000023"));
         QCOMPARE(readFile(rig.settingsPath), expected);
     }
 
@@ -122,7 +128,7 @@ private Q_SLOTS:
         MainFormRig rig;
         QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "/gone\n"));
         rig.start();
-        QCOMPARE(rig.messages.errors, QStringList { QStringLiteral("No such file or directory") });
+        QCOMPARE(rig.messages.errors, QStringList { files::systemErrorText(ENOENT) });
         QCOMPARE(
             rig.control<controls::DirectoryListBox>("DirectoryListBox1")->directory(), QDir::currentPath());
     }
@@ -131,11 +137,11 @@ private Q_SLOTS:
     {
         MainFormRig rig;
         QVERIFY(writeFile(rig.settingsPath,
-            "[Statistics]\nTotal Space Deleted=1,5\nTotal Files Deleted=3\n"
+            "[Statistics]\nTotal Space Deleted=1.5 MB\nTotal Files Deleted=3\n"
             "[Targets]\nTarget 2 Name=Kept\n"));
         rig.start(false);
-        QCOMPARE(
-            rig.messages.errors, QStringList { QStringLiteral("'1,5' is not a valid floating point value") });
+        QCOMPARE(rig.messages.errors,
+            QStringList { QStringLiteral("'1.5 MB' is not a valid floating point value") });
         QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 3);
         QCOMPARE(rig.form()->targets().name(2), QStringLiteral("Kept"));
     }
@@ -174,7 +180,7 @@ private Q_SLOTS:
         rig.stop();
         rig.start(false);
         QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 1);
-        QCOMPARE(rig.form()->counters().mbDeletedText(), QStringLiteral("MB deleted  : 0.0039 MB"));
+        QCOMPARE(rig.form()->counters().mbDeletedText(), "MB deleted  : " + localDecimal("0.0039") + " MB");
     }
 };
 
