@@ -312,7 +312,7 @@ private Q_SLOTS:
         rig.start();
         QVERIFY(rig.select("a.jpg"));
         rig.list()->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(rig.form()) || true);
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
         // Two Del presses arrive together; the second one is handled while b decodes.
         QApplication::postEvent(rig.list(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
         QApplication::postEvent(rig.list(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
