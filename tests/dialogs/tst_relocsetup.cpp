@@ -106,7 +106,8 @@ private Q_SLOTS:
         QVERIFY(writeSizedPng(keep + QStringLiteral("/a.png"), 8, 8, 300));
         rig.start();
         // Relative texts must not be judged against the process's folder.
-        QVERIFY(QDir::setCurrent(rig.tmp.path()));
+        CurrentFolderGuard folder;
+        QVERIFY(folder.enter(rig.tmp.path()));
         const QString root = rig.tmp.path();
         typed.replace(QLatin1Char('@'), root);
         expected.replace(QLatin1Char('@'), root);
@@ -128,7 +129,6 @@ private Q_SLOTS:
             QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
         });
         rig.form()->ConfigureTargets1Click();
-        QVERIFY(QDir::setCurrent(QDir::rootPath()));
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QCOMPARE(rig.form()->targets().TargetDir(2), expected);
     }
@@ -330,9 +330,10 @@ private Q_SLOTS:
         const QString sub = start + QStringLiteral("/sub");
         QVERIFY(QDir().mkpath(sub));
         // The browser opens first on the folder the program was started in.
-        QVERIFY(QDir::setCurrent(start));
+        CurrentFolderGuard folder;
+        QVERIFY(folder.enter(start));
         rig.start();
-        QVERIFY(QDir::setCurrent(QDir::rootPath()));
+        QVERIFY(folder.enter(QDir::rootPath()));
         TBrowser *browser = rig.windows->browser;
         QCOMPARE(browser->directory(), start);
 

@@ -54,10 +54,12 @@ private Q_SLOTS:
         const QByteArray sun = readFile(rig.picture("sun.png"));
         const QByteArray oldSun = readFile(keep + QStringLiteral("/sun.png"));
 
-        // The browser starts on the folder the program was started in.
-        QVERIFY(QDir::setCurrent(rig.tmp.path()));
+        // The browser starts on the folder the program was started in, not
+        // on the one the process stands in later.
+        CurrentFolderGuard folder;
+        QVERIFY(folder.enter(rig.tmp.path()));
         rig.start();
-        QVERIFY(QDir::setCurrent(QDir::rootPath()));
+        QVERIFY(folder.enter(QDir::rootPath()));
 
         // Two targets: one typed (with a trailing "/"), one browsed to.
         ModalScript setup;
