@@ -9,13 +9,14 @@
 // What a user does with the keyboard and the mouse, as real input events.
 namespace vornet::test {
 
-// Types into a field the way a user does: focus it, replace its text. It
-// types over something first, so that even an empty text is an edit.
+// Types into a field the way a user does: click into it, select all and
+// type over it. It types over something first, so that even an empty text
+// is an edit.
 inline void retype(QLineEdit *field, const QString &text)
 {
-    field->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClicks(field, QStringLiteral("x"));
-    field->selectAll();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
 }

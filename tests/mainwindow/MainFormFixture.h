@@ -59,14 +59,19 @@ public:
     controls::ImageView *preview() const { return control<controls::ImageView>("PMultiImage1"); }
     QString picture(const QString &name) const { return pics + QLatin1Char('/') + name; }
 
+    // Selects the picture as a user does, by a click on its row in the file
+    // list (scrolled into view first); the list then has the focus. False
+    // when it is not listed or the click did not select it.
     bool select(const QString &name)
     {
-        const int index = int(list()->names().indexOf(name));
-        if (index < 0)
+        controls::FileListBox *files = list();
+        const int index = int(files->names().indexOf(name));
+        if (index < 0 || !files->isVisible())
             return false;
-        list()->setSelectedIndex(index);
-        form()->FileListBox1Change();
-        return true;
+        const QModelIndex row = files->model()->index(index, 0);
+        files->scrollTo(row);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(row).center());
+        return selectedName() == name;
     }
     QString selectedName() const
     {
