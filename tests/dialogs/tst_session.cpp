@@ -98,9 +98,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(d, "Label1")->text(), QStringLiteral("File size: 4096 bytes"));
             QCOMPARE(child<QLabel>(d, "Label5")->text(), QStringLiteral("File size: 1024 bytes"));
             QTest::mouseClick(child<QPushButton>(d, "Button2"), Qt::LeftButton);
-            auto *newName = child<QLineEdit>(d, "Edit2");
-            newName->setFocus(Qt::MouseFocusReason);
-            QTest::keyClicks(newName, QStringLiteral("sun-2.png"));
+            retype(child<QLineEdit>(d, "Edit2"), QStringLiteral("sun-2.png"));
             QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
         });
         rig.clickTarget(0);
@@ -142,7 +140,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(d, "Label7")->text(), QStringLiteral("Files transfered: 4"));
             QCOMPARE(
                 child<QLabel>(d, "Label8")->text(), "MB transfered  : " + localDecimal("0.2578") + " MB");
-            QTest::keyClick(d, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         rig.action("About1")->trigger();
         QVERIFY2(about.finished(), qPrintable(about.failure()));
