@@ -2,11 +2,14 @@
 #include "MainFormFixture.h"
 
 #include "common/TestRegistry.h"
+#include "common/UserInput.h"
 #include "controls/DirectoryListBox.h"
+#include "dialogs/DialogFixtures.h"
 #include "files/SystemError.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <cerrno>
@@ -76,7 +79,7 @@ private Q_SLOTS:
         QCOMPARE(rig.control<controls::DirectoryListBox>("DirectoryListBox1")->directory(), rig.pics);
         QVERIFY(rig.messages.errors.isEmpty());
 
-        QTest::keyClick(form, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_X, Qt::ControlModifier);
         QVERIFY(!form->isVisible());
         // Every value comes back as it was, in the file's own lines; the
         // integer forms are written plainly, the reals with the locale's
@@ -112,10 +115,14 @@ private Q_SLOTS:
         TMainForm *form = rig.form();
         auto *dirs = rig.control<controls::DirectoryListBox>("DirectoryListBox1");
         QCOMPARE(dirs->directory(), rig.pics);
-        QVERIFY(dirs->setDirectory(other).result == controls::DirectoryListBox::OpenResult::Opened);
+        QVERIFY(browseTo(dirs, other));
         // Later activations (coming back from a dialog) leave the folder alone.
-        QEvent activate(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(form, &activate);
+        ModalScript about;
+        about.on("AboutBox",
+            [](QDialog *d) { QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton); });
+        rig.action("About1")->trigger();
+        QVERIFY2(about.finished(), qPrintable(about.failure()));
+        QVERIFY(activateAgain(form));
         form->hide();
         form->show();
         QCOMPARE(dirs->directory(), other);
@@ -175,7 +182,8 @@ private Q_SLOTS:
         QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(32, 32), "jpg", false, 4096));
         rig.start();
         QVERIFY(rig.select("a.jpg"));
-        rig.form()->DeleteClick();
+        QTest::mouseClick(rig.control<QPushButton>("Delete"), Qt::LeftButton);
+        QVERIFY(rig.filesIn(rig.pics).isEmpty());
         rig.form()->close();
         rig.stop();
         rig.start(false);
