@@ -5,6 +5,7 @@
 #include "controls/ListItemDelegate.h"
 #include "files/SystemError.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -69,12 +70,17 @@ private:
             opened = !deepest.isEmpty()
                 && box.setDirectory(deepest).result == DirectoryListBox::OpenResult::Opened;
         }
-        // Clicks need the rows on the screen.
+        // Clicks need the rows on the screen, keys an active window.
         bool show()
         {
             box.resize(145, 400);
             box.show();
-            return QTest::qWaitForWindowExposed(&box);
+            return QTest::qWaitForWindowActive(&box);
+        }
+        // A click on a row, which only highlights it.
+        void click(int row)
+        {
+            QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.visualItemRect(box.item(row)).center());
         }
 
         QTemporaryDir tmp;
@@ -154,7 +160,7 @@ private Q_SLOTS:
 
         const int beta = rowOf(box, QStringLiteral("beta"));
         QCOMPARE(box.visualItemRect(box.item(beta)).height(), DirectoryListBox::ItemHeight);
-        QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.visualItemRect(box.item(beta)).center());
+        tree.click(beta);
         QCOMPARE(box.currentRow(), beta);
         QCOMPARE(box.directory(), deepest);
         QCOMPARE(events, QStringList());
@@ -178,19 +184,23 @@ private Q_SLOTS:
     {
         OpenedTree tree;
         QVERIFY(tree.opened);
+        QVERIFY(tree.show());
         DirectoryListBox &box = tree.box;
         const QString &deepest = tree.deepest;
         QSignalSpy about(&box, &DirectoryListBox::aboutToOpenByDoubleClick);
         QSignalSpy changed(&box, &DirectoryListBox::directoryChanged);
 
-        box.setCurrentRow(rowOf(box, QStringLiteral("zeta")));
+        // A click highlights the folder and gives the list the focus.
+        tree.click(rowOf(box, QStringLiteral("zeta")));
+        QCOMPARE(QApplication::focusWidget(), &box);
         QCOMPARE(changed.count(), 0);
-        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(box.directory(), deepest + QStringLiteral("/zeta"));
         QCOMPARE(changed.count(), 1);
 
-        QTest::keyClick(&box, Qt::Key_Home);
-        QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QCOMPARE(box.currentRow(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(box.directory(), QStringLiteral("/"));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(about.count(), 0);
@@ -220,8 +230,9 @@ private Q_SLOTS:
         if (byDoubleClick) {
             doubleClickRow(box, rowOf(box, folder));
         } else {
-            box.setCurrentRow(rowOf(box, folder));
-            QTest::keyClick(&box, Qt::Key_Return);
+            tree.click(rowOf(box, folder));
+            QCOMPARE(QApplication::focusWidget(), &box);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.first().first().toString(), vornet::files::systemErrorText(ENOENT));

@@ -4,6 +4,7 @@
 #include "controls/FileListBox.h"
 #include "files/SystemError.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -167,7 +168,7 @@ private Q_SLOTS:
         box.resize(145, 129);
         QCOMPARE(box.setDirectory(tmp.path()).result, FileListBox::ReadResult::Read);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowActive(&box));
         QSignalSpy changed(&box, &FileListBox::selectedFileChanged);
 
         QCOMPARE(box.visualRect(box.model()->index(1, 0)).height(), FileListBox::ItemHeight);
@@ -176,10 +177,11 @@ private Q_SLOTS:
         QCOMPARE(box.selectedIndex(), 2);
         QCOMPARE(changed.count(), 1);
 
-        QTest::keyClick(&box, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), &box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(box.selectedIndex(), 3);
         QCOMPARE(changed.count(), 2);
-        QTest::keyClick(&box, Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(box.selectedIndex(), 2);
         QCOMPARE(changed.count(), 3);
 
@@ -188,7 +190,8 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 4);
         box.clearFocus();
         box.setFocus();
-        QTest::keyClick(&box, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), &box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(box.selectedIndex(), 0);
         QCOMPARE(changed.count(), 5);
     }
