@@ -8,7 +8,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace vornet::state {
@@ -22,10 +21,13 @@ QString formatGeneral(long double value, QChar decimalSeparator)
     if (value == 0.0L || std::isnan(value))
         return QStringLiteral("0");
 
-    // "%.14Le" rounds to 15 significant digits: "d.ddddddddddddddde±x".
+    // 14 digits after the point round to 15 significant digits:
+    // "d.ddddddddddddddde±x". Not printf: it writes the decimal separator of
+    // the C library's numeric locale, which Qt sets from the user's at start.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*Le", SignificantDigits - 1, value);
-    const QString text = QString::fromLatin1(buffer);
+    const std::to_chars_result written = std::to_chars(
+        buffer, buffer + sizeof buffer, value, std::chars_format::scientific, SignificantDigits - 1);
+    const QString text = QString::fromLatin1(buffer, written.ptr - buffer);
     const bool negative = text.startsWith(QLatin1Char('-'));
     const qsizetype ePos = text.indexOf(QLatin1Char('e'));
     QString digits = text.mid(negative ? 1 : 0, ePos - (negative ? 1 : 0));

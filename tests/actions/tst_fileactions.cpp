@@ -145,18 +145,18 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, warning);
         FilingRig rig;
+        CurrentFolderGuard folder;
         QString dir;
-        const QString savedCwd = QDir::currentPath();
         if (kind == QLatin1String("undefined")) {
             dir = QStringLiteral("Undefined");
         } else if (kind == QLatin1String("undefined-folder")) {
             // Even with the process standing in the browsed folder, which holds
             // a folder named "Undefined", the text names no target.
             QVERIFY(QDir(rig.pics).mkdir(QStringLiteral("Undefined")));
-            QVERIFY(QDir::setCurrent(rig.pics));
+            QVERIFY(folder.enter(rig.pics));
             dir = QStringLiteral("Undefined");
         } else if (kind == QLatin1String("relative")) {
-            QVERIFY(QDir::setCurrent(rig.tmp.path()));
+            QVERIFY(folder.enter(rig.tmp.path()));
             dir = QStringLiteral("t2");
         } else if (kind == QLatin1String("missing")) {
             dir = rig.tmp.filePath(QStringLiteral("gone"));
@@ -176,7 +176,6 @@ private Q_SLOTS:
         QVERIFY(rig.view->select(QStringLiteral("b.jpg")));
         const QStringList before = rig.entries(rig.pics);
         rig.clickSlot(3);
-        QDir::setCurrent(savedCwd);
 
         QCOMPARE(rig.messages.warnings, QStringList { warning });
         QCOMPARE(rig.messages.warningButtons.front(),

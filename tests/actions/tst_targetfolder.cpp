@@ -49,11 +49,10 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("my pics")));
         QVERIFY(test::writeFile(dir.filePath(QStringLiteral("file.jpg")), "x"));
         // A relative text names nothing even where the process stands beside it.
-        const QString savedCwd = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(dir.path()));
+        test::CurrentFolderGuard folder;
+        QVERIFY(folder.enter(dir.path()));
         files::FileServices files(test::TestTemporaryPrefix);
         const QString result = NormalizeTargetDir(text.replace(QLatin1Char('@'), dir.path()), files);
-        QDir::setCurrent(savedCwd);
         QCOMPARE(result, expected.replace(QLatin1Char('@'), dir.path()));
     }
 

@@ -4,12 +4,16 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <dirent.h>
 #include <sys/mount.h>
@@ -34,6 +38,16 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+QString localDecimal(const char *number)
+{
+    return QString::fromLatin1(number).replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+}
+
+QByteArray localDecimalBytes(const char *number)
+{
+    return localDecimal(number).toUtf8();
+}
+
 QStringList allEntries(const QString &folder)
 {
     QStringList names;
@@ -48,6 +62,83 @@ QStringList allEntries(const QString &folder)
     ::closedir(dir);
     names.sort();
     return names;
+}
+
+CurrentFolderGuard::CurrentFolderGuard()
+    : mSaved(QDir::currentPath())
+{ }
+
+CurrentFolderGuard::~CurrentFolderGuard()
+{
+    if (!QDir::setCurrent(mSaved) && !QTest::currentTestFailed())
+        QTest::qFail(
+            qPrintable(QStringLiteral("cannot go back to the folder %1").arg(mSaved)), __FILE__, __LINE__);
+}
+
+bool CurrentFolderGuard::enter(const QString &folder)
+{
+    return QDir::setCurrent(folder);
+}
+
+namespace {
+
+const char *const CommaLocaleName = "de_DE.UTF-8";
+
+// A German locale made once for the whole test program, in a folder that
+// lives as long as it; empty, with the reason in why, when none can be made.
+QString madeCommaLocaleFolder(QString &why)
+{
+    static QTemporaryDir folder;
+    static QString error;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        // localedef comes with the C library; its sources with Debian's locales.
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"),
+            { QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                folder.filePath(QLatin1String(CommaLocaleName)) });
+        if (!folder.isValid())
+            error = QStringLiteral("no temporary folder for a locale");
+        else if (!localedef.waitForFinished(60000) || localedef.exitStatus() != QProcess::NormalExit)
+            error = QStringLiteral("localedef did not run: %1").arg(localedef.errorString());
+        else if (!QFileInfo(folder.filePath(QLatin1String(CommaLocaleName))).isDir())
+            error = QStringLiteral("localedef made no German locale: %1")
+                        .arg(QString::fromLocal8Bit(localedef.readAllStandardError()));
+    }
+    why = error;
+    return error.isEmpty() ? folder.path() : QString();
+}
+
+} // namespace
+
+CommaNumericLocale::CommaNumericLocale()
+    : mSavedNumeric(std::setlocale(LC_NUMERIC, nullptr))
+    , mSavedLocalePath(qgetenv("LOCPATH"))
+    , mHadLocalePath(qEnvironmentVariableIsSet("LOCPATH"))
+{
+    auto takeComma = [this] {
+        mSet = std::setlocale(LC_NUMERIC, CommaLocaleName)
+            && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+        return mSet;
+    };
+    if (takeComma())
+        return;
+    const QString made = madeCommaLocaleFolder(mError);
+    if (made.isEmpty())
+        return;
+    qputenv("LOCPATH", QFile::encodeName(made));
+    if (!takeComma())
+        mError = QStringLiteral("the C library does not take the German locale made in %1").arg(made);
+}
+
+CommaNumericLocale::~CommaNumericLocale()
+{
+    if (mHadLocalePath)
+        qputenv("LOCPATH", mSavedLocalePath);
+    else
+        qunsetenv("LOCPATH");
+    std::setlocale(LC_NUMERIC, mSavedNumeric.constData());
 }
 
 QByteArray randomBytes(qsizetype size, quint32 seed)

@@ -20,6 +20,12 @@ inline const QString TestTemporaryPrefix = QStringLiteral(".vornet-");
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
+// A number as the user's locale writes it in the settings file and the
+// statistics texts: the literal's decimal point becomes the locale's
+// separator, so that the expected texts hold under any locale.
+QString localDecimal(const char *number);
+QByteArray localDecimalBytes(const char *number);
+
 // Every name in a folder, hidden ones and dangling links included, straight
 // from readdir so that nothing (a ".vornet-….part") can be filtered away; sorted.
 QStringList allEntries(const QString &folder);
@@ -35,6 +41,50 @@ QImage makeTestImage(int width, int height, quint32 seed = 1);
 // (decoders ignore them) so that a file of an exact length can be made.
 bool writeImage(const QString &path, const QImage &img, const char *format, bool progressive = false,
     qint64 padToSize = 0);
+
+// Makes a folder the process's current one for a test, and makes the folder
+// that was current before it current again when the guard goes: also when a
+// failed check leaves the test early. A folder that cannot be entered, or
+// the old one that cannot be entered again, fails the test.
+class CurrentFolderGuard
+{
+public:
+    CurrentFolderGuard();
+    CurrentFolderGuard(const CurrentFolderGuard &) = delete;
+    CurrentFolderGuard &operator=(const CurrentFolderGuard &) = delete;
+    ~CurrentFolderGuard();
+
+    // False when the folder cannot be made current.
+    bool enter(const QString &folder);
+
+private:
+    QString mSaved;
+};
+
+// The C library's numeric locale set, for one test, to one whose decimal
+// separator is a comma (German), as a user's locale does once Qt has taken it
+// on at start. When the system has no such locale installed, one is made
+// with localedef in a temporary folder, once for the test program.
+// isValid() is false, with the reason in error(), when neither works here;
+// the old numeric locale comes back when this goes.
+class CommaNumericLocale
+{
+public:
+    CommaNumericLocale();
+    CommaNumericLocale(const CommaNumericLocale &) = delete;
+    CommaNumericLocale &operator=(const CommaNumericLocale &) = delete;
+    ~CommaNumericLocale();
+
+    bool isValid() const { return mSet; }
+    QString error() const { return mError; }
+
+private:
+    QByteArray mSavedNumeric;
+    QByteArray mSavedLocalePath;
+    bool mHadLocalePath = false;
+    bool mSet = false;
+    QString mError;
+};
 
 // A file system mounted on a fresh folder for one test, and unmounted when it
 // goes. Needs the right to mount (root in a namespace that allows it);

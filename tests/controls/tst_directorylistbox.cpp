@@ -3,12 +3,16 @@
 #include "common/TestRegistry.h"
 #include "controls/DirectoryListBox.h"
 #include "controls/ListItemDelegate.h"
+#include "files/SystemError.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using vornet::controls::DirectoryListBox;
 using vornet::controls::ListItemDelegate;
@@ -66,12 +70,17 @@ private:
             opened = !deepest.isEmpty()
                 && box.setDirectory(deepest).result == DirectoryListBox::OpenResult::Opened;
         }
-        // Clicks need the rows on the screen.
+        // Clicks need the rows on the screen, keys an active window.
         bool show()
         {
             box.resize(145, 400);
             box.show();
-            return QTest::qWaitForWindowExposed(&box);
+            return QTest::qWaitForWindowActive(&box);
+        }
+        // A click on a row, which only highlights it.
+        void click(int row)
+        {
+            QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.visualItemRect(box.item(row)).center());
         }
 
         QTemporaryDir tmp;
@@ -151,7 +160,7 @@ private Q_SLOTS:
 
         const int beta = rowOf(box, QStringLiteral("beta"));
         QCOMPARE(box.visualItemRect(box.item(beta)).height(), DirectoryListBox::ItemHeight);
-        QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.visualItemRect(box.item(beta)).center());
+        tree.click(beta);
         QCOMPARE(box.currentRow(), beta);
         QCOMPARE(box.directory(), deepest);
         QCOMPARE(events, QStringList());
@@ -175,19 +184,23 @@ private Q_SLOTS:
     {
         OpenedTree tree;
         QVERIFY(tree.opened);
+        QVERIFY(tree.show());
         DirectoryListBox &box = tree.box;
         const QString &deepest = tree.deepest;
         QSignalSpy about(&box, &DirectoryListBox::aboutToOpenByDoubleClick);
         QSignalSpy changed(&box, &DirectoryListBox::directoryChanged);
 
-        box.setCurrentRow(rowOf(box, QStringLiteral("zeta")));
+        // A click highlights the folder and gives the list the focus.
+        tree.click(rowOf(box, QStringLiteral("zeta")));
+        QCOMPARE(QApplication::focusWidget(), &box);
         QCOMPARE(changed.count(), 0);
-        QTest::keyClick(&box, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(box.directory(), deepest + QStringLiteral("/zeta"));
         QCOMPARE(changed.count(), 1);
 
-        QTest::keyClick(&box, Qt::Key_Home);
-        QTest::keyClick(&box, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QCOMPARE(box.currentRow(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(box.directory(), QStringLiteral("/"));
         QCOMPARE(changed.count(), 2);
         QCOMPARE(about.count(), 0);
@@ -217,11 +230,12 @@ private Q_SLOTS:
         if (byDoubleClick) {
             doubleClickRow(box, rowOf(box, folder));
         } else {
-            box.setCurrentRow(rowOf(box, folder));
-            QTest::keyClick(&box, Qt::Key_Return);
+            tree.click(rowOf(box, folder));
+            QCOMPARE(QApplication::focusWidget(), &box);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         }
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(failed.first().first().toString(), QStringLiteral("No such file or directory"));
+        QCOMPARE(failed.first().first().toString(), vornet::files::systemErrorText(ENOENT));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(box.directory(), deepest);
         QCOMPARE(texts(box), before);
@@ -230,20 +244,16 @@ private Q_SLOTS:
     void folderThatCannotBeEntered_data()
     {
         QTest::addColumn<QString>("relative"); // to the temporary folder; "" for a relative text
-        QTest::addColumn<QString>("errorText");
-        QTest::newRow("missing") << "missing"
-                                 << "No such file or directory";
-        QTest::newRow("under a missing folder") << "missing/deeper"
-                                                << "No such file or directory";
-        QTest::newRow("a file") << "a/b/c/file.txt"
-                                << "Not a directory";
-        QTest::newRow("relative text") << ""
-                                       << "No such file or directory";
+        QTest::addColumn<int>("error"); // whose system text is reported
+        QTest::newRow("missing") << "missing" << ENOENT;
+        QTest::newRow("under a missing folder") << "missing/deeper" << ENOENT;
+        QTest::newRow("a file") << "a/b/c/file.txt" << ENOTDIR;
+        QTest::newRow("relative text") << "" << ENOENT;
     }
     void folderThatCannotBeEntered()
     {
         QFETCH(QString, relative);
-        QFETCH(QString, errorText);
+        QFETCH(int, error);
         OpenedTree tree;
         QVERIFY(tree.opened);
         DirectoryListBox &box = tree.box;
@@ -255,7 +265,7 @@ private Q_SLOTS:
         const QString path = relative.isEmpty() ? QStringLiteral("a/b") : tree.tmp.filePath(relative);
         const DirectoryListBox::OpenOutcome outcome = box.setDirectory(path);
         QCOMPARE(outcome.result, DirectoryListBox::OpenResult::Failed);
-        QCOMPARE(outcome.errorText, errorText);
+        QCOMPARE(outcome.errorText, vornet::files::systemErrorText(error));
         QCOMPARE(box.directory(), deepest);
         QCOMPARE(texts(box), before);
         QCOMPARE(changed.count(), 0);

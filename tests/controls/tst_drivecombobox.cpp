@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
 #include "common/TestRegistry.h"
+#include "common/UserInput.h"
 #include "controls/DriveComboBox.h"
 #include "files/MountTable.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -56,10 +58,19 @@ private Q_SLOTS:
         // A choice made with the keys is the user's and is announced.
         combo.setDirectory(mount.path());
         QVERIFY(combo.currentIndex() > 0);
-        QTest::keyClick(&combo, Qt::Key_Home);
+        combo.show();
+        QVERIFY(QTest::qWaitForWindowActive(&combo));
+        QCOMPARE(QApplication::focusWidget(), &combo);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         QCOMPARE(combo.drive(), QStringLiteral("/"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toString(), QStringLiteral("/"));
+
+        // So is one made in the dropped-down list.
+        QVERIFY(chooseFromList(&combo, mountPoint));
+        QCOMPARE(combo.drive(), mountPoint);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().first().toString(), mountPoint);
     }
 };
 

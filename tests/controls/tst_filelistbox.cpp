@@ -2,7 +2,9 @@
 #include "common/Fixtures.h"
 #include "common/TestRegistry.h"
 #include "controls/FileListBox.h"
+#include "files/SystemError.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 using vornet::controls::FileListBox;
@@ -165,7 +168,7 @@ private Q_SLOTS:
         box.resize(145, 129);
         QCOMPARE(box.setDirectory(tmp.path()).result, FileListBox::ReadResult::Read);
         box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(QTest::qWaitForWindowActive(&box));
         QSignalSpy changed(&box, &FileListBox::selectedFileChanged);
 
         QCOMPARE(box.visualRect(box.model()->index(1, 0)).height(), FileListBox::ItemHeight);
@@ -174,10 +177,11 @@ private Q_SLOTS:
         QCOMPARE(box.selectedIndex(), 2);
         QCOMPARE(changed.count(), 1);
 
-        QTest::keyClick(&box, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), &box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(box.selectedIndex(), 3);
         QCOMPARE(changed.count(), 2);
-        QTest::keyClick(&box, Qt::Key_Up);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         QCOMPARE(box.selectedIndex(), 2);
         QCOMPARE(changed.count(), 3);
 
@@ -186,7 +190,8 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 4);
         box.clearFocus();
         box.setFocus();
-        QTest::keyClick(&box, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), &box);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(box.selectedIndex(), 0);
         QCOMPARE(changed.count(), 5);
     }
@@ -258,7 +263,7 @@ private Q_SLOTS:
             outcome = box.setDirectory(tmp.filePath(QStringLiteral("missing")));
         }
         QCOMPARE(outcome.result, FileListBox::ReadResult::Failed);
-        QCOMPARE(outcome.errorText, QStringLiteral("No such file or directory"));
+        QCOMPARE(outcome.errorText, vornet::files::systemErrorText(ENOENT));
         QCOMPARE(box.directory(), folder);
         QCOMPARE(box.names(), before);
         QCOMPARE(box.model()->rowCount(), before.size());
@@ -274,7 +279,7 @@ private Q_SLOTS:
         FileListBox box;
         const FileListBox::ReadOutcome outcome = box.setDirectory(tmp.filePath(QStringLiteral("plain.jpg")));
         QCOMPARE(outcome.result, FileListBox::ReadResult::Failed);
-        QCOMPARE(outcome.errorText, QStringLiteral("Not a directory"));
+        QCOMPARE(outcome.errorText, vornet::files::systemErrorText(ENOTDIR));
         QCOMPARE(box.directory(), QString());
         QCOMPARE(box.setDirectory(QStringLiteral("relative/path")).result, FileListBox::ReadResult::Failed);
     }

@@ -146,7 +146,7 @@ private Q_SLOTS:
                 QStringLiteral("MB deleted  : 123456 MB")); // 1234567.75, cut
             QCOMPARE(child<QLabel>(d, "Label7")->text(), QStringLiteral("Files transfered: 4"));
             QCOMPARE(child<QLabel>(d, "Label8")->text(),
-                QStringLiteral("MB transfered  : 0.0004 MB")); // 0.00048828125, cut
+                "MB transfered  : " + localDecimal("0.0004") + " MB"); // 0.00048828125, cut
             // The figure of a shared disk changes all the time; the tmpfs test
             // above checks it.
             const QString line = child<QLabel>(d, "Label1")->text();

@@ -239,7 +239,7 @@ private Q_SLOTS:
         script.on(window, [&](QDialog *) {
             QTRY_VERIFY_WITH_TIMEOUT(dialog->isActiveWindow(), 5000);
             if (tallForm)
-                static_cast<TOverForm *>(dialog)->Button2Click();
+                QTest::mouseClick(child<QPushButton>(dialog, "Button2"), Qt::LeftButton);
             dialog->findChild<QWidget *>(chain.front())->setFocus(Qt::TabFocusReason);
             for (int i = 1; i < chain.size(); ++i) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -328,15 +328,18 @@ private Q_SLOTS:
         script.on("OverForm", [&](QDialog *) {
             QTest::mouseClick(d.button("Button2"), Qt::LeftButton);
             retype(d.field("Edit2"), QStringLiteral("fresh.png"));
-            QTest::keyClick(d.field("Edit2"), Qt::Key_Return);
-            QTest::keyClick(d.field("Edit2"), Qt::Key_Enter);
-            QTest::keyClick(d.field("Edit2"), Qt::Key_Escape);
-            for (const char *name : { "Button1", "Button2", "Button3", "BitBtn1" }) {
+            QCOMPARE(QApplication::focusWidget(), d.field("Edit2"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            // Tab leads from the field to each button in turn.
+            for (const char *name : { "BitBtn1", "Button1", "Button2", "Button3" }) {
                 QPushButton *button = d.button(name);
                 QVERIFY(!button->isDefault() && !button->autoDefault());
-                button->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(button, Qt::Key_Return);
-                QTest::keyClick(button, Qt::Key_Escape);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), button);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             }
             QVERIFY(f->isVisible());
             QCOMPARE(finished.count(), 0);

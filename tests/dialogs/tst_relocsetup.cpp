@@ -49,7 +49,7 @@ private Q_SLOTS:
             retype(child<QLineEdit>(setup, "Category4"), QStringLiteral("Print"));
             QTest::mouseClick(child<QPushButton>(setup, "BitBtn1"), Qt::LeftButton);
         });
-        form->ConfigureTargets1Click();
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QCOMPARE(rig.grid()->cellText(0, 0), QStringLiteral("Keep"));
         QCOMPARE(rig.grid()->cellText(1, 0), QStringLiteral("  Family  album "));
@@ -67,7 +67,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLineEdit>(setup, "Category2")->text(), QStringLiteral("  Family  album "));
             setup->close();
         });
-        form->ConfigureTargets1Click();
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(again.finished(), qPrintable(again.failure()));
     }
 
@@ -106,7 +106,8 @@ private Q_SLOTS:
         QVERIFY(writeSizedPng(keep + QStringLiteral("/a.png"), 8, 8, 300));
         rig.start();
         // Relative texts must not be judged against the process's folder.
-        QVERIFY(QDir::setCurrent(rig.tmp.path()));
+        CurrentFolderGuard folder;
+        QVERIFY(folder.enter(rig.tmp.path()));
         const QString root = rig.tmp.path();
         typed.replace(QLatin1Char('@'), root);
         expected.replace(QLatin1Char('@'), root);
@@ -116,19 +117,19 @@ private Q_SLOTS:
             auto *field = child<QLineEdit>(d, "CatDir2");
             retype(field, typed);
             QCOMPARE(field->text(), typed); // nothing is checked while typing
+            QCOMPARE(QApplication::focusWidget(), field);
             if (byTab) {
-                QTest::keyClick(field, Qt::Key_Tab);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 QCOMPARE(QApplication::focusWidget(), child<QLineEdit>(d, "Category3"));
             } else {
                 auto *other = child<QLineEdit>(d, "Category1");
                 QTest::mouseClick(other, Qt::LeftButton);
-                other->setFocus(Qt::MouseFocusReason);
+                QCOMPARE(QApplication::focusWidget(), other);
             }
             QCOMPARE(field->text(), expected);
             QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
         });
-        rig.form()->ConfigureTargets1Click();
-        QVERIFY(QDir::setCurrent(QDir::rootPath()));
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QCOMPARE(rig.form()->targets().TargetDir(2), expected);
     }
@@ -136,24 +137,28 @@ private Q_SLOTS:
     void leavingAnUntouchedFieldChecksItToo()
     {
         MainFormRig rig;
-        QVERIFY(writeFile(rig.settingsPath, sessionSettings(rig.pics, { { "Old", "/no/such/folder/" } })));
+        QVERIFY(writeFile(rig.settingsPath,
+            sessionSettings(
+                rig.pics, { { "Old", "/no/such/folder/" }, { "Good", rig.pics + QStringLiteral("/") } })));
         rig.start();
         ModalScript script;
         script.on("RelocSetup", [&](QDialog *d) {
             auto *first = child<QLineEdit>(d, "CatDir1");
-            first->setFocus(Qt::TabFocusReason);
+            QTest::mouseClick(first, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), first);
             QCOMPARE(first->text(), QStringLiteral("/no/such/folder/"));
-            QTest::keyClick(first, Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(first->text(), QStringLiteral("Undefined"));
             // Leaving an untouched field that holds a good folder keeps it.
             auto *second = child<QLineEdit>(d, "CatDir2");
-            second->setText(rig.pics + QStringLiteral("/"));
-            second->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(second, Qt::Key_Backtab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), second);
+            QCOMPARE(second->text(), rig.pics + QStringLiteral("/"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
             QCOMPARE(second->text(), rig.pics);
             d->close();
         });
-        rig.form()->ConfigureTargets1Click();
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QCOMPARE(rig.form()->targets().TargetDir(1), QStringLiteral("Undefined"));
     }
@@ -183,18 +188,23 @@ private Q_SLOTS:
             retype(child<QLineEdit>(d, "CatDir3"), keep + QStringLiteral("/")); // checked before the close
             retype(last, QStringLiteral("/no/such/folder")); // still in the field
             // Escape is no way out: there is no cancel button.
-            QTest::keyClick(last, Qt::Key_Escape);
+            QCOMPARE(QApplication::focusWidget(), last);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             QVERIFY(d->isVisible());
-            if (way == QLatin1String("close"))
+            if (way == QLatin1String("close")) {
                 d->close();
-            else if (way == QLatin1String("enter"))
-                QTest::keyClick(last, Qt::Key_Return);
-            else if (way == QLatin1String("ok"))
+            } else if (way == QLatin1String("enter")) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else if (way == QLatin1String("ok")) {
                 QTest::mouseClick(ok, Qt::LeftButton);
-            else
-                QTest::keyClick(ok, Qt::Key_Space);
+            } else {
+                // Tab leads from the last field to OK.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), ok);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            }
         });
-        rig.form()->ConfigureTargets1Click();
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), result);
@@ -222,7 +232,7 @@ private Q_SLOTS:
             QCOMPARE(setup->copyOrMove(), 1);
             setup->close();
         });
-        form->ConfigureTargets1Click();
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QVERIFY(form->targets().MoveFiles());
 
@@ -234,6 +244,79 @@ private Q_SLOTS:
         rig.stop();
         const QByteArray saved = readFile(rig.settingsPath);
         QVERIFY2(saved.contains("\nMove Files=1\n"), saved.constData());
+    }
+
+    // Each Browse button fills the field of its own row and no other.
+    void eachBrowseButtonFillsItsRow_data()
+    {
+        QTest::addColumn<int>("slot");
+        for (int slot = 1; slot <= 4; ++slot)
+            QTest::addRow("Browse%d", slot) << slot;
+    }
+    void eachBrowseButtonFillsItsRow()
+    {
+        QFETCH(int, slot);
+        MainFormRig rig;
+        const QString other = rig.tmp.filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(other));
+        rig.start();
+        const QByteArray browse = "Browse" + QByteArray::number(slot);
+        ModalScript script;
+        script
+            .on("RelocSetup",
+                [&](QDialog *d) {
+                    QTest::mouseClick(child<QPushButton>(d, browse.constData()), Qt::LeftButton);
+                    QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
+                })
+            .on("Browser", [&](QDialog *d) {
+                QVERIFY(browseTo(child<controls::DirectoryListBox>(d, "DirectoryListBox1"), other));
+                QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
+            });
+        rig.action("ConfigureTargets1")->trigger();
+        QVERIFY2(script.finished(), qPrintable(script.failure()));
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(rig.form()->targets().TargetDir(row), row == slot ? other : QStringLiteral("Undefined"));
+    }
+
+    // A click on Copy or Move chooses it, whichever was chosen before.
+    void copyOrMoveIsTheRadioClicked_data()
+    {
+        QTest::addColumn<bool>("movedBefore");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<int>("item");
+        QTest::newRow("Move after Copy") << false << "Move" << 1;
+        QTest::newRow("Copy after Move") << true << "Copy" << 0;
+        QTest::newRow("Copy again") << false << "Copy" << 0;
+    }
+    void copyOrMoveIsTheRadioClicked()
+    {
+        QFETCH(bool, movedBefore);
+        QFETCH(QString, clicked);
+        QFETCH(int, item);
+        MainFormRig rig;
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
+                + "\n[Targets]\nMove Files=" + (movedBefore ? "1" : "0") + "\n"));
+        rig.start();
+        QCOMPARE(rig.form()->targets().MoveFiles(), movedBefore);
+        ModalScript script;
+        script.on("RelocSetup", [&](QDialog *d) {
+            auto *setup = static_cast<TRelocSetup *>(d);
+            QCOMPARE(setup->copyOrMove(), movedBefore ? 1 : 0);
+            QRadioButton *radio = nullptr;
+            const QList<QRadioButton *> radios
+                = child<QGroupBox>(setup, "CopyOrMove")->findChildren<QRadioButton *>();
+            for (QRadioButton *candidate : radios)
+                radio = candidate->text() == clicked ? candidate : radio;
+            QVERIFY(radio);
+            QTest::mouseClick(radio, Qt::LeftButton);
+            QVERIFY(radio->isChecked());
+            QCOMPARE(setup->copyOrMove(), item);
+            QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
+        });
+        rig.action("ConfigureTargets1")->trigger();
+        QVERIFY2(script.finished(), qPrintable(script.failure()));
+        QCOMPARE(rig.form()->targets().MoveFiles(), item == 1);
     }
 
     void browsingFillsTheField_data()
@@ -269,23 +352,24 @@ private Q_SLOTS:
                 })
             .on("Browser", [&](QDialog *d) {
                 auto *list = child<controls::DirectoryListBox>(d, "DirectoryListBox1");
-                QVERIFY(list->setDirectory(other).result != controls::DirectoryListBox::OpenResult::Failed);
+                QVERIFY(browseTo(list, other));
+                QCOMPARE(QApplication::focusWidget(), list);
                 if (way == QLatin1String("ok")) {
                     QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
                 } else if (way == QLatin1String("enter")) {
                     // Enter is the OK button's, even with another folder highlighted.
-                    list->setFocus();
-                    list->setCurrentRow(0);
-                    QTest::keyClick(list, Qt::Key_Return);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+                    QCOMPARE(list->currentRow(), 0);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 } else if (way == QLatin1String("cancel")) {
                     QTest::mouseClick(child<QPushButton>(d, "BitBtn2"), Qt::LeftButton);
                 } else if (way == QLatin1String("escape")) {
-                    QTest::keyClick(list, Qt::Key_Escape);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 } else {
                     d->close();
                 }
             });
-        rig.form()->ConfigureTargets1Click();
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.at(0).at(0).toInt(), result);
@@ -302,11 +386,13 @@ private Q_SLOTS:
             .on("RelocSetup",
                 [&](QDialog *d) {
                     QTest::mouseClick(child<QPushButton>(d, "Browse4"), Qt::LeftButton);
+                    QVERIFY(activateAgain(d));
                     auto *field = child<QLineEdit>(d, "CatDir4");
                     QCOMPARE(field->text(), QStringLiteral("/"));
                     // Leaving the field keeps the root as it is.
-                    field->setFocus(Qt::TabFocusReason);
-                    QTest::keyClick(field, Qt::Key_Tab);
+                    QTest::mouseClick(field, Qt::LeftButton);
+                    QCOMPARE(QApplication::focusWidget(), field);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                     QCOMPARE(field->text(), QStringLiteral("/"));
                     QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
                 })
@@ -318,7 +404,7 @@ private Q_SLOTS:
                 QCOMPARE(list->directory(), QStringLiteral("/"));
                 QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
             });
-        rig.form()->ConfigureTargets1Click();
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QCOMPARE(rig.form()->targets().TargetDir(4), QStringLiteral("/"));
     }
@@ -330,33 +416,44 @@ private Q_SLOTS:
         const QString sub = start + QStringLiteral("/sub");
         QVERIFY(QDir().mkpath(sub));
         // The browser opens first on the folder the program was started in.
-        QVERIFY(QDir::setCurrent(start));
+        CurrentFolderGuard folder;
+        QVERIFY(folder.enter(start));
         rig.start();
-        QVERIFY(QDir::setCurrent(QDir::rootPath()));
+        QVERIFY(folder.enter(QDir::rootPath()));
         TBrowser *browser = rig.windows->browser;
         QCOMPARE(browser->directory(), start);
 
+        QSignalSpy browserClosed(browser, &QDialog::finished);
         ModalScript script;
-        script.on("Browser", [&](QDialog *d) {
-            auto *b = static_cast<TBrowser *>(d);
-            // Where the window and its controls are.
-            QCOMPARE(b->frameGeometry().topLeft(), TBrowser::DesignPosition);
-            auto *list = child<controls::DirectoryListBox>(b, "DirectoryListBox1");
-            const int row = rowOf(list, sub);
-            QVERIFY(row > 0);
-            openRow(list, row);
-            QCOMPARE(list->directory(), sub);
-            QTest::mouseClick(child<QPushButton>(b, "BitBtn2"), Qt::LeftButton);
-        });
-        QCOMPARE(browser->exec(), 2);
+        script
+            .on("RelocSetup",
+                [&](QDialog *d) {
+                    QTest::mouseClick(child<QPushButton>(d, "Browse1"), Qt::LeftButton);
+                    d->close();
+                })
+            .on("Browser", [&](QDialog *d) {
+                auto *b = static_cast<TBrowser *>(d);
+                // Where the window and its controls are.
+                QCOMPARE(b->frameGeometry().topLeft(), TBrowser::DesignPosition);
+                auto *list = child<controls::DirectoryListBox>(b, "DirectoryListBox1");
+                const int row = rowOf(list, sub);
+                QVERIFY(row > 0);
+                openRow(list, row);
+                QCOMPARE(list->directory(), sub);
+                QTest::mouseClick(child<QPushButton>(b, "BitBtn2"), Qt::LeftButton);
+            });
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(script.finished(), qPrintable(script.failure()));
+        QCOMPARE(browserClosed.count(), 1);
+        QCOMPARE(browserClosed.at(0).at(0).toInt(), 2);
+        QCOMPARE(rig.form()->targets().TargetDir(1), QStringLiteral("Undefined"));
 
         // Opened again for a field that holds another folder: where it was.
         ModalScript again;
         again
             .on("RelocSetup",
                 [&](QDialog *d) {
-                    child<QLineEdit>(d, "CatDir2")->setText(rig.pics);
+                    retype(child<QLineEdit>(d, "CatDir2"), rig.pics);
                     QTest::mouseClick(child<QPushButton>(d, "Browse2"), Qt::LeftButton);
                     d->close();
                 })
@@ -365,7 +462,7 @@ private Q_SLOTS:
                 QCOMPARE(b->directory(), sub);
                 QTest::mouseClick(child<QPushButton>(b, "BitBtn1"), Qt::LeftButton);
             });
-        rig.form()->ConfigureTargets1Click();
+        rig.action("ConfigureTargets1")->trigger();
         QVERIFY2(again.finished(), qPrintable(again.failure()));
         QCOMPARE(rig.form()->targets().TargetDir(2), sub);
     }
@@ -382,25 +479,31 @@ private Q_SLOTS:
         controls::DriveComboBox *drives = child<controls::DriveComboBox>(browser, "DriveComboBox1");
         const QString before = drives->drive();
 
+        QSignalSpy browserClosed(browser, &QDialog::finished);
         ModalScript script;
-        script.on("Browser", [&](QDialog *d) {
-            auto *b = static_cast<TBrowser *>(d);
-            drives->refresh();
-            const int index = drives->findText(volume.path());
-            QVERIFY(index >= 0);
-            drives->setCurrentIndex(index);
-            Q_EMIT drives->activated(index);
-            QCOMPARE(b->directory(), volume.path());
-            auto *list = child<controls::DirectoryListBox>(b, "DirectoryListBox1");
-            QCOMPARE(QApplication::focusWidget(), list);
-            // The list opens folders elsewhere; the selector stays.
-            QVERIFY(list->setDirectory(rig.pics).result != controls::DirectoryListBox::OpenResult::Failed);
-            QCOMPARE(drives->drive(), volume.path());
-            QVERIFY(list->setDirectory(volume.path() + QStringLiteral("/DCIM")).result
-                != controls::DirectoryListBox::OpenResult::Failed);
-            QTest::mouseClick(child<QPushButton>(b, "BitBtn1"), Qt::LeftButton);
-        });
-        QCOMPARE(browser->exec(), 1);
+        script
+            .on("RelocSetup",
+                [&](QDialog *d) {
+                    QTest::mouseClick(child<QPushButton>(d, "Browse1"), Qt::LeftButton);
+                    QCOMPARE(child<QLineEdit>(d, "CatDir1")->text(), volume.path() + QStringLiteral("/DCIM"));
+                    d->close();
+                })
+            .on("Browser", [&](QDialog *d) {
+                auto *b = static_cast<TBrowser *>(d);
+                // The volume came after the selector was filled; dropping it down finds it.
+                QVERIFY(chooseFromList(drives, volume.path()));
+                QCOMPARE(b->directory(), volume.path());
+                auto *list = child<controls::DirectoryListBox>(b, "DirectoryListBox1");
+                QCOMPARE(QApplication::focusWidget(), list);
+                // The list opens folders elsewhere; the selector stays.
+                QVERIFY(browseTo(list, rig.pics));
+                QCOMPARE(drives->drive(), volume.path());
+                QVERIFY(browseTo(list, volume.path() + QStringLiteral("/DCIM")));
+                QTest::mouseClick(child<QPushButton>(b, "BitBtn1"), Qt::LeftButton);
+            });
+        rig.action("ConfigureTargets1")->trigger();
+        QCOMPARE(browserClosed.count(), 1);
+        QCOMPARE(browserClosed.at(0).at(0).toInt(), 1);
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QVERIFY(before != volume.path());
         QCOMPARE(browser->directory(), volume.path() + QStringLiteral("/DCIM"));

@@ -54,10 +54,12 @@ private Q_SLOTS:
         const QByteArray sun = readFile(rig.picture("sun.png"));
         const QByteArray oldSun = readFile(keep + QStringLiteral("/sun.png"));
 
-        // The browser starts on the folder the program was started in.
-        QVERIFY(QDir::setCurrent(rig.tmp.path()));
+        // The browser starts on the folder the program was started in, not
+        // on the one the process stands in later.
+        CurrentFolderGuard folder;
+        QVERIFY(folder.enter(rig.tmp.path()));
         rig.start();
-        QVERIFY(QDir::setCurrent(QDir::rootPath()));
+        QVERIFY(folder.enter(QDir::rootPath()));
 
         // Two targets: one typed (with a trailing "/"), one browsed to.
         ModalScript setup;
@@ -96,9 +98,7 @@ private Q_SLOTS:
             QCOMPARE(child<QLabel>(d, "Label1")->text(), QStringLiteral("File size: 4096 bytes"));
             QCOMPARE(child<QLabel>(d, "Label5")->text(), QStringLiteral("File size: 1024 bytes"));
             QTest::mouseClick(child<QPushButton>(d, "Button2"), Qt::LeftButton);
-            auto *newName = child<QLineEdit>(d, "Edit2");
-            newName->setFocus(Qt::MouseFocusReason);
-            QTest::keyClicks(newName, QStringLiteral("sun-2.png"));
+            retype(child<QLineEdit>(d, "Edit2"), QStringLiteral("sun-2.png"));
             QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
         });
         rig.clickTarget(0);
@@ -127,18 +127,20 @@ private Q_SLOTS:
                     + "\nTarget 2 Name=Print\nTarget 2 Directory=" + print.toUtf8()
                     + "\nTarget 3 Name=None\nTarget 3 Directory=Undefined\n"
                       "Target 4 Name=None\nTarget 4 Directory=Undefined\n",
-                "Total Files Deleted=4\nTotal Space Deleted=1.5\n"
-                "Total Files Transfered=4\nTotal Space Transfered=0.2578125\n"));
+                "Total Files Deleted=4\nTotal Space Deleted=" + localDecimalBytes("1.5")
+                    + "\nTotal Files Transfered=4\nTotal Space Transfered=" + localDecimalBytes("0.2578125")
+                    + "\n"));
 
         // The next start shows the same totals.
         rig.start();
         ModalScript about;
         about.on("AboutBox", [&](QDialog *d) {
             QCOMPARE(child<QLabel>(d, "Label5")->text(), QStringLiteral("Files deleted: 4"));
-            QCOMPARE(child<QLabel>(d, "Label6")->text(), QStringLiteral("MB deleted  : 1.5 MB"));
+            QCOMPARE(child<QLabel>(d, "Label6")->text(), "MB deleted  : " + localDecimal("1.5") + " MB");
             QCOMPARE(child<QLabel>(d, "Label7")->text(), QStringLiteral("Files transfered: 4"));
-            QCOMPARE(child<QLabel>(d, "Label8")->text(), QStringLiteral("MB transfered  : 0.2578 MB"));
-            QTest::keyClick(d, Qt::Key_Return);
+            QCOMPARE(
+                child<QLabel>(d, "Label8")->text(), "MB transfered  : " + localDecimal("0.2578") + " MB");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         rig.action("About1")->trigger();
         QVERIFY2(about.finished(), qPrintable(about.failure()));

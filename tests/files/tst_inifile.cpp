@@ -33,8 +33,10 @@ private Q_SLOTS:
         QTest::newRow("negative") << "-5" << -5;
         QTest::newRow("plus sign") << "+12" << 12;
         QTest::newRow("0x hex") << "0x64" << 100;
+        QTest::newRow("0x hex, upper-case digits") << "0x1F4" << 500;
         QTest::newRow("0X hex") << "0X1f" << 31;
         QTest::newRow("dollar hex") << "$64" << 100;
+        QTest::newRow("dollar hex, upper-case digits") << "$1F4" << 500;
         QTest::newRow("signed dollar hex") << "-$10" << -16;
         QTest::newRow("hex pattern wraps") << "$FFFFFFFF" << -1;
         QTest::newRow("bare 0x is not hex") << "0x" << 7;

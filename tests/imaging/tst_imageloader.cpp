@@ -137,8 +137,8 @@ private slots:
         const QImage source = makeTestImage(320, 200, 3);
         const QString file = path(fileName);
         if (format == "pcx") {
-            if (!QImageReader::supportedImageFormats().contains("pcx"))
-                QSKIP("no PCX reader registered");
+            QVERIFY2(QImageReader::supportedImageFormats().contains("pcx"),
+                "our PCX plugin is not registered: the build left it out");
             PcxWriteOptions options;
             options.planes = 3;
             QVERIFY(writeFile(file, encodePcx(source, options)));
@@ -339,8 +339,8 @@ private slots:
             QVERIFY(setJpegFrameSize(bytes, 60000, 60000));
             QVERIFY(writeFile(file, bytes));
         } else if (kind == "huge pcx") {
-            if (!QImageReader::supportedImageFormats().contains("pcx"))
-                QSKIP("no PCX reader registered");
+            QVERIFY2(QImageReader::supportedImageFormats().contains("pcx"),
+                "our PCX plugin is not registered: the build left it out");
             QVERIFY(writeFile(file, pcxHeader(8, 3, 60000, 60000, 60000) + QByteArray(4096, char(0xc1))));
         } else if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);

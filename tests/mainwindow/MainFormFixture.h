@@ -12,15 +12,29 @@
 #include "mainwindow/TMainForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 namespace vornet::test {
+
+// The menu of the menu bar that holds the item; null when none does.
+inline QMenu *menuOf(const QAction *item)
+{
+    const QList<QObject *> owners = item->associatedObjects();
+    for (QObject *owner : owners) {
+        if (auto *menu = qobject_cast<QMenu *>(owner))
+            return menu;
+    }
+    return nullptr;
+}
 
 // The real program windows on a settings file in a temporary folder, with a
 // folder of pictures to browse.
@@ -59,14 +73,70 @@ public:
     controls::ImageView *preview() const { return control<controls::ImageView>("PMultiImage1"); }
     QString picture(const QString &name) const { return pics + QLatin1Char('/') + name; }
 
+    // Where a key the window system gives the main window goes: the widget
+    // with the focus, or the window itself when none has it.
+    QWidget *keyReceiver() const
+    {
+        QWidget *focused = QApplication::focusWidget();
+        return focused ? focused : form();
+    }
+
+    // Chooses a menu command as a user does with the mouse: a click on its
+    // menu's title in the menu bar opens the menu, a click on the item
+    // chooses it. A dialog the command opens runs inside that click. False
+    // when the menu did not open, or did not close.
+    bool chooseByMouse(const char *item) const
+    {
+        QAction *command = action(item);
+        QMenu *menu = menuOf(command);
+        if (!menu)
+            return false;
+        QMenuBar *bar = form()->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
+            return false;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
+        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000);
+    }
+
+    // The same with the keyboard: Alt and the menu's underlined letter, sent
+    // where keys go, open the menu; Down, sent to the open menu, moves to the
+    // item and Enter chooses it.
+    bool chooseByKeys(const char *item) const
+    {
+        QAction *command = action(item);
+        QMenu *menu = menuOf(command);
+        if (!menu)
+            return false;
+        const QString title = menu->title();
+        const qsizetype mnemonic = title.indexOf(QLatin1Char('&')) + 1;
+        if (mnemonic <= 0 || mnemonic >= title.size())
+            return false;
+        QTest::keyClick(keyReceiver(), Qt::Key(title.at(mnemonic).toUpper().unicode()), Qt::AltModifier);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000)
+            || QApplication::activePopupWidget() != menu)
+            return false;
+        for (qsizetype step = 0; menu->activeAction() != command && step < menu->actions().size(); ++step)
+            QTest::keyClick(menu, Qt::Key_Down);
+        if (menu->activeAction() != command)
+            return false;
+        QTest::keyClick(menu, Qt::Key_Return);
+        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000);
+    }
+
+    // Selects the picture as a user does, by a click on its row in the file
+    // list (scrolled into view first); the list then has the focus. False
+    // when it is not listed or the click did not select it.
     bool select(const QString &name)
     {
-        const int index = int(list()->names().indexOf(name));
-        if (index < 0)
+        controls::FileListBox *files = list();
+        const int index = int(files->names().indexOf(name));
+        if (index < 0 || !files->isVisible())
             return false;
-        list()->setSelectedIndex(index);
-        form()->FileListBox1Change();
-        return true;
+        const QModelIndex row = files->model()->index(index, 0);
+        files->scrollTo(row);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(row).center());
+        return selectedName() == name;
     }
     QString selectedName() const
     {

@@ -162,20 +162,28 @@ private Q_SLOTS:
     void delKeyDeletesAndSelectsTheNext_data()
     {
         QTest::addColumn<int>("modifiers");
-        QTest::newRow("Del") << int(Qt::NoModifier);
-        QTest::newRow("Shift+Del") << int(Qt::ShiftModifier);
-        QTest::newRow("Ctrl+Del") << int(Qt::ControlModifier);
+        QTest::addColumn<bool>("byButton"); // a click on Delete instead of the key
+        QTest::newRow("Del") << int(Qt::NoModifier) << false;
+        QTest::newRow("Shift+Del") << int(Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Del") << int(Qt::ControlModifier) << false;
+        QTest::newRow("Alt+Del") << int(Qt::AltModifier) << false;
+        QTest::newRow("Delete button") << int(Qt::NoModifier) << true;
     }
     void delKeyDeletesAndSelectsTheNext()
     {
         QFETCH(int, modifiers);
+        QFETCH(bool, byButton);
         MainFormRig rig;
         for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
             QVERIFY(writeJpeg(rig.picture(name), 64, 48));
         rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
         QVERIFY(rig.select("b.jpg"));
-        rig.list()->setFocus();
-        QTest::keyClick(rig.list(), Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QApplication::focusWidget(), rig.list());
+        if (byButton)
+            QTest::mouseClick(rig.control<QPushButton>("Delete"), Qt::LeftButton);
+        else
+            QTest::keyClick(rig.keyReceiver(), Qt::Key_Delete, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
         QCOMPARE(rig.preview()->fileName(), rig.picture("c.jpg"));
@@ -189,11 +197,12 @@ private Q_SLOTS:
         for (const char *name : { "a.jpg", "b.jpg" })
             QVERIFY(writeJpeg(rig.picture(name), 64, 48));
         rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
         QVERIFY(rig.select("a.jpg"));
-        rig.list()->setFocus();
-        QTest::keyClick(rig.form(), Qt::Key_Escape, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), rig.list());
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Escape, Qt::ShiftModifier);
         QCOMPARE(rig.filesIn(rig.pics).size(), 2);
-        QTest::keyClick(rig.list(), Qt::Key_Escape);
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Escape);
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "b.jpg" });
         QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
     }
@@ -204,9 +213,10 @@ private Q_SLOTS:
         QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
         rig.start();
         QVERIFY(writeJpeg(rig.picture("new.jpg"), 20, 20));
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        QVERIFY(rig.select("a.jpg"));
         QSignalSpy changes(rig.list(), &controls::FileListBox::selectedFileChanged);
-        rig.list()->setFocus();
-        QTest::keyClick(rig.list(), Qt::Key_F5);
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_F5);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "new.jpg" }));
     }
@@ -234,9 +244,10 @@ private Q_SLOTS:
         QCOMPARE(rig.label("Label7")->text(), QStringLiteral("# Transfered: 1"));
         QCOMPARE(rig.selectedName(), QStringLiteral("a.jpg"));
 
-        // Right arrow moves the grid's current cell to slot 2 and files there.
-        rig.grid()->setFocus();
-        QTest::keyClick(rig.grid(), Qt::Key_Right);
+        // The click gave the grid the focus; Right moves its current cell to
+        // slot 2 and files there.
+        QCOMPARE(QApplication::focusWidget(), rig.grid());
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Right);
         QCOMPARE(rig.filesIn(dir2), QStringList { "a.jpg" });
         QCOMPARE(rig.label("Label7")->text(), QStringLiteral("# Transfered: 2"));
 
@@ -248,6 +259,77 @@ private Q_SLOTS:
         QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
         QVERIFY(rig.messages.warnings.isEmpty());
+    }
+
+    // Each arrow key moves the grid's current cell and files the picture into
+    // the target it moves to; one that cannot move files nothing. The grid
+    // takes the focus with the click on the first target.
+    void arrowKeysFileIntoTheTargetTheyMoveTo_data()
+    {
+        QTest::addColumn<QPoint>("clickedCell"); // column, row
+        QTest::addColumn<int>("clickedSlot");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("arrowSlot"); // 0: the key files nothing
+        // Slots 1 and 2 are the top row, 3 and 4 the bottom one.
+        QTest::newRow("Right") << QPoint(0, 0) << 1 << int(Qt::Key_Right) << 2;
+        QTest::newRow("Down") << QPoint(0, 0) << 1 << int(Qt::Key_Down) << 3;
+        QTest::newRow("Left") << QPoint(1, 1) << 4 << int(Qt::Key_Left) << 3;
+        QTest::newRow("Up") << QPoint(1, 1) << 4 << int(Qt::Key_Up) << 2;
+        QTest::newRow("Left at the left edge") << QPoint(0, 1) << 3 << int(Qt::Key_Left) << 0;
+        QTest::newRow("Up at the top") << QPoint(1, 0) << 2 << int(Qt::Key_Up) << 0;
+    }
+    void arrowKeysFileIntoTheTargetTheyMoveTo()
+    {
+        QFETCH(QPoint, clickedCell);
+        QFETCH(int, clickedSlot);
+        QFETCH(int, key);
+        QFETCH(int, arrowSlot);
+        MainFormRig rig;
+        QByteArray targets = "[Targets]\n";
+        for (int slot = 1; slot <= 4; ++slot) {
+            const QByteArray n = QByteArray::number(slot);
+            QVERIFY(QDir().mkpath(rig.tmp.filePath("t" + n)));
+            targets += "Target " + n + " Name=T" + n + "\nTarget " + n
+                + " Directory=" + rig.tmp.filePath("t" + n).toUtf8() + "\n";
+        }
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n[Options]\nUse Targets=1\n" + targets));
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 32, 32));
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        QVERIFY(rig.select("a.jpg"));
+        rig.clickTarget(clickedCell.x(), clickedCell.y());
+        QCOMPARE(QApplication::focusWidget(), rig.grid());
+        QTest::keyClick(rig.keyReceiver(), Qt::Key(key));
+        for (int slot = 1; slot <= 4; ++slot) {
+            const bool filed = slot == clickedSlot || slot == arrowSlot;
+            QCOMPARE(rig.filesIn(rig.tmp.filePath(QStringLiteral("t%1").arg(slot))),
+                filed ? QStringList { "a.jpg" } : QStringList());
+        }
+        QCOMPARE(rig.label("Label7")->text(),
+            arrowSlot ? QStringLiteral("# Transfered: 2") : QStringLiteral("# Transfered: 1"));
+        QVERIFY(rig.messages.warnings.isEmpty());
+    }
+
+    // Choosing a volume in the selector's dropped-down list opens its mount
+    // point in the folder list, and the file list follows.
+    void driveSelectorOpensTheChosenVolume()
+    {
+        MainFormRig rig;
+        TmpfsMount volume(rig.tmp.path(), 4 * 1024 * 1024, QStringLiteral("card"));
+        if (!volume.isValid())
+            QSKIP(qPrintable(volume.error()));
+        QVERIFY(writeJpeg(volume.path() + QStringLiteral("/on-card.jpg"), 20, 20));
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
+        rig.start();
+        auto *drives = rig.control<controls::DriveComboBox>("DriveComboBox1");
+        QVERIFY(drives->drive() != volume.path());
+        QVERIFY(chooseFromList(drives, volume.path()));
+        QCOMPARE(drives->drive(), volume.path());
+        QCOMPARE(rig.control<controls::DirectoryListBox>("DirectoryListBox1")->directory(), volume.path());
+        QCOMPARE(rig.list()->names(), QStringList { "on-card.jpg" });
+        QCOMPARE(rig.label("Label1")->text(), QStringLiteral("Total images: 1"));
+        QVERIFY(rig.messages.errors.isEmpty());
     }
 
     void loadProgressDrivesTheBusyState()
@@ -286,20 +368,27 @@ private Q_SLOTS:
         MainFormRig rig;
         QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
         rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
         QVERIFY(rig.select("a.jpg"));
-        rig.list()->setFocus();
         QVERIFY(TMainForm::LoadProgress(40));
-        rig.form()->FileListBox1KeyDown(nullptr); // ignored while busy, whatever the key
+        // Del and Escape go where the keys go while the list is disabled.
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Delete);
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Escape);
+        // The list's key handler refuses too, whatever the key, called as
+        // the list calls it (its own guard; the keys above are the user's).
+        rig.form()->FileListBox1KeyDown(nullptr);
         QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         rig.form()->FileListBox1KeyDown(&del);
-        QTest::keyClick(rig.form(), Qt::Key_Escape);
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "a.jpg" });
-        // Refresh is refused while busy.
+        // Refresh is refused while busy, by its command and by F5.
         QSignalSpy changes(rig.list(), &controls::FileListBox::selectedFileChanged);
         rig.action("Refresh1")->trigger();
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_F5);
         QCOMPARE(changes.count(), 0);
         QVERIFY(TMainForm::LoadProgress(100));
-        QTest::keyClick(rig.list(), Qt::Key_Delete);
+        // The end of the busy state gives the list the focus back.
+        QCOMPARE(QApplication::focusWidget(), rig.list());
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Delete);
         QVERIFY(rig.filesIn(rig.pics).isEmpty());
     }
 
@@ -312,7 +401,7 @@ private Q_SLOTS:
         rig.start();
         QVERIFY(rig.select("a.jpg"));
         rig.list()->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(rig.form()) || true);
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
         // Two Del presses arrive together; the second one is handled while b decodes.
         QApplication::postEvent(rig.list(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
         QApplication::postEvent(rig.list(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
@@ -449,7 +538,6 @@ private Q_SLOTS:
         QVERIFY(row >= 0);
 
         // A double-click gives the file list the focus, then opens the folder.
-        dirs->setFocus();
         const QRect rect = dirs->visualItemRect(dirs->item(row));
         QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, rect.center());
         QCOMPARE(dirs->directory(), rig.pics); // a single click only highlights
@@ -461,12 +549,15 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rig.list()));
         QCOMPARE(rig.control<controls::DriveComboBox>("DriveComboBox1")->drive(), QStringLiteral("/"));
 
-        // Enter opens the highlighted folder and leaves the focus in the list.
+        // Enter opens the folder a click highlighted and leaves the focus in
+        // the folder list.
         const int parentRow = rowOf(dirs, rig.pics);
         QVERIFY(parentRow >= 0);
-        dirs->setFocus();
-        dirs->setCurrentRow(parentRow);
-        QTest::keyClick(dirs, Qt::Key_Return);
+        QTest::mouseClick(
+            dirs->viewport(), Qt::LeftButton, {}, dirs->visualItemRect(dirs->item(parentRow)).center());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dirs));
+        QCOMPARE(dirs->directory(), sub);
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
         QCOMPARE(dirs->directory(), rig.pics);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dirs));
         QCOMPARE(rig.list()->names(), QStringList { "outer.jpg" });

@@ -4,44 +4,15 @@
 #include "common/TestRegistry.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace vornet;
 using namespace vornet::test;
 
-namespace {
-
-QMenu *menuOf(QAction *item)
-{
-    for (QObject *owner : item->associatedObjects())
-        if (auto *menu = qobject_cast<QMenu *>(owner))
-            return menu;
-    return nullptr;
-}
-
-// Opens the Options menu with a click on its title in the menu bar and picks
-// the item with a click, as a user does.
-bool pickFromOptionsMenu(TMainForm *form, QAction *item)
-{
-    QMenu *options = menuOf(item);
-    if (!options)
-        return false;
-    QMenuBar *bar = form->menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(options->menuAction()).center());
-    if (!QTest::qWaitFor([options] { return options->isVisible(); }, 5000))
-        return false;
-    QTest::mouseClick(options, Qt::LeftButton, {}, options->actionGeometry(item).center());
-    return QTest::qWaitFor([options] { return !options->isVisible(); }, 5000);
-}
-
-} // namespace
-
-// Each item of the Options menu, picked from the real menu, turns its option
-// on or off once and applies it once; the mark is what is saved.
+// Each item of the Options menu, picked from the real menu with the mouse or
+// the keys, turns its option on or off once and applies it once; the mark is
+// what is saved.
 class OptionsMenuTest : public QObject
 {
     Q_OBJECT
@@ -50,31 +21,37 @@ private Q_SLOTS:
     void eachPickTogglesTheOptionOnce_data()
     {
         QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("byKeys"); // else with the mouse
         QTest::addColumn<QSize>("clientWhenOn");
         QTest::addColumn<QStringList>("namesWhenOn");
         QTest::addColumn<int>("rereadsAPick");
         QTest::addColumn<QByteArray>("savedOptions");
         const QStringList jpegOnly { "a.jpg" };
-        QTest::newRow("Delete On Convert")
-            << "DeleteOnConvert1" << QSize(354, 253) << jpegOnly << 0
-            << QByteArray("[Options]\nDelete On Convert=1\nShow Statistics=0\nUse Targets=0\n"
-                          "Extended File Formats=0\n");
-        QTest::newRow("Show Statistics")
-            << "ShowStatistics1" << QSize(354, 300) << jpegOnly << 0
-            << QByteArray("[Options]\nDelete On Convert=0\nShow Statistics=1\nUse Targets=0\n"
-                          "Extended File Formats=0\n");
-        QTest::newRow("Extended File Formats")
-            << "ExtendedFileFormats1" << QSize(354, 253) << QStringList { "a.jpg", "b.png" } << 1
-            << QByteArray("[Options]\nDelete On Convert=0\nShow Statistics=0\nUse Targets=0\n"
-                          "Extended File Formats=1\n");
-        QTest::newRow("Use Targets")
-            << "UseTargets1" << QSize(523, 253) << jpegOnly << 0
-            << QByteArray("[Options]\nDelete On Convert=0\nShow Statistics=0\nUse Targets=1\n"
-                          "Extended File Formats=0\n");
+        for (const bool byKeys : { false, true }) {
+            const char *way = byKeys ? "keys" : "mouse";
+            QTest::addRow("Delete On Convert, %s", way)
+                << "DeleteOnConvert1" << byKeys << QSize(354, 253) << jpegOnly << 0
+                << QByteArray("[Options]\nDelete On Convert=1\nShow Statistics=0\nUse Targets=0\n"
+                              "Extended File Formats=0\n");
+            QTest::addRow("Show Statistics, %s", way)
+                << "ShowStatistics1" << byKeys << QSize(354, 300) << jpegOnly << 0
+                << QByteArray("[Options]\nDelete On Convert=0\nShow Statistics=1\nUse Targets=0\n"
+                              "Extended File Formats=0\n");
+            QTest::addRow("Extended File Formats, %s", way)
+                << "ExtendedFileFormats1" << byKeys << QSize(354, 253) << QStringList { "a.jpg", "b.png" }
+                << 1
+                << QByteArray("[Options]\nDelete On Convert=0\nShow Statistics=0\nUse Targets=0\n"
+                              "Extended File Formats=1\n");
+            QTest::addRow("Use Targets, %s", way)
+                << "UseTargets1" << byKeys << QSize(523, 253) << jpegOnly << 0
+                << QByteArray("[Options]\nDelete On Convert=0\nShow Statistics=0\nUse Targets=1\n"
+                              "Extended File Formats=0\n");
+        }
     }
     void eachPickTogglesTheOptionOnce()
     {
         QFETCH(QString, item);
+        QFETCH(bool, byKeys);
         QFETCH(QSize, clientWhenOn);
         QFETCH(QStringList, namesWhenOn);
         QFETCH(int, rereadsAPick);
@@ -91,22 +68,25 @@ private Q_SLOTS:
         QCOMPARE(form->centralWidget()->size(), QSize(354, 253));
         QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
         QSignalSpy rereads(rig.list(), &controls::FileListBox::selectedFileChanged);
+        const auto pick = [&] {
+            return byKeys ? rig.chooseByKeys(qPrintable(item)) : rig.chooseByMouse(qPrintable(item));
+        };
 
-        QVERIFY2(pickFromOptionsMenu(form, action), "the Options menu did not open and close");
+        QVERIFY2(pick(), "the Options menu did not open and close");
         QVERIFY(action->isChecked());
         QCOMPARE(form->centralWidget()->size(), clientWhenOn);
         QCOMPARE(rig.list()->names(), namesWhenOn);
         QCOMPARE(rereads.count(), rereadsAPick);
 
-        QVERIFY2(pickFromOptionsMenu(form, action), "the Options menu did not open and close");
+        QVERIFY2(pick(), "the Options menu did not open and close");
         QVERIFY(!action->isChecked());
         QCOMPARE(form->centralWidget()->size(), QSize(354, 253));
         QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
         QCOMPARE(rereads.count(), 2 * rereadsAPick);
 
-        QVERIFY2(pickFromOptionsMenu(form, action), "the Options menu did not open and close");
+        QVERIFY2(pick(), "the Options menu did not open and close");
         QVERIFY(action->isChecked());
-        QTest::keyClick(form, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_X, Qt::ControlModifier);
         QVERIFY(!form->isVisible());
         const QByteArray saved = readFile(rig.settingsPath);
         QVERIFY2(saved.contains(savedOptions), saved.constData());

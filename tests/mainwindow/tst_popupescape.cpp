@@ -110,11 +110,14 @@ private Q_SLOTS:
         QTest::keyClick(options, Qt::Key_Escape);
         QTRY_VERIFY2(!options->isVisible(), "Escape did not close the Options menu");
         QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "b.jpg" }));
-        // Escape of the menu bar, left active by a closed menu, is not the window's either.
-        if (QApplication::focusWidget() == bar)
-            QTest::keyClick(bar, Qt::Key_Escape);
+        // A menu opened from the keyboard leaves the menu bar active with the
+        // focus when it closes; its Escape leaves the bar and is not the
+        // window's either.
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "b.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("a.jpg"));
+        QCOMPARE(QApplication::focusWidget(), rig.list());
     }
 };
 

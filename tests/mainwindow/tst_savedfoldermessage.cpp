@@ -80,11 +80,11 @@ private Q_SLOTS:
         QTest::newRow("saved folder gone") << QByteArray("[Other]\nCurrent Directory=@/gone\n")
                                            << QStringList { noSuchFolder() };
         QTest::newRow("bad total in the settings")
-            << QByteArray("[Statistics]\nTotal Space Deleted=1,5\n[Other]\nCurrent Directory=@\n")
-            << QStringList { QStringLiteral("'1,5' is not a valid floating point value") };
+            << QByteArray("[Statistics]\nTotal Space Deleted=1.5 MB\n[Other]\nCurrent Directory=@\n")
+            << QStringList { QStringLiteral("'1.5 MB' is not a valid floating point value") };
         QTest::newRow("both, the settings first")
-            << QByteArray("[Statistics]\nTotal Space Deleted=1,5\n[Other]\nCurrent Directory=@/gone\n")
-            << QStringList { QStringLiteral("'1,5' is not a valid floating point value"), noSuchFolder() };
+            << QByteArray("[Statistics]\nTotal Space Deleted=1.5 MB\n[Other]\nCurrent Directory=@/gone\n")
+            << QStringList { QStringLiteral("'1.5 MB' is not a valid floating point value"), noSuchFolder() };
     }
     void errorWaitsForTheMainWindow()
     {

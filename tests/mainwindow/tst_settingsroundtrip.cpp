@@ -2,11 +2,17 @@
 #include "MainFormFixture.h"
 
 #include "common/TestRegistry.h"
+#include "common/UserInput.h"
 #include "controls/DirectoryListBox.h"
+#include "dialogs/DialogFixtures.h"
+#include "files/SystemError.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace vornet;
 using namespace vornet::test;
@@ -73,14 +79,17 @@ private Q_SLOTS:
         QCOMPARE(rig.control<controls::DirectoryListBox>("DirectoryListBox1")->directory(), rig.pics);
         QVERIFY(rig.messages.errors.isEmpty());
 
-        QTest::keyClick(form, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_X, Qt::ControlModifier);
         QVERIFY(!form->isVisible());
         // Every value comes back as it was, in the file's own lines; the
-        // integer forms are written plainly and 0.1 as the 6-byte real holds it.
+        // integer forms are written plainly, the reals with the locale's
+        // separator, and 0.1 as the 6-byte real holds it.
         QByteArray expected = original;
         expected.replace("\r\n", "\n");
         expected.replace("Top=0x40", "Top=64");
-        expected.replace("Total Space Transfered=0.1", "Total Space Transfered=0.100000000000023");
+        expected.replace("Total Space Deleted=0.5", "Total Space Deleted=" + localDecimalBytes("0.5"));
+        expected.replace(
+            "Total Space Transfered=0.1", "Total Space Transfered=" + localDecimalBytes("0.100000000000023"));
         QCOMPARE(readFile(rig.settingsPath), expected);
     }
 
@@ -106,10 +115,14 @@ private Q_SLOTS:
         TMainForm *form = rig.form();
         auto *dirs = rig.control<controls::DirectoryListBox>("DirectoryListBox1");
         QCOMPARE(dirs->directory(), rig.pics);
-        QVERIFY(dirs->setDirectory(other).result == controls::DirectoryListBox::OpenResult::Opened);
+        QVERIFY(browseTo(dirs, other));
         // Later activations (coming back from a dialog) leave the folder alone.
-        QEvent activate(QEvent::WindowActivate);
-        QCoreApplication::sendEvent(form, &activate);
+        ModalScript about;
+        about.on("AboutBox",
+            [](QDialog *d) { QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton); });
+        rig.action("About1")->trigger();
+        QVERIFY2(about.finished(), qPrintable(about.failure()));
+        QVERIFY(activateAgain(form));
         form->hide();
         form->show();
         QCOMPARE(dirs->directory(), other);
@@ -122,7 +135,7 @@ private Q_SLOTS:
         MainFormRig rig;
         QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "/gone\n"));
         rig.start();
-        QCOMPARE(rig.messages.errors, QStringList { QStringLiteral("No such file or directory") });
+        QCOMPARE(rig.messages.errors, QStringList { files::systemErrorText(ENOENT) });
         QCOMPARE(
             rig.control<controls::DirectoryListBox>("DirectoryListBox1")->directory(), QDir::currentPath());
     }
@@ -131,11 +144,11 @@ private Q_SLOTS:
     {
         MainFormRig rig;
         QVERIFY(writeFile(rig.settingsPath,
-            "[Statistics]\nTotal Space Deleted=1,5\nTotal Files Deleted=3\n"
+            "[Statistics]\nTotal Space Deleted=1.5 MB\nTotal Files Deleted=3\n"
             "[Targets]\nTarget 2 Name=Kept\n"));
         rig.start();
-        QTRY_COMPARE(
-            rig.messages.errors, QStringList { QStringLiteral("'1,5' is not a valid floating point value") });
+        QTRY_COMPARE(rig.messages.errors,
+            QStringList { QStringLiteral("'1.5 MB' is not a valid floating point value") });
         QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 3);
         QCOMPARE(rig.form()->targets().name(2), QStringLiteral("Kept"));
     }
@@ -169,12 +182,13 @@ private Q_SLOTS:
         QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(32, 32), "jpg", false, 4096));
         rig.start();
         QVERIFY(rig.select("a.jpg"));
-        rig.form()->DeleteClick();
+        QTest::mouseClick(rig.control<QPushButton>("Delete"), Qt::LeftButton);
+        QVERIFY(rig.filesIn(rig.pics).isEmpty());
         rig.form()->close();
         rig.stop();
         rig.start(false);
         QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 1);
-        QCOMPARE(rig.form()->counters().mbDeletedText(), QStringLiteral("MB deleted  : 0.0039 MB"));
+        QCOMPARE(rig.form()->counters().mbDeletedText(), "MB deleted  : " + localDecimal("0.0039") + " MB");
     }
 };
 

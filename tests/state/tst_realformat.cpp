@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "common/Fixtures.h"
 #include "common/TestRegistry.h"
 #include "state/Real48.h"
 #include "state/RealFormat.h"
@@ -59,6 +60,20 @@ private Q_SLOTS:
         QFETCH(double, value);
         QFETCH(QString, separator);
         QFETCH(QString, expected);
+        QCOMPARE(vornet::state::formatGeneral(value, separator.front()), expected);
+    }
+
+    // The program takes on the user's locale at start; its numeric part
+    // must not put a separator of its own into the text.
+    void formatGeneralUnderACommaLocale_data() { formatGeneral_data(); }
+    void formatGeneralUnderACommaLocale()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, separator);
+        QFETCH(QString, expected);
+        vornet::test::CommaNumericLocale comma;
+        if (!comma.isValid())
+            QSKIP(qPrintable(comma.error()));
         QCOMPARE(vornet::state::formatGeneral(value, separator.front()), expected);
     }
 

@@ -134,6 +134,41 @@ private Q_SLOTS:
         QCOMPARE(double(s.Totals.TotalSpaceTransferred), 1234567.25);
     }
 
+    // Hexadecimal integers read as what they say, not as the default that a
+    // value the parser gave up on would also give (Top and Left are 100 then).
+    void hexadecimalIntegers_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("filesTransferred");
+        QTest::newRow("Top 0x, the default")
+            << QByteArray("[Screen Position]\nTop=0x64\n") << 100 << 100 << 0;
+        QTest::newRow("Top 0x") << QByteArray("[Screen Position]\nTop=0x1F4\n") << 500 << 100 << 0;
+        QTest::newRow("Top $") << QByteArray("[Screen Position]\nTop=$1F4\n") << 500 << 100 << 0;
+        QTest::newRow("Top 0X, lower-case digits")
+            << QByteArray("[Screen Position]\nTop=0X1f4\n") << 500 << 100 << 0;
+        QTest::newRow("Left 0x") << QByteArray("[Screen Position]\nLeft=0x1F4\n") << 100 << 500 << 0;
+        QTest::newRow("Left negative $") << QByteArray("[Screen Position]\nLeft=-$1F4\n") << 100 << -500 << 0;
+        QTest::newRow("a total in $")
+            << QByteArray("[Statistics]\nTotal Files Transfered=$1F4\n") << 100 << 100 << 500;
+    }
+    void hexadecimalIntegers()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, top);
+        QFETCH(int, left);
+        QFETCH(int, filesTransferred);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
+        QVERIFY(writeFile(path, line));
+        const SettingsStore::LoadResult loaded = SettingsStore(path, QLatin1Char('.')).load();
+        QVERIFY(loaded.errors.isEmpty());
+        QCOMPARE(loaded.settings.Top, top);
+        QCOMPARE(loaded.settings.Left, left);
+        QCOMPARE(loaded.settings.Totals.TotalFilesTransferred, filesTransferred);
+    }
+
     void fileFromScratch()
     {
         QTemporaryDir dir;
