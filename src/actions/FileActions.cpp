@@ -20,6 +20,20 @@ namespace {
 const QString DeleteFailed = QStringLiteral("Delete Failed!");
 const QString CopyFailed = QStringLiteral("Copy Failed!");
 const QString RenameFailed = QStringLiteral("Rename Failed!");
+
+// The box's first line stays as it always was; the system's reason, when
+// there is one, goes on a line of its own.
+QString withReason(const QString &failure, const QString &reason)
+{
+    return reason.isEmpty() ? failure : failure + QLatin1Char('\n') + reason;
+}
+
+// "Delete Failed!" alone would read as if the filing had failed too.
+QString sourceKeptMessage(const QString &reason)
+{
+    const QString kept = QStringLiteral("The picture was filed, but the original could not be removed");
+    return withReason(DeleteFailed, reason.isEmpty() ? kept : kept + QStringLiteral(": ") + reason);
+}
 } // namespace
 
 FileActions::FileActions(MainWindowView &view, state::Counters &counters, const state::TargetTable &targets,
@@ -41,8 +55,9 @@ void FileActions::DeleteClick()
         return;
     const qint64 size = mView.previewInfo().fileSize;
     const int index = mView.selectedIndex();
-    if (!mFiles.deleteFile(path).ok()) {
-        mMessages.showWarning(DeleteFailed, Buttons::Ok);
+    const files::FileOutcome deleted = mFiles.deleteFile(path);
+    if (!deleted.ok()) {
+        mMessages.showWarning(withReason(DeleteFailed, deleted.errorText), Buttons::Ok);
         reselectAfterFailedDelete(index, fileNamePart(path));
         return;
     }
@@ -147,10 +162,11 @@ void FileActions::fileInto(const QString &dest)
 {
     const QString source = mView.selectedFilePath();
     if (!mTargets.MoveFiles()) {
-        if (mFiles.copyFile(source, dest).ok())
+        const files::FileOutcome copied = mFiles.copyFile(source, dest);
+        if (copied.ok())
             countTransfer();
         else
-            mMessages.showWarning(CopyFailed, Buttons::Ok);
+            mMessages.showWarning(withReason(CopyFailed, copied.errorText), Buttons::Ok);
         return;
     }
 
@@ -169,12 +185,12 @@ void FileActions::finishMove(
     case FileResult::SourceKept:
         // The copy is there, so it counts; the source could not be deleted.
         countTransfer();
-        mMessages.showWarning(DeleteFailed, Buttons::Ok);
+        mMessages.showWarning(sourceKeptMessage(moved.errorText), Buttons::Ok);
         reselectAfterFailedDelete(index, fileNamePart(source));
         break;
     case FileResult::TargetExists:
     case FileResult::Failed:
-        mMessages.showWarning(failure, Buttons::Ok);
+        mMessages.showWarning(withReason(failure, moved.errorText), Buttons::Ok);
         break;
     }
 }

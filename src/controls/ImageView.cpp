@@ -72,8 +72,9 @@ void ImageView::setFileName(const QString &path)
     mPicture = result.picture;
     mInfo = result.info;
     update();
-    if (result.status == imaging::LoadStatus::Damaged || result.status == imaging::LoadStatus::TooLarge)
-        Q_EMIT readFailed(result.formatName, result.status);
+    if (result.status == imaging::LoadStatus::Damaged || result.status == imaging::LoadStatus::TooLarge
+        || result.status == imaging::LoadStatus::Unreadable)
+        Q_EMIT readFailed(result.formatName, result.status, result.errorText);
 }
 
 void ImageView::copyPictureFrom(const ImageView &other)

@@ -72,10 +72,11 @@ public:
     bool shownFromReadAhead() const { return mShownFromReadAhead; }
 
 Q_SIGNALS:
-    // The file named by setFileName() could not be decoded (damaged, or too
-    // large); formatName is as in imaging::LoadResult. Emitted after the
-    // view has taken what could be read of it.
-    void readFailed(const QString &formatName, vornet::imaging::LoadStatus reason);
+    // The file named by setFileName() could not be decoded (damaged, too
+    // large, or unreadable); formatName and errorText are as in
+    // imaging::LoadResult. Emitted after the view has taken what could be
+    // read of it.
+    void readFailed(const QString &formatName, vornet::imaging::LoadStatus status, const QString &errorText);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ImageLoader.h"
 
+#include "files/SystemError.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ProgressDevice.h"
 
@@ -9,7 +10,12 @@
 #include <QImageReader>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vornet::imaging {
 
@@ -17,14 +23,8 @@ namespace {
 
 std::atomic<ProgressCallback> gProgressCallback { nullptr };
 
-// Real photographs go up to about 200 megapixels. Above this a header is not
-// believed: libjpeg allocates a progressive file's whole coefficient buffer
-// (up to 6 bytes a pixel) whatever the output scale, so a forged header would
-// cost gigabytes before a single pixel is decoded.
-constexpr qint64 kMaxPixels = qint64(256) * 1024 * 1024;
-
 // Formats without scaled decoding are decoded whole first: a picture at the
-// pixel limit above needs 1 GB at 32 bits a pixel.
+// pixel limit (kMaxPixels) needs 1 GB at 32 bits a pixel.
 constexpr int kAllocationLimitMb = 1024;
 
 struct FormatTraits
@@ -101,6 +101,12 @@ QSize scaledToFit(QSize picture, QSize view, qreal devicePixelRatio)
         qMax(1, qRound(fitted.height() * devicePixelRatio)));
 }
 
+void unreadable(LoadResult &result, int error)
+{
+    result.status = LoadStatus::Unreadable;
+    result.errorText = files::systemErrorText(error);
+}
+
 qint32 halfRoundedUp(qint64 spare)
 {
     return qint32(spare >= 0 ? (spare + 1) / 2 : -((-spare) / 2));
@@ -141,19 +147,47 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     result.formatName = formatFromSuffix(path);
     if (path.isEmpty())
         return result;
-    const QFileInfo fileInfo(path);
-    if (!fileInfo.exists() || fileInfo.isDir())
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0) {
+        // A name that leads nowhere (a dangling link too) is no file; one the
+        // system will not look up (a loop of links, a name too long, a folder
+        // we may not enter) is a file we cannot read.
+        if (errno != ENOENT && errno != ENOTDIR)
+            unreadable(result, errno);
+        return result;
+    }
+    if (S_ISDIR(st.st_mode))
         return result;
 
     result.status = LoadStatus::Damaged;
-    result.info.fileSize = fileInfo.size();
-    // A fifo or a device is no picture file, and opening a fifo would block.
-    if (!fileInfo.isFile())
+    result.info.fileSize = st.st_size;
+    // A fifo or a device is no picture file, and opening a fifo would block;
+    // the file services refuse to copy one with the same reason.
+    if (!S_ISREG(st.st_mode)) {
+        unreadable(result, EINVAL);
         return result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    // Non-blocking, in case a fifo took the name since the stat.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        unreadable(result, errno);
         return result;
-    result.info.fileSize = file.size();
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return result;
+    }
+    if (::fstat(fd, &st) != 0) {
+        unreadable(result, errno);
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        unreadable(result, EINVAL);
+        return result;
+    }
+    result.info.fileSize = st.st_size;
 
     prepareReaders();
     if (!(devicePixelRatio > 0))

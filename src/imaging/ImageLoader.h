@@ -24,9 +24,16 @@ enum class LoadStatus {
     Loaded,
     NoFile, // the name is empty or names nothing that exists, or a folder
     Damaged, // not a picture we read, truncated, or the decoder gave up
-    TooLarge, // the header claims more pixels than we agree to decode
+    TooLarge, // the header claims more than kMaxPixels
     Stopped, // the progress callback asked to stop
+    Unreadable, // the file could not be opened or is no regular file; errorText says why
 };
+
+// Real photographs go up to about 200 megapixels. Above this a header is not
+// believed: libjpeg allocates a progressive file's whole coefficient buffer
+// (up to 6 bytes a pixel) whatever the output scale, so a forged header would
+// cost gigabytes before a single pixel is decoded.
+inline constexpr qint64 kMaxPixels = qint64(256) * 1024 * 1024;
 
 struct LoadResult
 {
@@ -40,6 +47,9 @@ struct LoadResult
     // "jpg", "gif", "bmp", "png", "tif" or "pcx", judged by the content; for a
     // file whose content names no format, taken from its suffix.
     QString formatName;
+    // The system's text for the errno that made the file Unreadable; empty
+    // otherwise.
+    QString errorText;
 };
 
 // Reads and decodes a picture file at the size it will be drawn: fitRect()

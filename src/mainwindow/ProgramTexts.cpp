@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ProgramTexts.h"
 
+#include "imaging/ImageLoader.h"
+
 namespace vornet {
 
 QString applicationTitle()
@@ -8,11 +10,20 @@ QString applicationTitle()
     return QStringLiteral("Vornet 1.25e");
 }
 
-QString readFailedMessage(const QString &formatName)
+QString readFailedMessage(const QString &formatName, imaging::LoadStatus status, const QString &errorText)
 {
-    if (formatName.isEmpty())
-        return QStringLiteral("Reading file failed");
-    return QStringLiteral("Reading %1 file failed").arg(formatName);
+    const QString failed = formatName.isEmpty() ? QStringLiteral("Reading file failed")
+                                                : QStringLiteral("Reading %1 file failed").arg(formatName);
+    QString reason;
+    if (status == imaging::LoadStatus::TooLarge) {
+        // Megapixels as cameras count them, a million each, rounded down: a
+        // picture refused is always larger than the number said.
+        reason
+            = QStringLiteral("The picture is larger than %1 megapixels").arg(imaging::kMaxPixels / 1000000);
+    } else if (status == imaging::LoadStatus::Unreadable) {
+        reason = errorText;
+    }
+    return reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason;
 }
 
 QString temporaryFilePrefix()

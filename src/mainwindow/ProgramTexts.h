@@ -3,14 +3,21 @@
 
 #include <QString>
 
+namespace vornet::imaging {
+enum class LoadStatus;
+}
+
 namespace vornet {
 
 // The application title, the caption of the standard error box.
 QString applicationTitle();
 
 // The information box of a picture that could not be decoded: "Reading jpg
-// file failed" and its likes; formatName as the loader names it.
-QString readFailedMessage(const QString &formatName);
+// file failed" and its likes; formatName as the loader names it. A second
+// line says why where that is known: the pixel limit for a header that claims
+// too many, the system's errorText for a file that could not be opened. A
+// damaged file has no second line: the decoder gives no reason.
+QString readFailedMessage(const QString &formatName, imaging::LoadStatus status, const QString &errorText);
 
 // The start of the hidden name a copy is written under until it is complete
 // (".vornet-….part"), so that one a crash leaves behind says whose it is.

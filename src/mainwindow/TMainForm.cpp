@@ -231,7 +231,9 @@ void TMainForm::createControls()
     PMultiImage1->setObjectName(QStringLiteral("PMultiImage1"));
     PMultiImage1->setGeometry(4, 5, 191, 188);
     connect(PMultiImage1, &controls::ImageView::readFailed, this,
-        [this](const QString &formatName) { mMessages.showInformation(readFailedMessage(formatName)); });
+        [this](const QString &formatName, imaging::LoadStatus status, const QString &errorText) {
+            mMessages.showInformation(readFailedMessage(formatName, status, errorText));
+        });
     PMultiImage1->setReadAheadEnabled(true);
 
     Delete = new QPushButton(deleteGlyph(), QStringLiteral("Delete"), client);

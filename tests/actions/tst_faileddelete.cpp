@@ -4,6 +4,7 @@
 // on disk. A picture that is still there stays selected wherever the re-read
 // put it; one that another program removed is followed as after a delete.
 #include "common/CountingFaultInjector.h"
+#include "common/FailureTexts.h"
 #include "common/FilingRig.h"
 #include "common/TestRegistry.h"
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
         const int rereadsBefore = rig.view->rereads;
 
         deleteAlong(rig, Path(path));
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Delete Failed!") });
+        QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Delete Failed!", ENOENT) });
         QCOMPARE(rig.messages.warningButtons, QList<Buttons> { Buttons::Ok });
         QCOMPARE(rig.counters.totals().TotalFilesDeleted, 0);
         QCOMPARE(rig.counters.run().SpaceSavedK, 0);
@@ -157,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(otherProgram.removed);
         // The copy is complete, so it counts; the delete of the source failed.
         QCOMPARE(readFile(rig.target(1) + QStringLiteral("/b.jpg")), bytes);
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Delete Failed!") });
+        QCOMPARE(rig.messages.warnings, QStringList { sourceKeptBecause(ENOENT) });
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);
         QCOMPARE(rig.view->label7, QStringLiteral("# Transfered: 1"));
         QCOMPARE(rig.view->rereads, 1);
@@ -208,7 +209,10 @@ private Q_SLOTS:
 
         deleteAlong(rig, Path(path));
         rig.files.setFaultInjector(nullptr);
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Delete Failed!") });
+        // A move's copy arrived: only the removal of the original failed.
+        QCOMPARE(rig.messages.warnings,
+            QStringList { Path(path) == Path::MoveAcross ? sourceKeptBecause(EACCES)
+                                                         : failedBecause("Delete Failed!", EACCES) });
         QCOMPARE(rig.messages.warningButtons, QList<Buttons> { Buttons::Ok });
         QCOMPARE(readFile(rig.pics + QStringLiteral("/b.jpg")), bytes);
         QCOMPARE(rig.counters.totals().TotalFilesDeleted, 0);

@@ -8,6 +8,7 @@
 // happened and not at all otherwise, and the user was told exactly when it
 // did not happen.
 #include "common/CountingFaultInjector.h"
+#include "common/FailureTexts.h"
 #include "common/FilingRig.h"
 #include "common/TestRegistry.h"
 
@@ -267,15 +268,20 @@ private Q_SLOTS:
                 QVERIFY2(!askedAgain, context);
             } else if (arrived) {
                 // The copy is complete but the source could not be deleted.
-                QVERIFY2(warnings == QStringList { QStringLiteral("Delete Failed!") }, context);
+                QVERIFY2(warnings == QStringList { sourceKeptBecause(error) },
+                    context + " " + warnings.join(' ').toUtf8());
             } else {
                 ++failedRuns;
                 QVERIFY2(warnings.size() + (askedAgain ? 1 : 0) == 1,
                     context + " " + warnings.join(' ').toUtf8() + (askedAgain ? " asked again" : ""));
-                QVERIFY2(askedAgain
-                        || QStringList({ QStringLiteral("Copy Failed!"), QStringLiteral("Rename Failed!"),
-                                           QStringLiteral("Directory is not valid!") })
-                               .contains(warnings.front()),
+                // A failed copy or rename says why: the injected errno; or,
+                // when a failed stat hid the name the target holds, the
+                // copy's own refusal to replace it.
+                QStringList told { failedBecause("Copy Failed!", error),
+                    failedBecause("Rename Failed!", error), QStringLiteral("Directory is not valid!") };
+                if (injector.injectedCall() == Call::Stat && duplicate)
+                    told << failedBecause("Copy Failed!", EEXIST);
+                QVERIFY2(askedAgain || told.contains(warnings.front()),
                     context + " " + warnings.join(' ').toUtf8());
                 QVERIFY2(injector.injected(), context);
             }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/CountingFaultInjector.h"
+#include "common/FailureTexts.h"
 #include "common/FilingRig.h"
 #include "common/TestRegistry.h"
 
@@ -90,7 +91,7 @@ private Q_SLOTS:
         rig.reset(readOnly.path());
         QVERIFY(rig.view->select(QStringLiteral("b.jpg")));
         rig.actionsPtr->DeleteClick();
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Delete Failed!") });
+        QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Delete Failed!", EROFS) });
         QCOMPARE(rig.messages.warningButtons.front(), Buttons::Ok);
         QCOMPARE(rig.view->selectedName(), QStringLiteral("b.jpg"));
         QVERIFY(QFileInfo::exists(rig.pics + QStringLiteral("/b.jpg")));
@@ -336,16 +337,18 @@ private Q_SLOTS:
     void renameRefusesNamesOutsideTheFolder_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("empty") << "";
-        QTest::newRow("dot") << ".";
-        QTest::newRow("dot dot") << "..";
-        QTest::newRow("sub path") << "sub/x.jpg";
-        QTest::newRow("climbs out") << "../escaped.jpg";
-        QTest::newRow("taken meanwhile") << "taken.jpg";
+        QTest::addColumn<int>("error"); // the reason's errno; 0: no call was made, so none is given
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("dot") << "." << 0;
+        QTest::newRow("dot dot") << ".." << 0;
+        QTest::newRow("sub path") << "sub/x.jpg" << 0;
+        QTest::newRow("climbs out") << "../escaped.jpg" << 0;
+        QTest::newRow("taken meanwhile") << "taken.jpg" << EEXIST;
     }
     void renameRefusesNamesOutsideTheFolder()
     {
         QFETCH(QString, name);
+        QFETCH(int, error);
         FilingRig rig;
         QVERIFY(QDir(rig.target(1)).mkdir(QStringLiteral("sub")));
         QVERIFY(writeFile(rig.target(1) + QStringLiteral("/a.jpg"), "old"));
@@ -355,7 +358,9 @@ private Q_SLOTS:
         const QStringList tmpBefore = rig.entries(rig.tmp.path());
 
         rig.clickSlot(1);
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Rename Failed!") });
+        QCOMPARE(rig.messages.warnings,
+            QStringList {
+                error != 0 ? failedBecause("Rename Failed!", error) : QStringLiteral("Rename Failed!") });
         QCOMPARE(rig.entries(rig.pics), QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
         QCOMPARE(rig.entries(rig.target(1)), QStringList({ "a.jpg", "sub", "taken.jpg" }));
         QVERIFY(rig.entries(rig.target(1) + QStringLiteral("/sub")).isEmpty());
@@ -374,7 +379,7 @@ private Q_SLOTS:
             rig.targets.setMoveFiles(move);
             QVERIFY(rig.view->select(QStringLiteral("a.jpg")));
             rig.clickSlot(1);
-            QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Copy Failed!") });
+            QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Copy Failed!", EISDIR) });
             QVERIFY(rig.entries(rig.target(1) + QStringLiteral("/a.jpg")).isEmpty());
             QVERIFY(QFileInfo(rig.pics + QStringLiteral("/a.jpg")).isFile());
             QCOMPARE(rig.view->selectedName(), QStringLiteral("a.jpg"));
@@ -404,7 +409,7 @@ private Q_SLOTS:
         QVERIFY(rig.view->select(QStringLiteral("big.jpg")));
 
         rig.clickSlot(1);
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Copy Failed!") });
+        QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Copy Failed!", ENOSPC) });
         QVERIFY(rig.entries(small.path()).isEmpty());
         QCOMPARE(readFile(rig.pics + QStringLiteral("/big.jpg")), QByteArray(256 * 1024, 'p'));
         QCOMPARE(rig.view->selectedName(), QStringLiteral("big.jpg"));
@@ -458,7 +463,7 @@ private Q_SLOTS:
         const QByteArray bytes = readFile(rig.view->selectedFilePath());
 
         rig.clickSlot(1);
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Delete Failed!") });
+        QCOMPARE(rig.messages.warnings, QStringList { sourceKeptBecause(EROFS) });
         QCOMPARE(readFile(rig.target(1) + QStringLiteral("/b.jpg")), bytes);
         QCOMPARE(readFile(rig.pics + QStringLiteral("/b.jpg")), bytes);
         QCOMPARE(rig.view->names, QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
@@ -502,7 +507,7 @@ private Q_SLOTS:
 
         rig.clickSlot(3);
         rig.files.setFaultInjector(nullptr);
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Copy Failed!") });
+        QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Copy Failed!", error) });
         QVERIFY(rig.entries(rig.target(3)).isEmpty());
         QCOMPARE(readFile(rig.pics + QStringLiteral("/c.jpg")), bytes);
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 0);

@@ -3,6 +3,7 @@
 // case-insensitive exFAT volume, a read-only mount, and volumes that are out
 // of space or out of inodes. Each skips cleanly where it cannot be mounted.
 #include "common/CountingFaultInjector.h"
+#include "common/FailureTexts.h"
 #include "common/FilingRig.h"
 #include "common/TestRegistry.h"
 
@@ -174,7 +175,9 @@ private Q_SLOTS:
         QVERIFY(rig.select(QStringLiteral("b.jpg")));
         rig.clickSlot(1);
 
-        QCOMPARE(rig.messages.warnings, warning.isEmpty() ? QStringList() : QStringList { warning });
+        // A read-only volume says so.
+        QCOMPARE(rig.messages.warnings,
+            warning.isEmpty() ? QStringList() : QStringList { failedBecause(qPrintable(warning), EROFS) });
         QCOMPARE(int(rig.resolver->prepared.size()), dialogShown);
         QCOMPARE(allEntries(folder), before);
         if (duplicate)
@@ -227,7 +230,8 @@ private Q_SLOTS:
         QVERIFY(rig.select(QStringLiteral("b.jpg")));
         rig.clickSlot(1);
 
-        QCOMPARE(rig.messages.warnings, QStringList { warning });
+        // Used-up inodes and used-up blocks are both "no space" to the system.
+        QCOMPARE(rig.messages.warnings, QStringList { failedBecause(qPrintable(warning), ENOSPC) });
         QCOMPARE(allEntries(small.path()), before);
         QCOMPARE(readFile(pics + QStringLiteral("/b.jpg")), incoming);
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 0);

@@ -197,7 +197,7 @@ inline char *toString(const ImageInfo &info)
 
 inline char *toString(LoadStatus status)
 {
-    static const char *const names[] = { "Loaded", "NoFile", "Damaged", "TooLarge", "Stopped" };
+    static const char *const names[] = { "Loaded", "NoFile", "Damaged", "TooLarge", "Stopped", "Unreadable" };
     return qstrdup(names[int(status)]);
 }
 

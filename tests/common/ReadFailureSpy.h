@@ -8,19 +8,31 @@
 
 namespace vornet::test {
 
-// Records each readFailed() of a view as "format: reason", in order.
+// Records each readFailed() of a view as "format: status", in order, and the
+// system's texts that came with them.
 struct ReadFailureSpy
 {
     explicit ReadFailureSpy(controls::ImageView &view)
     {
         QObject::connect(&view, &controls::ImageView::readFailed, &view,
-            [this](const QString &formatName, imaging::LoadStatus reason) {
-                failures << formatName + QStringLiteral(": ")
-                        + (reason == imaging::LoadStatus::TooLarge ? QStringLiteral("too large")
-                                                                   : QStringLiteral("damaged"));
+            [this](const QString &formatName, imaging::LoadStatus status, const QString &errorText) {
+                failures << formatName + QStringLiteral(": ") + statusName(status);
+                errorTexts << errorText;
             });
     }
+    static QString statusName(imaging::LoadStatus status)
+    {
+        switch (status) {
+        case imaging::LoadStatus::TooLarge:
+            return QStringLiteral("too large");
+        case imaging::LoadStatus::Unreadable:
+            return QStringLiteral("unreadable");
+        default:
+            return QStringLiteral("damaged");
+        }
+    }
     QStringList failures;
+    QStringList errorTexts;
 };
 
 } // namespace vornet::test

@@ -5,6 +5,7 @@
 #include "common/TestRegistry.h"
 
 #include "controls/ImageView.h"
+#include "files/SystemError.h"
 #include "imaging/ImageLoader.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <vector>
 
@@ -265,18 +267,21 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QStringList>("failures");
-        QTest::newRow("good") << "good" << QStringList();
-        QTest::newRow("truncated jpg") << "truncated" << QStringList { "jpg: damaged" };
-        QTest::newRow("garbage named gif") << "garbage" << QStringList { "gif: damaged" };
-        QTest::newRow("too large") << "huge" << QStringList { "jpg: too large" };
-        QTest::newRow("stopped") << "stopped" << QStringList();
-        QTest::newRow("missing") << "missing" << QStringList();
+        QTest::addColumn<int>("error"); // the system's reason that comes with the failure; 0: none
+        QTest::newRow("good") << "good" << QStringList() << 0;
+        QTest::newRow("truncated jpg") << "truncated" << QStringList { "jpg: damaged" } << 0;
+        QTest::newRow("garbage named gif") << "garbage" << QStringList { "gif: damaged" } << 0;
+        QTest::newRow("too large") << "huge" << QStringList { "jpg: too large" } << 0;
+        QTest::newRow("loop of links") << "loop" << QStringList { "jpg: unreadable" } << ELOOP;
+        QTest::newRow("stopped") << "stopped" << QStringList() << 0;
+        QTest::newRow("missing") << "missing" << QStringList() << 0;
     }
 
     void tellsOfUnreadableFiles()
     {
         QFETCH(QString, kind);
         QFETCH(QStringList, failures);
+        QFETCH(int, error);
 
         QString file = path(kind + ".jpg");
         if (kind == "good" || kind == "stopped" || kind == "truncated") {
@@ -293,6 +298,8 @@ private slots:
             QByteArray bytes = readFile(file);
             QVERIFY(setJpegFrameSize(bytes, 60000, 60000));
             QVERIFY(writeFile(file, bytes));
+        } else if (kind == "loop") {
+            QVERIFY(QFile::link(file, file));
         }
         gRefuse = kind == "stopped";
 
@@ -301,6 +308,10 @@ private slots:
         view.resize(191, 188);
         view.setFileName(file);
         QCOMPARE(messages.failures, failures);
+        QCOMPARE(messages.errorTexts,
+            failures.isEmpty()
+                ? QStringList()
+                : QStringList { error != 0 ? vornet::files::systemErrorText(error) : QString() });
         if (kind == "truncated")
             QCOMPARE(view.info().width, 400);
         if (kind == "huge")

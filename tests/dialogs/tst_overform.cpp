@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "DialogFixtures.h"
 
+#include "common/FailureTexts.h"
 #include "common/TestRegistry.h"
 #include "common/UserInput.h"
 #include "controls/ImageView.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <cerrno>
 
 using namespace vornet;
 using namespace vornet::test;
@@ -217,19 +220,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("renameEnabled");
         QTest::addColumn<bool>("moves"); // when Rename is pressed
+        // The reason the refused rename gives; 0: no name in the folder was tried, so none.
+        QTest::addColumn<int>("error");
         QTest::newRow("free name") << "sunny.png"
-                                   << "sunny.png" << true << true;
-        QTest::newRow("the incoming name") << "beach.png" << InUse << false << false;
-        QTest::newRow("another file") << "other.png" << InUse << false << false;
-        QTest::newRow("a dangling link") << "link.png" << InUse << false << false;
+                                   << "sunny.png" << true << true << 0;
+        QTest::newRow("the incoming name") << "beach.png" << InUse << false << false << 0;
+        QTest::newRow("another file") << "other.png" << InUse << false << false << 0;
+        QTest::newRow("a dangling link") << "link.png" << InUse << false << false << 0;
         QTest::newRow("a folder") << "sub"
-                                  << "sub" << true << false;
+                                  << "sub" << true << false << EISDIR;
         QTest::newRow("empty") << ""
-                               << "" << true << false;
+                               << "" << true << false << 0;
         QTest::newRow("dot dot") << ".."
-                                 << ".." << true << false;
+                                 << ".." << true << false << 0;
         QTest::newRow("into a subfolder") << "sub/x.png"
-                                          << "sub/x.png" << true << false;
+                                          << "sub/x.png" << true << false << 0;
     }
     void newNameIsCheckedAsItIsTyped()
     {
@@ -237,6 +242,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(bool, renameEnabled);
         QFETCH(bool, moves);
+        QFETCH(int, error);
         DuplicateRig d;
         const QStringList keepBefore
             = QDir(d.keep).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
@@ -260,8 +266,9 @@ private Q_SLOTS:
             QCOMPARE(d.rig.form()->counters().run().RunFilesTransferred, 1);
             return;
         }
-        QCOMPARE(d.rig.messages.warnings,
-            renameEnabled ? QStringList { QStringLiteral("Rename Failed!") } : QStringList {});
+        const QString refused
+            = error != 0 ? failedBecause("Rename Failed!", error) : QStringLiteral("Rename Failed!");
+        QCOMPARE(d.rig.messages.warnings, renameEnabled ? QStringList { refused } : QStringList {});
         QCOMPARE(readFile(d.rig.picture("beach.png")), d.incoming);
         QCOMPARE(QDir(d.keep).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), keepBefore);
         QCOMPARE(QDir(d.inKeep("sub")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {});
@@ -314,7 +321,7 @@ private Q_SLOTS:
         });
         d.fileIntoKeep(QStringLiteral("forest.png"));
         QVERIFY2(third.finished(), qPrintable(third.failure()));
-        QCOMPARE(d.rig.messages.warnings, QStringList { QStringLiteral("Rename Failed!") });
+        QCOMPARE(d.rig.messages.warnings, QStringList { failedBecause("Rename Failed!", EEXIST) });
         QCOMPARE(readFile(d.inKeep("beach2.png")), d.incoming);
         QCOMPARE(readFile(d.rig.picture("forest.png")), forest);
     }

@@ -4,6 +4,7 @@
 #include "common/PcxWriter.h"
 #include "common/TestRegistry.h"
 
+#include "files/SystemError.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
 
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 using namespace vornet::imaging;
@@ -308,7 +310,7 @@ private slots:
             << "huge pcx"
             << "huge-pcx.jpg" << LoadStatus::TooLarge << QSize(60000, 60000) << false << "pcx";
         QTest::newRow("fifo") << "fifo"
-                              << "pipe.jpg" << LoadStatus::Damaged << QSize(0, 0) << false << "jpg";
+                              << "pipe.jpg" << LoadStatus::Unreadable << QSize(0, 0) << false << "jpg";
     }
 
     void refusesBadFiles()
@@ -356,8 +358,41 @@ private slots:
         if (hasPicture)
             QVERIFY(result.picture.width() <= 191 && result.picture.height() <= 188);
         QCOMPARE(result.formatName, formatName);
+        // Only a file that could not be read has a system's reason.
+        QCOMPARE(result.errorText.isEmpty(), status != LoadStatus::Unreadable);
         if (!gReports.empty())
             QCOMPARE(gReports.back(), 100);
+    }
+
+    // A file the system would not let us open says why, in the system's
+    // words; nothing is decoded and no progress reported.
+    void unreadableFilesSayWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("error");
+        // Copying one fails with the same reason.
+        QTest::newRow("fifo") << "fifo" << EINVAL;
+        QTest::newRow("loop of links") << "loop" << ELOOP;
+        QTest::newRow("name too long") << "long" << ENAMETOOLONG;
+    }
+    void unreadableFilesSayWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, error);
+        QString file = path(kind + "-x.jpg");
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else if (kind == "loop")
+            QVERIFY(QFile::link(file, file));
+        else
+            file = path(QString(256, QLatin1Char('x')) + ".jpg");
+        setProgressCallback(recordProgress);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        QCOMPARE(result.status, LoadStatus::Unreadable);
+        QCOMPARE(result.errorText, vornet::files::systemErrorText(error));
+        QCOMPARE(result.formatName, QStringLiteral("jpg"));
+        QVERIFY(result.picture.isNull());
+        QVERIFY(gReports.empty());
     }
 
     void namesNoFile_data()
@@ -366,17 +401,23 @@ private slots:
         QTest::newRow("empty name") << QString();
         QTest::newRow("missing file") << "missing.jpg";
         QTest::newRow("folder") << "folder.jpg";
+        QTest::newRow("dangling link") << "dangling.jpg";
+        QTest::newRow("below a file") << "plain.jpg/x.jpg";
     }
 
     void namesNoFile()
     {
         QFETCH(QString, name);
         QVERIFY(QDir(mDir.path()).mkpath("folder.jpg"));
+        QVERIFY(QFileInfo(path("dangling.jpg")).isSymLink()
+            || QFile::link(path("nowhere.jpg"), path("dangling.jpg")));
+        QVERIFY(writeFile(path("plain.jpg"), "not a folder"));
         setProgressCallback(recordProgress);
         const LoadResult result = loadImage(name.isEmpty() ? name : path(name), QSize(191, 188), 1.0, true);
         QCOMPARE(result.status, LoadStatus::NoFile);
         QCOMPARE(result.info, ImageInfo {});
         QVERIFY(result.picture.isNull());
+        QVERIFY(result.errorText.isEmpty());
         QVERIFY(gReports.empty());
     }
 

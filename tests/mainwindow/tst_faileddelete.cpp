@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 
 #include "common/CountingFaultInjector.h"
+#include "common/FailureTexts.h"
 #include "common/TestRegistry.h"
 #include "dialogs/DialogFixtures.h"
 
@@ -86,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(rig.picture("b.jpg")));
 
         pressDelete(rig, how);
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Delete Failed!") });
+        QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Delete Failed!", ENOENT) });
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
         QCOMPARE(rig.preview()->fileName(), rig.picture("c.jpg"));
@@ -111,7 +112,7 @@ private Q_SLOTS:
         pressDelete(rig, how);
         rig.form()->fileServices().setFaultInjector(nullptr);
         QCOMPARE(faults.failuresInjected(), 1);
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Delete Failed!") });
+        QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Delete Failed!", EACCES) });
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "aa.jpg", "b.jpg", "c.jpg" }));
         QCOMPARE(rig.list()->selectedIndex(), 2);
         QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
@@ -140,7 +141,7 @@ private Q_SLOTS:
         });
         rig.clickTarget(0);
         QVERIFY2(script.finished(), qPrintable(script.failure()));
-        QCOMPARE(rig.messages.warnings, QStringList { QStringLiteral("Delete Failed!") });
+        QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Delete Failed!", ENOENT) });
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
         QVERIFY(nothingCounted(rig));

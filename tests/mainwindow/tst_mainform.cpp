@@ -10,6 +10,7 @@
 #include "controls/Gauge.h"
 #include "controls/ImageView.h"
 #include "controls/StringGrid.h"
+#include "files/SystemError.h"
 #include "imaging/ImageLoader.h"
 
 #include <QAction>
@@ -19,6 +20,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 using namespace vornet;
 using namespace vornet::test;
@@ -493,13 +497,25 @@ private Q_SLOTS:
     void damagedPicturesAreReported_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("truncated") << "truncated";
-        QTest::newRow("zero bytes") << "empty";
-        QTest::newRow("enormous header") << "enormous";
+        QTest::addColumn<QString>("reason"); // the program's own second line, if any
+        QTest::addColumn<int>("error"); // the system's text for it is the second line; 0: none
+        QTest::newRow("truncated") << "truncated"
+                                   << "" << 0;
+        QTest::newRow("zero bytes") << "empty"
+                                    << "" << 0;
+        QTest::newRow("enormous header") << "enormous"
+                                         << "The picture is larger than 268 megapixels" << 0;
+        // Put in the picture's place by another program after the list was read.
+        QTest::newRow("a fifo in its place") << "fifo"
+                                             << "" << EINVAL;
+        QTest::newRow("a loop of links in its place") << "loop"
+                                                      << "" << ELOOP;
     }
     void damagedPicturesAreReported()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QFETCH(int, error);
         MainFormRig rig;
         const QString path = rig.picture("bad.jpg");
         if (kind == QLatin1String("truncated")) {
@@ -508,16 +524,28 @@ private Q_SLOTS:
             QVERIFY(writeFile(path, bytes.left(bytes.size() / 2)));
         } else if (kind == QLatin1String("empty")) {
             QVERIFY(writeFile(path, QByteArray()));
-        } else {
+        } else if (kind == QLatin1String("enormous")) {
             QVERIFY(writeJpeg(path, 16, 16, true));
             QByteArray bytes = readFile(path);
             QVERIFY(setJpegFrameSize(bytes, 60000, 60000));
             QVERIFY(writeFile(path, bytes));
+        } else {
+            QVERIFY(writeJpeg(path, 16, 16));
         }
         QVERIFY(writeJpeg(rig.picture("good.jpg"), 20, 20));
         rig.start();
+        if (kind == QLatin1String("fifo")) {
+            QVERIFY(QFile::remove(path));
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("loop")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(path, path));
+        }
         QVERIFY(rig.select("bad.jpg"));
-        QCOMPARE(rig.messages.informations, QStringList { QStringLiteral("Reading jpg file failed") });
+        const QString secondLine = error != 0 ? files::systemErrorText(error) : reason;
+        const QString failed = QStringLiteral("Reading jpg file failed");
+        QCOMPARE(rig.messages.informations,
+            QStringList { secondLine.isEmpty() ? failed : failed + QLatin1Char('\n') + secondLine });
         QVERIFY(!rig.form()->isBusy());
         QVERIFY(rig.control<QPushButton>("Delete")->isEnabled());
         QVERIFY(rig.select("good.jpg"));

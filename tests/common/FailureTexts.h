@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "files/SystemError.h"
+
+#include <QString>
+
+namespace vornet::test {
+
+// A failure's warning as the user reads it: the failure's own line, then the
+// system's text for the errno that caused it (in the locale the test runs in).
+inline QString failedBecause(const char *failure, int error)
+{
+    return QString::fromLatin1(failure) + QLatin1Char('\n') + files::systemErrorText(error);
+}
+
+// A move whose copy arrived in the target but whose source could not be
+// removed.
+inline QString sourceKeptBecause(int error)
+{
+    return QStringLiteral("Delete Failed!\nThe picture was filed, but the original could not be removed: ")
+        + files::systemErrorText(error);
+}
+
+} // namespace vornet::test
