@@ -147,10 +147,13 @@ void FileActions::fileInto(const QString &dest)
 {
     const QString source = mView.selectedFilePath();
     if (!mTargets.MoveFiles()) {
-        if (mFiles.copyFile(source, dest).ok())
+        const files::FileOutcome copied = mFiles.copyFile(source, dest);
+        if (copied.ok()) {
             countTransfer();
-        else
+            reportLostAttributes(copied);
+        } else {
             mMessages.showWarning(CopyFailed, Buttons::Ok);
+        }
         return;
     }
 
@@ -164,11 +167,13 @@ void FileActions::finishMove(
     switch (moved.result) {
     case FileResult::Done:
         countTransfer();
+        reportLostAttributes(moved);
         ReselectAfterRemoval(index);
         break;
     case FileResult::SourceKept:
         // The copy is there, so it counts; the source could not be deleted.
         countTransfer();
+        reportLostAttributes(moved);
         mMessages.showWarning(DeleteFailed, Buttons::Ok);
         reselectAfterFailedDelete(index, fileNamePart(source));
         break;
@@ -185,6 +190,19 @@ void FileActions::countTransfer()
     mCounters.countTransfer(mView.previewInfo().fileSize);
     mView.setLabel6(mCounters.kTransferredText());
     mView.setLabel7(mCounters.filesTransferredText());
+}
+
+namespace {
+const QString AttributesLost
+    = QStringLiteral("Tags and other extended attributes could not be kept on this drive.");
+} // namespace
+
+void FileActions::reportLostAttributes(const files::FileOutcome &outcome)
+{
+    if (!outcome.attributesLost || mLostAttributesReported)
+        return;
+    mLostAttributesReported = true;
+    mMessages.showWarning(AttributesLost, Buttons::Ok);
 }
 
 } // namespace vornet::actions

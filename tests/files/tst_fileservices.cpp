@@ -1098,6 +1098,200 @@ private slots:
         QVERIFY(source.intact());
     }
 
+    // The tags and ratings of desktop tools and the ACL go with the picture,
+    // by whichever route the copy is made; a move in one file system renames.
+    void copyAndMoveKeepExtendedAttributes_data()
+    {
+        addRouteColumns();
+        QTest::addColumn<QString>("operation"); // "copy", "move" (another file system), "rename" (same one)
+        for (Route route : AllRoutes)
+            QTest::addRow("copy, %s", routeName(route)) << int(route) << "copy";
+        for (Route route :
+            { Route::Unnamed, Route::Hidden, Route::HiddenLink, Route::Claim, Route::ReadWrite })
+            QTest::addRow("move, %s", routeName(route)) << int(route) << "move";
+        QTest::newRow("move in one file system") << int(Route::Unnamed) << "rename";
+    }
+    void copyAndMoveKeepExtendedAttributes()
+    {
+        QFETCH(int, route);
+        QFETCH(QString, operation);
+        const QString base = freshFolder();
+        AttributeMount one(base, QStringLiteral("one"));
+        if (!one.isValid())
+            QSKIP(qPrintable(one.error()));
+        AttributeMount two(base, QStringLiteral("two"));
+        if (!two.isValid())
+            QSKIP(qPrintable(two.error()));
+        const QString toFolder = operation == "rename" ? one.path() + "/filed" : two.path();
+        QVERIFY(QDir().mkpath(toFolder));
+        const QString dest = toFolder + "/pic.jpg";
+        SourceFile source;
+        QVERIFY(source.make(one.path() + "/pic.jpg", randomBytes(200000, 41), 0640));
+        QVERIFY(setAttribute(source.path, "user.xdg.tags", "holiday,beach"));
+        QVERIFY(setAttribute(source.path, "user.baloo.rating", "8"));
+        QVERIFY(setAttribute(source.path, "system.posix_acl_access", TestAcl));
+
+        FileServices files(TestTemporaryPrefix);
+        CountingFaultInjector injector;
+        forceRoute(injector, Route(route), operation == "copy" ? 0 : 1);
+        files.setFaultInjector(&injector);
+        const FileOutcome outcome
+            = operation == "copy" ? files.copyFile(source.path, dest) : files.moveFile(source.path, dest);
+        QCOMPARE(outcome.result, FileResult::Done);
+        QVERIFY(!outcome.attributesLost);
+        if (operation == "rename")
+            QCOMPARE(injector.callCount(Call::SetXattr), 0);
+        else
+            QVERIFY(tookRoute(injector, Route(route)));
+
+        QCOMPARE(attribute(dest, "user.xdg.tags"), QByteArray("holiday,beach"));
+        QCOMPARE(attribute(dest, "user.baloo.rating"), QByteArray("8"));
+        QCOMPARE(attribute(dest, "system.posix_acl_access"), TestAcl);
+        struct stat st;
+        QVERIFY(lstatOf(dest, &st));
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(qint64(st.st_mtim.tv_nsec), qint64(SourceMtime.tv_nsec));
+        QVERIFY(readFile(dest) == source.bytes);
+        QCOMPARE(allEntries(toFolder), QStringList { QStringLiteral("pic.jpg") });
+        if (operation == "copy") {
+            QVERIFY(source.intact());
+            QCOMPARE(attribute(source.path, "user.xdg.tags"), QByteArray("holiday,beach"));
+        } else {
+            QVERIFY(!QFile::exists(source.path));
+        }
+    }
+
+    // A drive that cannot hold extended attributes (exFAT) takes the picture
+    // whole all the same, as mv does, and the outcome says what stayed behind.
+    void attributesStayBehindOnADriveWithout_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("tagged");
+        QTest::newRow("copy") << false << true;
+        QTest::newRow("move") << true << true;
+        QTest::newRow("copy of an untagged picture") << false << false;
+        QTest::newRow("move of an untagged picture") << true << false;
+    }
+    void attributesStayBehindOnADriveWithout()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, tagged);
+        const QString base = freshFolder();
+        AttributeMount one(base, QStringLiteral("one"));
+        if (!one.isValid())
+            QSKIP(qPrintable(one.error()));
+        LoopMount exfat(base, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+        if (!exfat.isValid())
+            QSKIP(qPrintable(exfat.error()));
+        SourceFile source;
+        QVERIFY(source.make(one.path() + "/pic.jpg", randomBytes(300000, 43), 0640));
+        if (tagged) {
+            QVERIFY(setAttribute(source.path, "user.xdg.tags", "holiday"));
+            QVERIFY(setAttribute(source.path, "user.baloo.rating", "6"));
+            QVERIFY(setAttribute(source.path, "system.posix_acl_access", TestAcl));
+        }
+
+        FileServices files(TestTemporaryPrefix);
+        const QString dest = exfat.path() + "/pic.jpg";
+        const FileOutcome outcome
+            = move ? files.moveFile(source.path, dest) : files.copyFile(source.path, dest);
+        QCOMPARE(outcome.result, FileResult::Done);
+        QCOMPARE(outcome.attributesLost, tagged);
+        QVERIFY(readFile(dest) == source.bytes);
+        QCOMPARE(allEntries(exfat.path()), QStringList { QStringLiteral("pic.jpg") });
+        if (move) {
+            QVERIFY(!QFile::exists(source.path));
+        } else {
+            QVERIFY(source.intact());
+            if (tagged)
+                QCOMPARE(attribute(source.path, "user.xdg.tags"), QByteArray("holiday"));
+        }
+    }
+
+    // Reading or writing an attribute fails as reading or writing the bytes
+    // does: nothing is published and the source is kept with its attributes.
+    // Only a target that cannot hold attributes at all lets the copy go on.
+    void attributeErrors_data()
+    {
+        addRouteColumns();
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("lost");
+        const struct
+        {
+            const char *name;
+            Call call;
+            int error;
+            FileResult result;
+            bool lost;
+        } faults[] = {
+            { "fsetxattr EIO", Call::SetXattr, EIO, FileResult::Failed, false },
+            { "fsetxattr ENOSPC", Call::SetXattr, ENOSPC, FileResult::Failed, false },
+            { "fsetxattr E2BIG", Call::SetXattr, E2BIG, FileResult::Failed, false },
+            { "fgetxattr EIO", Call::GetXattr, EIO, FileResult::Failed, false },
+            { "flistxattr EIO", Call::ListXattr, EIO, FileResult::Failed, false },
+            { "fsetxattr ENOTSUP", Call::SetXattr, ENOTSUP, FileResult::Done, true },
+            { "flistxattr ENOTSUP (a source without attributes)", Call::ListXattr, ENOTSUP, FileResult::Done,
+                false },
+        };
+        for (const char *operation : { "copy", "move" }) {
+            for (const auto &fault : faults)
+                QTest::addRow("%s, %s", operation, fault.name)
+                    << int(Route::Unnamed) << operation << int(fault.call) << fault.error << int(fault.result)
+                    << fault.lost;
+        }
+        for (Route route : { Route::Hidden, Route::Claim })
+            QTest::addRow("move, %s, fsetxattr EIO", routeName(route))
+                << int(route) << "move" << int(Call::SetXattr) << EIO << int(FileResult::Failed) << false;
+    }
+    void attributeErrors()
+    {
+        QFETCH(int, route);
+        QFETCH(QString, operation);
+        QFETCH(int, call);
+        QFETCH(int, error);
+        QFETCH(int, result);
+        QFETCH(bool, lost);
+        const QString base = freshFolder();
+        AttributeMount one(base, QStringLiteral("one"));
+        if (!one.isValid())
+            QSKIP(qPrintable(one.error()));
+        AttributeMount two(base, QStringLiteral("two"));
+        if (!two.isValid())
+            QSKIP(qPrintable(two.error()));
+        SourceFile source;
+        QVERIFY(source.make(one.path() + "/pic.jpg", randomBytes(100000, 47), 0640));
+        QVERIFY(setAttribute(source.path, "user.xdg.tags", "holiday,beach"));
+        QVERIFY(setAttribute(source.path, "user.baloo.rating", "8"));
+        QVERIFY(setAttribute(source.path, "system.posix_acl_access", TestAcl));
+
+        FileServices files(TestTemporaryPrefix);
+        CountingFaultInjector injector;
+        forceRoute(injector, Route(route), operation == "copy" ? 0 : 1);
+        injector.failNext(Call(call), error);
+        files.setFaultInjector(&injector);
+        const QString dest = two.path() + "/pic.jpg";
+        const FileOutcome outcome
+            = operation == "copy" ? files.copyFile(source.path, dest) : files.moveFile(source.path, dest);
+        QVERIFY(injector.callCount(Call(call)) >= 1);
+        QCOMPARE(outcome.result, FileResult(result));
+        QCOMPARE(outcome.attributesLost, lost);
+        if (FileResult(result) == FileResult::Failed) {
+            QCOMPARE(outcome.errorText, sysText(error));
+            QCOMPARE(allEntries(two.path()), QStringList());
+            QVERIFY(source.intact());
+            QCOMPARE(attribute(source.path, "user.xdg.tags"), QByteArray("holiday,beach"));
+            QCOMPARE(attribute(source.path, "user.baloo.rating"), QByteArray("8"));
+            QCOMPARE(attribute(source.path, "system.posix_acl_access"), TestAcl);
+        } else {
+            QVERIFY(readFile(dest) == source.bytes);
+            QCOMPARE(allEntries(two.path()), QStringList { QStringLiteral("pic.jpg") });
+            QCOMPARE(QFile::exists(source.path), operation == "copy");
+        }
+    }
+
     void countingInjector()
     {
         CountingFaultInjector injector;
