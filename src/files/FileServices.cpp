@@ -170,36 +170,23 @@ AttributeKind attributeKind(const QByteArray &name)
 // it is asked for again, this often.
 constexpr int AttributeReadAttempts = 8;
 
-// The NUL-separated names of a file's extended attributes. 0 or errno.
-int readAttributeNames(Sys &sys, int fd, QByteArray *names)
+// What a size query and then a read of that size give: an attribute list or
+// value, asked for again when it grew in between. 0 or errno.
+template <typename Read> int readSized(Read read, QByteArray *out)
 {
     for (int attempt = 0; attempt < AttributeReadAttempts; ++attempt) {
-        const ssize_t size = sys.listAttributes(fd, nullptr, 0);
+        const ssize_t size = read(nullptr, 0);
         if (size < 0)
             return errno;
-        names->resize(size);
-        const ssize_t got = sys.listAttributes(fd, names->data(), size_t(names->size()));
-        if (got >= 0) {
-            names->resize(got);
+        // A read of size 0 would only ask for the size again.
+        if (size == 0) {
+            out->clear();
             return 0;
         }
-        if (errno != ERANGE)
-            return errno;
-    }
-    return ERANGE;
-}
-
-// One extended attribute's value. 0 or errno (ENODATA: removed meanwhile).
-int readAttribute(Sys &sys, int fd, const char *name, QByteArray *value)
-{
-    for (int attempt = 0; attempt < AttributeReadAttempts; ++attempt) {
-        const ssize_t size = sys.getAttribute(fd, name, nullptr, 0);
-        if (size < 0)
-            return errno;
-        value->resize(size);
-        const ssize_t got = sys.getAttribute(fd, name, value->data(), size_t(value->size()));
+        out->resize(size);
+        const ssize_t got = read(out->data(), size_t(out->size()));
         if (got >= 0) {
-            value->resize(got);
+            out->resize(got);
             return 0;
         }
         if (errno != ERANGE)
@@ -223,8 +210,9 @@ bool refused(int error)
 // copy is whole without it, as mv leaves such attributes behind.
 int copyAttributes(Sys &sys, int in, int out, bool *lost)
 {
+    const auto listNames = [&](char *buffer, size_t size) { return sys.listAttributes(in, buffer, size); };
     QByteArray names;
-    if (const int error = readAttributeNames(sys, in, &names))
+    if (const int error = readSized(listNames, &names))
         return attributesUnsupported(error) ? 0 : error;
     QByteArray value;
     for (qsizetype start = 0; start < names.size();) {
@@ -236,7 +224,10 @@ int copyAttributes(Sys &sys, int in, int out, bool *lost)
         const AttributeKind kind = attributeKind(name);
         if (name.isEmpty() || kind == AttributeKind::Skipped)
             continue;
-        if (const int error = readAttribute(sys, in, name.constData(), &value)) {
+        const auto readValue
+            = [&](char *buffer, size_t size) { return sys.getAttribute(in, name.constData(), buffer, size); };
+        if (const int error = readSized(readValue, &value)) {
+            // ENODATA: removed meanwhile.
             if (error == ENODATA || (kind == AttributeKind::IfAllowed && refused(error)))
                 continue;
             return error;

@@ -103,6 +103,22 @@ struct SourceFile
     }
 };
 
+// A picture with the tags and rating of desktop tools and an ACL.
+bool makeTaggedPicture(SourceFile *source, const QString &path, const QByteArray &bytes)
+{
+    return source->make(path, bytes, 0640) && setAttribute(path, "user.xdg.tags", "holiday,beach")
+        && setAttribute(path, "user.baloo.rating", "8")
+        && setAttribute(path, "system.posix_acl_access", TestAcl);
+}
+
+// The tags, the rating and the ACL of a file, in that order.
+QList<QByteArray> tagsOf(const QString &path)
+{
+    return { attribute(path, "user.xdg.tags"), attribute(path, "user.baloo.rating"),
+        attribute(path, "system.posix_acl_access") };
+}
+const QList<QByteArray> PictureTags { "holiday,beach", "8", TestAcl };
+
 // How the copy is made to go. Each is forced through the seam by making the
 // calls of the quicker ways fail as a file system without them would.
 enum class Route {
@@ -188,6 +204,19 @@ const char *routeName(Route route)
 
 constexpr Route AllRoutes[] = { Route::Unnamed, Route::Hidden, Route::HiddenLink, Route::Claim,
     Route::UnnamedNoLinks, Route::ReadWrite };
+
+// A copy by every route, a move to another file system by every route a move
+// takes, and a move within one file system.
+void addOperationRows()
+{
+    addRouteColumns();
+    QTest::addColumn<QString>("operation"); // "copy", "move" (another file system), "rename" (same one)
+    for (Route route : AllRoutes)
+        QTest::addRow("copy, %s", routeName(route)) << int(route) << "copy";
+    for (Route route : { Route::Unnamed, Route::Hidden, Route::HiddenLink, Route::Claim, Route::ReadWrite })
+        QTest::addRow("move, %s", routeName(route)) << int(route) << "move";
+    QTest::newRow("move in one file system") << int(Route::Unnamed) << "rename";
+}
 
 // An injector that, before passing on the n-th call of one kind, puts a file
 // of someone else's under the destination name: the name is taken between
@@ -760,17 +789,7 @@ private slots:
     // through without reaching the failing call: whatever failed, either the
     // copy is complete under its name or nothing is there, and the source is
     // gone only after a complete move.
-    void failEachCallInTurn_data()
-    {
-        addRouteColumns();
-        QTest::addColumn<QString>("operation"); // "copy", "move" (another file system), "rename" (same one)
-        for (Route route : AllRoutes)
-            QTest::addRow("copy, %s", routeName(route)) << int(route) << "copy";
-        for (Route route :
-            { Route::Unnamed, Route::Hidden, Route::HiddenLink, Route::Claim, Route::ReadWrite })
-            QTest::addRow("move, %s", routeName(route)) << int(route) << "move";
-        QTest::newRow("move in one file system") << int(Route::Unnamed) << "rename";
-    }
+    void failEachCallInTurn_data() { addOperationRows(); }
     void failEachCallInTurn()
     {
         QFETCH(int, route);
@@ -1100,17 +1119,7 @@ private slots:
 
     // The tags and ratings of desktop tools and the ACL go with the picture,
     // by whichever route the copy is made; a move in one file system renames.
-    void copyAndMoveKeepExtendedAttributes_data()
-    {
-        addRouteColumns();
-        QTest::addColumn<QString>("operation"); // "copy", "move" (another file system), "rename" (same one)
-        for (Route route : AllRoutes)
-            QTest::addRow("copy, %s", routeName(route)) << int(route) << "copy";
-        for (Route route :
-            { Route::Unnamed, Route::Hidden, Route::HiddenLink, Route::Claim, Route::ReadWrite })
-            QTest::addRow("move, %s", routeName(route)) << int(route) << "move";
-        QTest::newRow("move in one file system") << int(Route::Unnamed) << "rename";
-    }
+    void copyAndMoveKeepExtendedAttributes_data() { addOperationRows(); }
     void copyAndMoveKeepExtendedAttributes()
     {
         QFETCH(int, route);
@@ -1126,10 +1135,7 @@ private slots:
         QVERIFY(QDir().mkpath(toFolder));
         const QString dest = toFolder + "/pic.jpg";
         SourceFile source;
-        QVERIFY(source.make(one.path() + "/pic.jpg", randomBytes(200000, 41), 0640));
-        QVERIFY(setAttribute(source.path, "user.xdg.tags", "holiday,beach"));
-        QVERIFY(setAttribute(source.path, "user.baloo.rating", "8"));
-        QVERIFY(setAttribute(source.path, "system.posix_acl_access", TestAcl));
+        QVERIFY(makeTaggedPicture(&source, one.path() + "/pic.jpg", randomBytes(200000, 41)));
 
         FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
@@ -1144,9 +1150,7 @@ private slots:
         else
             QVERIFY(tookRoute(injector, Route(route)));
 
-        QCOMPARE(attribute(dest, "user.xdg.tags"), QByteArray("holiday,beach"));
-        QCOMPARE(attribute(dest, "user.baloo.rating"), QByteArray("8"));
-        QCOMPARE(attribute(dest, "system.posix_acl_access"), TestAcl);
+        QCOMPARE(tagsOf(dest), PictureTags);
         struct stat st;
         QVERIFY(lstatOf(dest, &st));
         QCOMPARE(int(st.st_mode & 07777), 0640);
@@ -1155,7 +1159,7 @@ private slots:
         QCOMPARE(allEntries(toFolder), QStringList { QStringLiteral("pic.jpg") });
         if (operation == "copy") {
             QVERIFY(source.intact());
-            QCOMPARE(attribute(source.path, "user.xdg.tags"), QByteArray("holiday,beach"));
+            QCOMPARE(tagsOf(source.path), PictureTags);
         } else {
             QVERIFY(!QFile::exists(source.path));
         }
@@ -1184,12 +1188,9 @@ private slots:
         if (!exfat.isValid())
             QSKIP(qPrintable(exfat.error()));
         SourceFile source;
-        QVERIFY(source.make(one.path() + "/pic.jpg", randomBytes(300000, 43), 0640));
-        if (tagged) {
-            QVERIFY(setAttribute(source.path, "user.xdg.tags", "holiday"));
-            QVERIFY(setAttribute(source.path, "user.baloo.rating", "6"));
-            QVERIFY(setAttribute(source.path, "system.posix_acl_access", TestAcl));
-        }
+        const QString path = one.path() + "/pic.jpg";
+        const QByteArray bytes = randomBytes(300000, 43);
+        QVERIFY(tagged ? makeTaggedPicture(&source, path, bytes) : source.make(path, bytes, 0640));
 
         FileServices files(TestTemporaryPrefix);
         const QString dest = exfat.path() + "/pic.jpg";
@@ -1204,7 +1205,7 @@ private slots:
         } else {
             QVERIFY(source.intact());
             if (tagged)
-                QCOMPARE(attribute(source.path, "user.xdg.tags"), QByteArray("holiday"));
+                QCOMPARE(tagsOf(source.path), PictureTags);
         }
     }
 
@@ -1262,10 +1263,7 @@ private slots:
         if (!two.isValid())
             QSKIP(qPrintable(two.error()));
         SourceFile source;
-        QVERIFY(source.make(one.path() + "/pic.jpg", randomBytes(100000, 47), 0640));
-        QVERIFY(setAttribute(source.path, "user.xdg.tags", "holiday,beach"));
-        QVERIFY(setAttribute(source.path, "user.baloo.rating", "8"));
-        QVERIFY(setAttribute(source.path, "system.posix_acl_access", TestAcl));
+        QVERIFY(makeTaggedPicture(&source, one.path() + "/pic.jpg", randomBytes(100000, 47)));
 
         FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
@@ -1282,9 +1280,7 @@ private slots:
             QCOMPARE(outcome.errorText, sysText(error));
             QCOMPARE(allEntries(two.path()), QStringList());
             QVERIFY(source.intact());
-            QCOMPARE(attribute(source.path, "user.xdg.tags"), QByteArray("holiday,beach"));
-            QCOMPARE(attribute(source.path, "user.baloo.rating"), QByteArray("8"));
-            QCOMPARE(attribute(source.path, "system.posix_acl_access"), TestAcl);
+            QCOMPARE(tagsOf(source.path), PictureTags);
         } else {
             QVERIFY(readFile(dest) == source.bytes);
             QCOMPARE(allEntries(two.path()), QStringList { QStringLiteral("pic.jpg") });
