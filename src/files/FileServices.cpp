@@ -207,7 +207,8 @@ bool refused(int error)
 
 // Copies the extended attributes of one open file onto another. 0 or errno;
 // *lost is set when the target's file system cannot hold one at all: the
-// copy is whole without it, as mv leaves such attributes behind.
+// copy is whole without it, as mv leaves such attributes behind. A security.*
+// or trusted.* one this process may not read or write is passed over.
 int copyAttributes(Sys &sys, int in, int out, bool *lost)
 {
     const auto listNames = [&](char *buffer, size_t size) { return sys.listAttributes(in, buffer, size); };
