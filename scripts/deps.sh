@@ -35,6 +35,7 @@ VORNET_TEST_PACKAGES=(
     libclang-rt-14-dev
     exfat-fuse
     exfatprogs
+    e2fsprogs
 )
 
 # vornet_install_deps [run]: both lists, or with "run" only what running needs.

@@ -20,6 +20,8 @@ namespace {
 const QString DeleteFailed = QStringLiteral("Delete Failed!");
 const QString CopyFailed = QStringLiteral("Copy Failed!");
 const QString RenameFailed = QStringLiteral("Rename Failed!");
+const QString AttributesLost
+    = QStringLiteral("Tags and other extended attributes could not be kept on this drive.");
 
 // The box's first line stays as it always was; the system's reason, when
 // there is one, goes on a line of its own.
@@ -163,10 +165,12 @@ void FileActions::fileInto(const QString &dest)
     const QString source = mView.selectedFilePath();
     if (!mTargets.MoveFiles()) {
         const files::FileOutcome copied = mFiles.copyFile(source, dest);
-        if (copied.ok())
+        if (copied.ok()) {
             countTransfer();
-        else
+            reportLostAttributes(copied);
+        } else {
             mMessages.showWarning(withReason(CopyFailed, copied.errorText), Buttons::Ok);
+        }
         return;
     }
 
@@ -180,11 +184,13 @@ void FileActions::finishMove(
     switch (moved.result) {
     case FileResult::Done:
         countTransfer();
+        reportLostAttributes(moved);
         ReselectAfterRemoval(index);
         break;
     case FileResult::SourceKept:
         // The copy is there, so it counts; the source could not be deleted.
         countTransfer();
+        reportLostAttributes(moved);
         mMessages.showWarning(sourceKeptMessage(moved.errorText), Buttons::Ok);
         reselectAfterFailedDelete(index, fileNamePart(source));
         break;
@@ -201,6 +207,14 @@ void FileActions::countTransfer()
     mCounters.countTransfer(mView.previewInfo().fileSize);
     mView.setLabel6(mCounters.kTransferredText());
     mView.setLabel7(mCounters.filesTransferredText());
+}
+
+void FileActions::reportLostAttributes(const files::FileOutcome &outcome)
+{
+    if (!outcome.attributesLost || mLostAttributesReported)
+        return;
+    mLostAttributesReported = true;
+    mMessages.showWarning(AttributesLost, Buttons::Ok);
 }
 
 } // namespace vornet::actions

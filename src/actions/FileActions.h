@@ -48,6 +48,9 @@ private:
     void finishMove(
         const files::FileOutcome &moved, int index, const QString &source, const QString &failure);
     void countTransfer();
+    // Once in a run, after a copy that arrived without some of its extended
+    // attributes (a drive that cannot hold them): the user hears it once.
+    void reportLostAttributes(const files::FileOutcome &outcome);
 
     MainWindowView &mView;
     state::Counters &mCounters;
@@ -55,6 +58,7 @@ private:
     const files::FileServices &mFiles;
     actions::MessageService &mMessages;
     DuplicateResolver &mDuplicates;
+    bool mLostAttributesReported = false;
 };
 
 } // namespace vornet::actions

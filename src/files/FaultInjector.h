@@ -36,8 +36,11 @@ public:
         StatFs, // statvfs
         Close,
         Seek, // lseek: rewinding the source before a second attempt
+        ListXattr, // flistxattr: the names of the source's extended attributes
+        GetXattr, // fgetxattr: one of them read from the source
+        SetXattr, // fsetxattr: one of them written to the copy
     };
-    static constexpr std::size_t CallKinds = std::size_t(Call::Seek) + 1;
+    static constexpr std::size_t CallKinds = std::size_t(Call::SetXattr) + 1;
 
     virtual ~FaultInjector();
 

@@ -150,6 +150,99 @@ int copyBytes(Sys &sys, int in, int out)
     }
 }
 
+// Which of a file's extended attributes go with its copy, as with mv.
+enum class AttributeKind {
+    Copied, // user.*, and the POSIX ACL (system.posix_acl_access)
+    IfAllowed, // security.*, trusted.*: as far as this process may read and write them
+    Skipped, // other system.* names: views of the file system's own data, not the file's
+};
+
+AttributeKind attributeKind(const QByteArray &name)
+{
+    if (name.startsWith("user.") || name == "system.posix_acl_access")
+        return AttributeKind::Copied;
+    if (name.startsWith("security.") || name.startsWith("trusted."))
+        return AttributeKind::IfAllowed;
+    return AttributeKind::Skipped;
+}
+
+// An attribute list or value that grows between asking its size and reading
+// it is asked for again, this often.
+constexpr int AttributeReadAttempts = 8;
+
+// What a size query and then a read of that size give: an attribute list or
+// value, asked for again when it grew in between. 0 or errno.
+template <typename Read> int readSized(Read read, QByteArray *out)
+{
+    for (int attempt = 0; attempt < AttributeReadAttempts; ++attempt) {
+        const ssize_t size = read(nullptr, 0);
+        if (size < 0)
+            return errno;
+        // A read of size 0 would only ask for the size again.
+        if (size == 0) {
+            out->clear();
+            return 0;
+        }
+        out->resize(size);
+        const ssize_t got = read(out->data(), size_t(out->size()));
+        if (got >= 0) {
+            out->resize(got);
+            return 0;
+        }
+        if (errno != ERANGE)
+            return errno;
+    }
+    return ERANGE;
+}
+
+bool attributesUnsupported(int error)
+{
+    return oneOf(error, { ENOTSUP, EOPNOTSUPP });
+}
+
+bool refused(int error)
+{
+    return oneOf(error, { EPERM, EACCES });
+}
+
+// Copies the extended attributes of one open file onto another. 0 or errno;
+// *lost is set when the target's file system cannot hold one at all: the
+// copy is whole without it, as mv leaves such attributes behind. A security.*
+// or trusted.* one this process may not read or write is passed over.
+int copyAttributes(Sys &sys, int in, int out, bool *lost)
+{
+    const auto listNames = [&](char *buffer, size_t size) { return sys.listAttributes(in, buffer, size); };
+    QByteArray names;
+    if (const int error = readSized(listNames, &names))
+        return attributesUnsupported(error) ? 0 : error;
+    QByteArray value;
+    for (qsizetype start = 0; start < names.size();) {
+        qsizetype end = names.indexOf('\0', start);
+        if (end < 0)
+            end = names.size();
+        const QByteArray name = names.mid(start, end - start);
+        start = end + 1;
+        const AttributeKind kind = attributeKind(name);
+        if (name.isEmpty() || kind == AttributeKind::Skipped)
+            continue;
+        const auto readValue
+            = [&](char *buffer, size_t size) { return sys.getAttribute(in, name.constData(), buffer, size); };
+        if (const int error = readSized(readValue, &value)) {
+            // ENODATA: removed meanwhile.
+            if (error == ENODATA || (kind == AttributeKind::IfAllowed && refused(error)))
+                continue;
+            return error;
+        }
+        if (sys.setAttribute(out, name.constData(), value.constData(), size_t(value.size())) == 0)
+            continue;
+        if (attributesUnsupported(errno))
+            *lost = true;
+        else if (!(kind == AttributeKind::IfAllowed && refused(errno)))
+            return errno;
+    }
+    return 0;
+}
+
 // One copy of an open source file into a folder under a name, from the
 // temporary file to the published name. Whatever it created is removed again
 // unless the copy was published.
@@ -169,6 +262,15 @@ public:
     ~Copier() { discard(); }
 
     FileOutcome run()
+    {
+        FileOutcome outcome = publish();
+        if (outcome.ok())
+            outcome.attributesLost = mAttributesLost;
+        return outcome;
+    }
+
+private:
+    FileOutcome publish()
     {
         const int opened
             = mSys.openAt(mFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600, Call::OpenTmpFile);
@@ -190,7 +292,6 @@ public:
         return fillAndPublishNamed();
     }
 
-private:
     FileOutcome fillAndPublishUnnamed()
     {
         if (const int error = fill())
@@ -306,12 +407,18 @@ private:
         return failed(error);
     }
 
-    // Bytes, permission bits, times and fsync of the temporary file. 0 or errno.
+    // Bytes, extended attributes, permission bits, times and fsync of the
+    // temporary file. 0 or errno.
     int fill()
     {
         if (mSys.statFd(mTemp.get(), &mCopyStat) != 0)
             return errno;
         if (const int error = copyBytes(mSys, mSource, mTemp.get()))
+            return error;
+        // Before the permission bits: setting an ACL sets them as well, and
+        // fchmod then gives the ACL's mask the source's group bits again.
+        mAttributesLost = false;
+        if (const int error = copyAttributes(mSys, mSource, mTemp.get(), &mAttributesLost))
             return error;
         // FAT and some FUSE file systems cannot hold permission bits at all
         // and say so; the copy is no less complete for it.
@@ -410,6 +517,7 @@ private:
     bool mClaimed = false;
     bool mPublished = false;
     bool mRetryNamed = false;
+    bool mAttributesLost = false;
 };
 
 FileOutcome copyWith(
@@ -519,13 +627,13 @@ FileOutcome FileServices::moveFile(const QString &source, const QString &destina
     // Another file system (EXDEV), a source folder that cannot be written to
     // (EROFS, EACCES, EPERM), no RENAME_NOREPLACE (EINVAL, ENOSYS): the copy
     // says itself whether the move can be done that way.
-    const FileOutcome copied = copyWith(sys, mTemporaryPrefix, source, destination);
+    FileOutcome copied = copyWith(sys, mTemporaryPrefix, source, destination);
     if (!copied.ok())
         return copied;
     if (sys.unlinkAt(AT_FDCWD, from.constData()) != 0)
-        return { FileResult::SourceKept, systemErrorText(errno) };
+        return { FileResult::SourceKept, systemErrorText(errno), copied.attributesLost };
     syncFolderOf(sys, from);
-    return done();
+    return copied;
 }
 
 bool FileServices::fileExists(const QString &path) const

@@ -20,6 +20,10 @@ struct FileOutcome
 {
     FileResult result;
     QString errorText; // the system's error text (strerror) when not Done
+    // Done or SourceKept: the copy is complete, but the target's file system
+    // could not hold some of the source's extended attributes (tags, ratings,
+    // an ACL), so they stayed behind, as with mv.
+    bool attributesLost = false;
     bool ok() const { return result == FileResult::Done; }
 };
 
@@ -45,13 +49,18 @@ public:
     // unlink(); a symlink is deleted itself, never what it points to.
     FileOutcome deleteFile(const QString &path) const;
 
-    // Copies the bytes, the modification and access times (with nanoseconds)
-    // and the permission bits into a temporary file in the destination folder,
-    // fsyncs it and only then gives it the destination name, in one step that
-    // refuses to replace anything that has appeared there meanwhile; then
-    // fsyncs the folder. A source that is a symlink copies what it points to.
-    // On any failure nothing is left in the destination folder and the source
-    // is never touched.
+    // Copies the bytes, the extended attributes (user.*, the POSIX ACL in
+    // system.posix_acl_access, and security.* and trusted.* where this
+    // process may read and write them), the modification and access times
+    // (with nanoseconds) and the permission bits into a temporary file in the
+    // destination folder, fsyncs it and only then gives it the destination
+    // name, in one step that refuses to replace anything that has appeared
+    // there meanwhile; then fsyncs the folder. A source that is a symlink
+    // copies what it points to. On any failure nothing is left in the
+    // destination folder and the source is never touched. A file system that
+    // cannot hold extended attributes at all (ENOTSUP: FAT, exFAT) takes the
+    // copy without them (attributesLost); any other error in writing one
+    // fails the copy as a failed write does.
     FileOutcome copyFile(const QString &source, const QString &destination) const;
 
     // A rename that refuses to replace when both are on one file system;
@@ -60,6 +69,7 @@ public:
     // deleted). A symlink is never renamed (a relative one would dangle in
     // its new folder): the picture it stands for is copied and the link
     // removed; the picture itself stays where it is. Never replaces anything.
+    // A rename keeps every attribute; the copy keeps what copyFile() keeps.
     FileOutcome moveFile(const QString &source, const QString &destination) const;
 
     // The name is taken by something that is not a folder (see above; lstat).

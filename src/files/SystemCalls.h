@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // The system calls of the file layer, for its own use.
@@ -52,6 +53,18 @@ public:
     int setTimes(int fd, const timespec times[2])
     {
         return fails(Call::SetTimes) ? -1 : ::futimens(fd, times);
+    }
+    ssize_t listAttributes(int fd, char *names, size_t size)
+    {
+        return fails(Call::ListXattr) ? -1 : ::flistxattr(fd, names, size);
+    }
+    ssize_t getAttribute(int fd, const char *name, void *value, size_t size)
+    {
+        return fails(Call::GetXattr) ? -1 : ::fgetxattr(fd, name, value, size);
+    }
+    int setAttribute(int fd, const char *name, const void *value, size_t size)
+    {
+        return fails(Call::SetXattr) ? -1 : ::fsetxattr(fd, name, value, size, 0);
     }
     int linkAt(int fromDir, const char *from, int toDir, const char *to, int flags)
     {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Filing onto real file systems that behave unlike the local one: a
-// case-insensitive exFAT volume, a read-only mount, and volumes that are out
-// of space or out of inodes. Each skips cleanly where it cannot be mounted.
+// case-insensitive exFAT volume without extended attributes, a read-only
+// mount, and volumes that are out of space or out of inodes. Each skips
+// cleanly where it cannot be mounted.
 #include "common/CountingFaultInjector.h"
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
@@ -237,6 +238,64 @@ private Q_SLOTS:
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 0);
         QCOMPARE(rig.view->label6, QStringLiteral("K Transfered:"));
         QCOMPARE(rig.view->selectedName(), QStringLiteral("b.jpg"));
+    }
+
+    // exFAT holds no extended attributes: tagged pictures are filed there
+    // whole all the same, and the user hears once in a run that their tags
+    // stayed behind; an untagged picture says nothing.
+    void tagsLeftBehindAreToldOncePerRun_data()
+    {
+        QTest::addColumn<bool>("moveFiles");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
+    void tagsLeftBehindAreToldOncePerRun()
+    {
+        QFETCH(bool, moveFiles);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        AttributeMount pics(tmp.path(), QStringLiteral("pics"));
+        if (!pics.isValid())
+            QSKIP(qPrintable(pics.error()));
+        LoopMount exfat(tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+        if (!exfat.isValid())
+            QSKIP(qPrintable(exfat.error()));
+        const QStringList names { QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+            QStringLiteral("d.jpg") };
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(writeFile(pics.path() + QLatin1Char('/') + names[i], QByteArray(1024 * (i + 2), 'p')));
+        QVERIFY(setAttribute(pics.path() + QStringLiteral("/a.jpg"), "user.xdg.tags", "holiday"));
+        QVERIFY(setAttribute(pics.path() + QStringLiteral("/b.jpg"), "user.xdg.tags", "beach"));
+        QVERIFY(setAttribute(pics.path() + QStringLiteral("/b.jpg"), "user.baloo.rating", "8"));
+        QVERIFY(setAttribute(pics.path() + QStringLiteral("/d.jpg"), "user.xdg.tags", "family"));
+        const QString told
+            = QStringLiteral("Tags and other extended attributes could not be kept on this drive.");
+
+        FilingRig rig(pics.path(), exfat.path(), moveFiles);
+        QVERIFY(rig.select(QStringLiteral("c.jpg")));
+        rig.clickSlot(1);
+        QCOMPARE(rig.messages.warnings, QStringList());
+        QVERIFY(rig.select(QStringLiteral("a.jpg")));
+        rig.clickSlot(1);
+        QCOMPARE(rig.messages.warnings, QStringList { told });
+        QCOMPARE(rig.messages.warningButtons.at(0), actions::MessageService::WarningButtons::Ok);
+        QVERIFY(rig.select(QStringLiteral("b.jpg")));
+        rig.clickSlot(1);
+        QCOMPARE(rig.messages.warnings, QStringList { told });
+        QCOMPARE(rig.counters.totals().TotalFilesTransferred, 3);
+
+        // The next run tells it again.
+        rig.reset(pics.path());
+        QVERIFY(rig.select(QStringLiteral("d.jpg")));
+        rig.clickSlot(1);
+        QCOMPARE(rig.messages.warnings, (QStringList { told, told }));
+        QCOMPARE(rig.counters.totals().TotalFilesTransferred, 4);
+
+        QCOMPARE(allEntries(exfat.path()), names);
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(readFile(exfat.path() + QLatin1Char('/') + names[i]), QByteArray(1024 * (i + 2), 'p'));
+            QCOMPARE(QFile::exists(pics.path() + QLatin1Char('/') + names[i]), !moveFiles);
+        }
     }
 };
 

@@ -41,6 +41,12 @@ const char *callName(files::FaultInjector::Call call)
         return "close";
     case Call::Seek:
         return "lseek";
+    case Call::ListXattr:
+        return "flistxattr";
+    case Call::GetXattr:
+        return "fgetxattr";
+    case Call::SetXattr:
+        return "fsetxattr";
     }
     return "?";
 }

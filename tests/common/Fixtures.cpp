@@ -17,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/mount.h>
+#include <sys/xattr.h>
 
 namespace vornet::test {
 
@@ -317,6 +318,75 @@ LoopMount::~LoopMount()
         runTool(QStringLiteral("losetup"), { QStringLiteral("-d"), mLoop }, nullptr);
     QFile::remove(mImage);
 }
+
+bool setAttribute(const QString &path, const char *name, const QByteArray &value)
+{
+    return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(), size_t(value.size()), 0)
+        == 0;
+}
+
+QByteArray attribute(const QString &path, const char *name)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const ssize_t size = ::getxattr(file.constData(), name, nullptr, 0);
+    if (size < 0)
+        return {};
+    QByteArray value(size, '\0');
+    const ssize_t got = ::getxattr(file.constData(), name, value.data(), size_t(value.size()));
+    if (got < 0)
+        return {};
+    value.resize(got);
+    // An empty value is still an attribute: not null.
+    return got == 0 ? QByteArray("") : value;
+}
+
+namespace {
+
+// Empty when a file in folder takes a user.* attribute and an ACL, else why not.
+QString attributeProbe(const QString &folder)
+{
+    const QString probe = QDir(folder).filePath(QStringLiteral("probe"));
+    if (!writeFile(probe, "probe"))
+        return QStringLiteral("cannot write into %1").arg(folder);
+    QString error;
+    if (!setAttribute(probe, "user.vornet.probe", "1"))
+        error = QStringLiteral("no user.* attributes: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    else if (!setAttribute(probe, "system.posix_acl_access", TestAcl))
+        error = QStringLiteral("no POSIX ACLs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!QFile::remove(probe) && error.isEmpty())
+        error = QStringLiteral("cannot remove %1").arg(probe);
+    return error;
+}
+
+} // namespace
+
+AttributeMount::AttributeMount(const QString &parent, const QString &name)
+{
+    mTmpfs = std::make_unique<TmpfsMount>(parent, 16 << 20, name);
+    QString tmpfsError = mTmpfs->isValid() ? attributeProbe(mTmpfs->path()) : mTmpfs->error();
+    if (tmpfsError.isEmpty()) {
+        mPath = mTmpfs->path();
+        return;
+    }
+    mTmpfs.reset();
+    mImage = std::make_unique<LoopMount>(parent,
+        LoopMount::kernel(QStringLiteral("mkfs.ext4"), { QStringLiteral("-q"), QStringLiteral("-F") },
+            QStringLiteral("e2fsprogs")),
+        16 << 20, name);
+    // An empty volume, as the tmpfs is: mkfs.ext4's lost+found goes.
+    const QString imageError = !mImage->isValid() ? mImage->error()
+        : !QDir(mImage->path()).rmdir(QStringLiteral("lost+found"))
+        ? QStringLiteral("cannot remove lost+found")
+        : attributeProbe(mImage->path());
+    if (imageError.isEmpty()) {
+        mPath = mImage->path();
+        return;
+    }
+    mImage.reset();
+    mError = QStringLiteral("tmpfs: %1; ext4: %2").arg(tmpfsError, imageError);
+}
+
+AttributeMount::~AttributeMount() = default;
 
 ReadOnlyBindMount::ReadOnlyBindMount(const QString &source, const QString &parent, const QString &name)
     : FolderMount(parent, name)

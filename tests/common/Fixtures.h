@@ -154,6 +154,46 @@ private:
     QString mLoop; // the loop device set up for a FUSE driver
 };
 
+// Sets an extended attribute of a file (setxattr); false when it cannot.
+bool setAttribute(const QString &path, const char *name, const QByteArray &value);
+// The value of a file's extended attribute (getxattr); a null array when the
+// file has no attribute of that name or it cannot be read.
+QByteArray attribute(const QString &path, const char *name);
+
+// A POSIX ACL as the kernel takes and gives it in system.posix_acl_access
+// (version 2; entries of tag, permissions, id): the owner may read and write,
+// the user 1234 and the owning group may read, the mask is read, others
+// nothing. A file that has it shows the mode 0640.
+inline const QByteArray TestAcl = QByteArray::fromHex("02000000"
+                                                      "01000600ffffffff"
+                                                      "02000400d2040000"
+                                                      "04000400ffffffff"
+                                                      "10000400ffffffff"
+                                                      "20000000ffffffff");
+
+// A volume whose files hold user.* extended attributes and POSIX ACLs: a
+// tmpfs where the kernel allows user.* attributes there (Linux 6.6 on), else
+// ext4 in a loop-mounted image. isValid() is false, with the reasons in
+// error(), when neither can be had here.
+class AttributeMount
+{
+public:
+    AttributeMount(const QString &parent, const QString &name);
+    AttributeMount(const AttributeMount &) = delete;
+    AttributeMount &operator=(const AttributeMount &) = delete;
+    ~AttributeMount();
+
+    bool isValid() const { return !mPath.isEmpty(); }
+    QString path() const { return mPath; }
+    QString error() const { return mError; }
+
+private:
+    std::unique_ptr<TmpfsMount> mTmpfs;
+    std::unique_ptr<LoopMount> mImage;
+    QString mPath;
+    QString mError;
+};
+
 // A read-only bind mount of an existing folder onto a fresh folder in parent.
 class ReadOnlyBindMount : public FolderMount
 {

@@ -103,6 +103,22 @@ struct SourceFile
     }
 };
 
+// A picture with the tags and rating of desktop tools and an ACL.
+bool makeTaggedPicture(SourceFile *source, const QString &path, const QByteArray &bytes)
+{
+    return source->make(path, bytes, 0640) && setAttribute(path, "user.xdg.tags", "holiday,beach")
+        && setAttribute(path, "user.baloo.rating", "8")
+        && setAttribute(path, "system.posix_acl_access", TestAcl);
+}
+
+// The tags, the rating and the ACL of a file, in that order.
+QList<QByteArray> tagsOf(const QString &path)
+{
+    return { attribute(path, "user.xdg.tags"), attribute(path, "user.baloo.rating"),
+        attribute(path, "system.posix_acl_access") };
+}
+const QList<QByteArray> PictureTags { "holiday,beach", "8", TestAcl };
+
 // How the copy is made to go. Each is forced through the seam by making the
 // calls of the quicker ways fail as a file system without them would.
 enum class Route {
@@ -188,6 +204,19 @@ const char *routeName(Route route)
 
 constexpr Route AllRoutes[] = { Route::Unnamed, Route::Hidden, Route::HiddenLink, Route::Claim,
     Route::UnnamedNoLinks, Route::ReadWrite };
+
+// A copy by every route, a move to another file system by every route a move
+// takes, and a move within one file system.
+void addOperationRows()
+{
+    addRouteColumns();
+    QTest::addColumn<QString>("operation"); // "copy", "move" (another file system), "rename" (same one)
+    for (Route route : AllRoutes)
+        QTest::addRow("copy, %s", routeName(route)) << int(route) << "copy";
+    for (Route route : { Route::Unnamed, Route::Hidden, Route::HiddenLink, Route::Claim, Route::ReadWrite })
+        QTest::addRow("move, %s", routeName(route)) << int(route) << "move";
+    QTest::newRow("move in one file system") << int(Route::Unnamed) << "rename";
+}
 
 // An injector that, before passing on the n-th call of one kind, puts a file
 // of someone else's under the destination name: the name is taken between
@@ -760,17 +789,7 @@ private slots:
     // through without reaching the failing call: whatever failed, either the
     // copy is complete under its name or nothing is there, and the source is
     // gone only after a complete move.
-    void failEachCallInTurn_data()
-    {
-        addRouteColumns();
-        QTest::addColumn<QString>("operation"); // "copy", "move" (another file system), "rename" (same one)
-        for (Route route : AllRoutes)
-            QTest::addRow("copy, %s", routeName(route)) << int(route) << "copy";
-        for (Route route :
-            { Route::Unnamed, Route::Hidden, Route::HiddenLink, Route::Claim, Route::ReadWrite })
-            QTest::addRow("move, %s", routeName(route)) << int(route) << "move";
-        QTest::newRow("move in one file system") << int(Route::Unnamed) << "rename";
-    }
+    void failEachCallInTurn_data() { addOperationRows(); }
     void failEachCallInTurn()
     {
         QFETCH(int, route);
@@ -1096,6 +1115,177 @@ private slots:
         QCOMPARE(outcome.errorText, sysText(EIO));
         QCOMPARE(allEntries(folder + "/out"), QStringList { QStringLiteral("pic.jpg") });
         QVERIFY(source.intact());
+    }
+
+    // The tags and ratings of desktop tools and the ACL go with the picture,
+    // by whichever route the copy is made; a move in one file system renames.
+    void copyAndMoveKeepExtendedAttributes_data() { addOperationRows(); }
+    void copyAndMoveKeepExtendedAttributes()
+    {
+        QFETCH(int, route);
+        QFETCH(QString, operation);
+        const QString base = freshFolder();
+        AttributeMount one(base, QStringLiteral("one"));
+        if (!one.isValid())
+            QSKIP(qPrintable(one.error()));
+        AttributeMount two(base, QStringLiteral("two"));
+        if (!two.isValid())
+            QSKIP(qPrintable(two.error()));
+        const QString toFolder = operation == "rename" ? one.path() + "/filed" : two.path();
+        QVERIFY(QDir().mkpath(toFolder));
+        const QString dest = toFolder + "/pic.jpg";
+        SourceFile source;
+        QVERIFY(makeTaggedPicture(&source, one.path() + "/pic.jpg", randomBytes(200000, 41)));
+
+        FileServices files(TestTemporaryPrefix);
+        CountingFaultInjector injector;
+        forceRoute(injector, Route(route), operation == "copy" ? 0 : 1);
+        files.setFaultInjector(&injector);
+        const FileOutcome outcome
+            = operation == "copy" ? files.copyFile(source.path, dest) : files.moveFile(source.path, dest);
+        QCOMPARE(outcome.result, FileResult::Done);
+        QVERIFY(!outcome.attributesLost);
+        if (operation == "rename")
+            QCOMPARE(injector.callCount(Call::SetXattr), 0);
+        else
+            QVERIFY(tookRoute(injector, Route(route)));
+
+        QCOMPARE(tagsOf(dest), PictureTags);
+        struct stat st;
+        QVERIFY(lstatOf(dest, &st));
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(qint64(st.st_mtim.tv_nsec), qint64(SourceMtime.tv_nsec));
+        QVERIFY(readFile(dest) == source.bytes);
+        QCOMPARE(allEntries(toFolder), QStringList { QStringLiteral("pic.jpg") });
+        if (operation == "copy") {
+            QVERIFY(source.intact());
+            QCOMPARE(tagsOf(source.path), PictureTags);
+        } else {
+            QVERIFY(!QFile::exists(source.path));
+        }
+    }
+
+    // A drive that cannot hold extended attributes (exFAT) takes the picture
+    // whole all the same, as mv does, and the outcome says what stayed behind.
+    void attributesStayBehindOnADriveWithout_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("tagged");
+        QTest::newRow("copy") << false << true;
+        QTest::newRow("move") << true << true;
+        QTest::newRow("copy of an untagged picture") << false << false;
+        QTest::newRow("move of an untagged picture") << true << false;
+    }
+    void attributesStayBehindOnADriveWithout()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, tagged);
+        const QString base = freshFolder();
+        AttributeMount one(base, QStringLiteral("one"));
+        if (!one.isValid())
+            QSKIP(qPrintable(one.error()));
+        LoopMount exfat(base, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+        if (!exfat.isValid())
+            QSKIP(qPrintable(exfat.error()));
+        SourceFile source;
+        const QString path = one.path() + "/pic.jpg";
+        const QByteArray bytes = randomBytes(300000, 43);
+        QVERIFY(tagged ? makeTaggedPicture(&source, path, bytes) : source.make(path, bytes, 0640));
+
+        FileServices files(TestTemporaryPrefix);
+        const QString dest = exfat.path() + "/pic.jpg";
+        const FileOutcome outcome
+            = move ? files.moveFile(source.path, dest) : files.copyFile(source.path, dest);
+        QCOMPARE(outcome.result, FileResult::Done);
+        QCOMPARE(outcome.attributesLost, tagged);
+        QVERIFY(readFile(dest) == source.bytes);
+        QCOMPARE(allEntries(exfat.path()), QStringList { QStringLiteral("pic.jpg") });
+        if (move) {
+            QVERIFY(!QFile::exists(source.path));
+        } else {
+            QVERIFY(source.intact());
+            if (tagged)
+                QCOMPARE(tagsOf(source.path), PictureTags);
+        }
+    }
+
+    // Reading or writing an attribute fails as reading or writing the bytes
+    // does: nothing is published and the source is kept with its attributes.
+    // Only a target that cannot hold attributes at all lets the copy go on.
+    void attributeErrors_data()
+    {
+        addRouteColumns();
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("call");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("lost");
+        const struct
+        {
+            const char *name;
+            Call call;
+            int error;
+            FileResult result;
+            bool lost;
+        } faults[] = {
+            { "fsetxattr EIO", Call::SetXattr, EIO, FileResult::Failed, false },
+            { "fsetxattr ENOSPC", Call::SetXattr, ENOSPC, FileResult::Failed, false },
+            { "fsetxattr E2BIG", Call::SetXattr, E2BIG, FileResult::Failed, false },
+            { "fgetxattr EIO", Call::GetXattr, EIO, FileResult::Failed, false },
+            { "flistxattr EIO", Call::ListXattr, EIO, FileResult::Failed, false },
+            { "fsetxattr ENOTSUP", Call::SetXattr, ENOTSUP, FileResult::Done, true },
+            { "flistxattr ENOTSUP (a source without attributes)", Call::ListXattr, ENOTSUP, FileResult::Done,
+                false },
+        };
+        for (const char *operation : { "copy", "move" }) {
+            for (const auto &fault : faults)
+                QTest::addRow("%s, %s", operation, fault.name)
+                    << int(Route::Unnamed) << operation << int(fault.call) << fault.error << int(fault.result)
+                    << fault.lost;
+        }
+        for (Route route : { Route::Hidden, Route::Claim })
+            QTest::addRow("move, %s, fsetxattr EIO", routeName(route))
+                << int(route) << "move" << int(Call::SetXattr) << EIO << int(FileResult::Failed) << false;
+    }
+    void attributeErrors()
+    {
+        QFETCH(int, route);
+        QFETCH(QString, operation);
+        QFETCH(int, call);
+        QFETCH(int, error);
+        QFETCH(int, result);
+        QFETCH(bool, lost);
+        const QString base = freshFolder();
+        AttributeMount one(base, QStringLiteral("one"));
+        if (!one.isValid())
+            QSKIP(qPrintable(one.error()));
+        AttributeMount two(base, QStringLiteral("two"));
+        if (!two.isValid())
+            QSKIP(qPrintable(two.error()));
+        SourceFile source;
+        QVERIFY(makeTaggedPicture(&source, one.path() + "/pic.jpg", randomBytes(100000, 47)));
+
+        FileServices files(TestTemporaryPrefix);
+        CountingFaultInjector injector;
+        forceRoute(injector, Route(route), operation == "copy" ? 0 : 1);
+        injector.failNext(Call(call), error);
+        files.setFaultInjector(&injector);
+        const QString dest = two.path() + "/pic.jpg";
+        const FileOutcome outcome
+            = operation == "copy" ? files.copyFile(source.path, dest) : files.moveFile(source.path, dest);
+        QVERIFY(injector.callCount(Call(call)) >= 1);
+        QCOMPARE(outcome.result, FileResult(result));
+        QCOMPARE(outcome.attributesLost, lost);
+        if (FileResult(result) == FileResult::Failed) {
+            QCOMPARE(outcome.errorText, sysText(error));
+            QCOMPARE(allEntries(two.path()), QStringList());
+            QVERIFY(source.intact());
+            QCOMPARE(tagsOf(source.path), PictureTags);
+        } else {
+            QVERIFY(readFile(dest) == source.bytes);
+            QCOMPARE(allEntries(two.path()), QStringList { QStringLiteral("pic.jpg") });
+            QCOMPARE(QFile::exists(source.path), operation == "copy");
+        }
     }
 
     void countingInjector()
