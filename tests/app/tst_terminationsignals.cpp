@@ -4,6 +4,7 @@
 // running in the application's own event loop.
 #include "app/EndOnRequest.h"
 #include "app/TerminationSignals.h"
+#include "common/IniValue.h"
 #include "common/TestRegistry.h"
 #include "dialogs/DialogFixtures.h"
 #include "dialogs/TAboutBox.h"
@@ -15,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 #include <signal.h>
 
@@ -36,21 +39,6 @@ void (*handlerOf(int signalNumber))(int)
     struct sigaction now = {};
     ::sigaction(signalNumber, nullptr, &now);
     return now.sa_handler;
-}
-
-// The key's value in a section of the settings file; a null text when it is
-// not there.
-QString settingsValue(const QString &path, const QString &section, const QString &key)
-{
-    QString current;
-    for (const QByteArray &raw : readFile(path).split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
-            current = line.mid(1, line.size() - 2);
-        else if (current == section && line.startsWith(key + QLatin1Char('=')))
-            return line.mid(key.size() + 1);
-    }
-    return {};
 }
 
 // The program's own loop as main() runs it: the work starts from inside it,
@@ -129,6 +117,8 @@ private:
         MainFormRig main;
         QString keep;
         QByteArray keptB, incomingB;
+        TerminationSignals termination;
+        std::unique_ptr<EndOnRequest> end;
     };
 
     bool prepare(Rig &rig)
@@ -149,16 +139,27 @@ private:
                 + "\n[Targets]\nTarget 1 Name=Keep\nTarget 1 Directory=" + rig.keep.toUtf8() + "\n");
     }
 
+    // The windows with the signals taken as requests to end, as main() has them.
+    bool launch(Rig &rig, bool show = true)
+    {
+        if (!prepare(rig) || !rig.termination.isValid())
+            return false;
+        rig.main.start(show);
+        rig.end = std::make_unique<EndOnRequest>(rig.main.form());
+        connect(&rig.termination, &TerminationSignals::received, rig.end.get(), &EndOnRequest::request);
+        return !show || QTest::qWaitForWindowActive(rig.main.form());
+    }
+
     void checkSaved(const Rig &rig, const char *deleted)
     {
         const QString &ini = rig.main.settingsPath;
-        QCOMPARE(
-            settingsValue(ini, QStringLiteral("Other"), QStringLiteral("Current Directory")), rig.main.pics);
-        QCOMPARE(settingsValue(ini, QStringLiteral("Options"), QStringLiteral("Use Targets")),
+        QCOMPARE(iniValue(readFile(ini), QStringLiteral("Other"), QStringLiteral("Current Directory")),
+            rig.main.pics);
+        QCOMPARE(iniValue(readFile(ini), QStringLiteral("Options"), QStringLiteral("Use Targets")),
             QStringLiteral("1"));
-        QCOMPARE(settingsValue(ini, QStringLiteral("Targets"), QStringLiteral("Target 1 Name")),
+        QCOMPARE(iniValue(readFile(ini), QStringLiteral("Targets"), QStringLiteral("Target 1 Name")),
             QStringLiteral("Keep"));
-        QCOMPARE(settingsValue(ini, QStringLiteral("Statistics"), QStringLiteral("Total Files Deleted")),
+        QCOMPARE(iniValue(readFile(ini), QStringLiteral("Statistics"), QStringLiteral("Total Files Deleted")),
             QLatin1String(deleted));
     }
 
@@ -168,13 +169,8 @@ private Q_SLOTS:
     {
         QFETCH(int, signalNumber);
         Rig rig;
-        QVERIFY(prepare(rig));
-        TerminationSignals termination;
-        QVERIFY2(termination.isValid(), qPrintable(termination.error()));
-        rig.main.start();
-        EndOnRequest end(rig.main.form());
-        connect(&termination, &TerminationSignals::received, &end, &EndOnRequest::request);
-        QVERIFY(QTest::qWaitForWindowActive(rig.main.form()));
+        QVERIFY2(launch(rig), qPrintable(rig.termination.error()));
+        EndOnRequest &end = *rig.end;
         QVERIFY(rig.main.select(QStringLiteral("a.jpg")));
         QTest::keyClick(rig.main.list(), Qt::Key_Delete);
         QTRY_COMPARE(rig.main.selectedName(), QStringLiteral("b.jpg"));
@@ -206,13 +202,8 @@ private Q_SLOTS:
     void aboutBoxEndsAndTheWindowCloses()
     {
         Rig rig;
-        QVERIFY(prepare(rig));
-        TerminationSignals termination;
-        QVERIFY2(termination.isValid(), qPrintable(termination.error()));
-        rig.main.start();
-        EndOnRequest end(rig.main.form());
-        connect(&termination, &TerminationSignals::received, &end, &EndOnRequest::request);
-        QVERIFY(QTest::qWaitForWindowActive(rig.main.form()));
+        QVERIFY2(launch(rig), qPrintable(rig.termination.error()));
+        EndOnRequest &end = *rig.end;
 
         auto *about = rig.main.control<TAboutBox>("AboutBox");
         ModalScript script;
@@ -227,13 +218,8 @@ private Q_SLOTS:
     void aSecondRequestSavesNothingMore()
     {
         Rig rig;
-        QVERIFY(prepare(rig));
-        TerminationSignals termination;
-        QVERIFY2(termination.isValid(), qPrintable(termination.error()));
-        rig.main.start();
-        EndOnRequest end(rig.main.form());
-        connect(&termination, &TerminationSignals::received, &end, &EndOnRequest::request);
-        QVERIFY(QTest::qWaitForWindowActive(rig.main.form()));
+        QVERIFY2(launch(rig), qPrintable(rig.termination.error()));
+        EndOnRequest &end = *rig.end;
         runAsTheProgram(end, [&] {
             QCOMPARE(::raise(SIGTERM), 0);
             QCOMPARE(::raise(SIGINT), 0);
@@ -254,12 +240,8 @@ private Q_SLOTS:
     void endedBeforeTheWindowCameUpKeepsTheSavedFolder()
     {
         Rig rig;
-        QVERIFY(prepare(rig));
-        TerminationSignals termination;
-        QVERIFY2(termination.isValid(), qPrintable(termination.error()));
-        rig.main.start(false);
-        EndOnRequest end(rig.main.form());
-        connect(&termination, &TerminationSignals::received, &end, &EndOnRequest::request);
+        QVERIFY2(launch(rig, false), qPrintable(rig.termination.error()));
+        EndOnRequest &end = *rig.end;
         // The signal waits in the pipe for the loop; whether the window
         // opened its saved folder first or not, that folder is saved.
         QCOMPARE(::raise(SIGTERM), 0);

@@ -5,6 +5,7 @@
 // waits only for what it can see (the program's handlers in /proc, windows,
 // files), with timeouts meant for a sanitizer build on a busy machine.
 #include "common/Fixtures.h"
+#include "common/IniValue.h"
 #include "common/TestRegistry.h"
 
 #include <QDeadlineTimer>
@@ -66,19 +67,6 @@ bool catchesTheThree(qint64 pid)
             return false;
     }
     return true;
-}
-
-QString settingsValue(const QByteArray &ini, const QString &section, const QString &key)
-{
-    QString current;
-    for (const QByteArray &raw : ini.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']')))
-            current = line.mid(1, line.size() - 2);
-        else if (current == section && line.startsWith(key + QLatin1Char('=')))
-            return line.mid(key.size() + 1);
-    }
-    return {};
 }
 
 // A home, a settings folder with no settings file and a folder of pictures.
@@ -283,13 +271,12 @@ private:
         QVERIFY2(run.exitedCleanly(), qPrintable(run.report()));
         QVERIFY2(QFileInfo::exists(session.settings), "the settings file was not written");
         const QByteArray ini = readFile(session.settings);
-        QCOMPARE(settingsValue(ini, QStringLiteral("Other"), QStringLiteral("Current Directory")),
-            session.pictures);
+        QCOMPARE(
+            iniValue(ini, QStringLiteral("Other"), QStringLiteral("Current Directory")), session.pictures);
         for (const char *option :
             { "Delete On Convert", "Show Statistics", "Use Targets", "Extended File Formats" })
-            QCOMPARE(
-                settingsValue(ini, QStringLiteral("Options"), QLatin1String(option)), QStringLiteral("0"));
-        QCOMPARE(settingsValue(ini, QStringLiteral("Statistics"), QStringLiteral("Total Files Deleted")),
+            QCOMPARE(iniValue(ini, QStringLiteral("Options"), QLatin1String(option)), QStringLiteral("0"));
+        QCOMPARE(iniValue(ini, QStringLiteral("Statistics"), QStringLiteral("Total Files Deleted")),
             QLatin1String(deleted));
         QCOMPARE(allEntries(session.pictures), pictures);
         QCOMPARE(allEntries(session.config), QStringList { "VORN32.INI" });
@@ -338,10 +325,9 @@ private Q_SLOTS:
         QVERIFY2(run.exitedCleanly(), qPrintable(run.report()));
         const QByteArray ini = readFile(session.settings);
         // With no settings the saved folder is the home folder.
+        QCOMPARE(iniValue(ini, QStringLiteral("Other"), QStringLiteral("Current Directory")), session.home);
         QCOMPARE(
-            settingsValue(ini, QStringLiteral("Other"), QStringLiteral("Current Directory")), session.home);
-        QCOMPARE(settingsValue(ini, QStringLiteral("Options"), QStringLiteral("Use Targets")),
-            QStringLiteral("0"));
+            iniValue(ini, QStringLiteral("Options"), QStringLiteral("Use Targets")), QStringLiteral("0"));
         QCOMPARE(allEntries(session.pictures), FolderPictures);
     }
 
