@@ -6,6 +6,7 @@
 // files), with timeouts meant for a sanitizer build on a busy machine.
 #include "common/Fixtures.h"
 #include "common/IniValue.h"
+#include "common/ProgramSession.h"
 #include "common/TestRegistry.h"
 
 #include <QDeadlineTimer>
@@ -17,31 +18,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
 #include <signal.h>
-#include <sys/prctl.h>
 
 using namespace vornet::test;
 
 namespace {
 
-constexpr int StepTimeoutMs = 30000;
-
 const QStringList FolderPictures { "a.jpg", "b.jpg", "c.jpg" };
 constexpr qint64 PictureLength = 40960;
-
-void stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.kill();
-    process.waitForFinished(10000);
-}
-
-void dieWithTheTest(QProcess &process)
-{
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
 
 // The signals the process catches, from its status in /proc.
 quint64 caughtSignals(qint64 pid)
@@ -115,146 +99,16 @@ struct Session
     }
 };
 
-class ProgramRun
+// The program has set up its handlers: a signal now is a request to end.
+bool waitUntilItListens(const ProgramRun &run)
 {
-public:
-    ~ProgramRun() { stopProcess(mProcess); }
+    return QTest::qWaitFor([&run] { return catchesTheThree(run.pid()); }, StepTimeoutMs);
+}
 
-    bool start(const QProcessEnvironment &environment, const QString &folder, const QString &logFile)
-    {
-        mLogFile = logFile;
-        dieWithTheTest(mProcess);
-        mProcess.setProcessEnvironment(environment);
-        mProcess.setWorkingDirectory(folder);
-        mProcess.setProcessChannelMode(QProcess::MergedChannels);
-        mProcess.setStandardOutputFile(logFile);
-        mProcess.setStandardInputFile(QProcess::nullDevice());
-        mProcess.start(QStringLiteral(VORNET_PROGRAM), {});
-        return mProcess.waitForStarted(StepTimeoutMs);
-    }
-    qint64 pid() const { return mProcess.processId(); }
-    // The program has set up its handlers: a signal now is a request.
-    bool waitUntilItListens()
-    {
-        return QTest::qWaitFor([this] { return catchesTheThree(pid()); }, StepTimeoutMs);
-    }
-    bool send(int signalNumber) const { return ::kill(pid_t(pid()), signalNumber) == 0; }
-    bool waitForExit() { return mProcess.waitForFinished(StepTimeoutMs * 2); }
-    bool exitedCleanly() const
-    {
-        return mProcess.state() == QProcess::NotRunning && mProcess.exitStatus() == QProcess::NormalExit
-            && mProcess.exitCode() == 0;
-    }
-    QString report() const
-    {
-        return QStringLiteral("exit status %1, code %2; its output:\n%3")
-            .arg(int(mProcess.exitStatus()))
-            .arg(mProcess.exitCode())
-            .arg(QString::fromLocal8Bit(readFile(mLogFile)));
-    }
-
-private:
-    QProcess mProcess;
-    QString mLogFile;
-};
-
-// Xvfb on a display it chooses itself, and xdotool on it.
-class XDisplay
+bool send(const ProgramRun &run, int signalNumber)
 {
-public:
-    ~XDisplay() { stopProcess(mServer); }
-
-    QString xdotool;
-
-    bool start(const QString &xvfb, const QString &logFile)
-    {
-        dieWithTheTest(mServer);
-        mServer.setStandardErrorFile(logFile);
-        mServer.start(xvfb,
-            { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp"), QStringLiteral("-noreset") });
-        if (!mServer.waitForStarted(StepTimeoutMs))
-            return false;
-        QByteArray said;
-        const QDeadlineTimer deadline(StepTimeoutMs);
-        while (!said.contains('\n') && !deadline.hasExpired()
-            && mServer.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            said += mServer.readAllStandardOutput();
-        bool isNumber = false;
-        const int number = said.trimmed().toInt(&isNumber);
-        if (!isNumber)
-            return false;
-        name = QLatin1Char(':') + QString::number(number);
-        return QTest::qWaitFor(
-            [this] { return !xdo({ QStringLiteral("getdisplaygeometry") }).isNull(); }, StepTimeoutMs);
-    }
-
-    QByteArray xdo(const QStringList &arguments) const
-    {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), name);
-        process.setProcessEnvironment(environment);
-        process.start(xdotool, arguments);
-        if (!process.waitForFinished(StepTimeoutMs)) {
-            stopProcess(process);
-            return {};
-        }
-        const QByteArray out = process.readAllStandardOutput();
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return {};
-        return out.isNull() ? QByteArray("") : out;
-    }
-    QString windowNamed(const QString &pattern) const
-    {
-        const QList<QByteArray> found = xdo(
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), pattern })
-                                            .trimmed()
-                                            .split('\n');
-        return found.size() == 1 ? QString::fromLatin1(found.first().trimmed()) : QString();
-    }
-    QString waitForWindow(const QString &pattern) const
-    {
-        QString window;
-        const bool found = QTest::qWaitFor(
-            [&] {
-                window = windowNamed(pattern);
-                return !window.isEmpty();
-            },
-            StepTimeoutMs);
-        return found ? window : QString();
-    }
-    bool keys(const QString &window, const QStringList &names) const
-    {
-        return !xdo({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window }).isNull()
-            && !xdo(QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60") }
-                + names)
-                    .isNull();
-    }
-
-    int height(const QString &window) const
-    {
-        for (const QByteArray &line :
-            xdo({ QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window }).split('\n')) {
-            if (line.startsWith("HEIGHT="))
-                return line.mid(7).toInt();
-        }
-        return -1;
-    }
-    bool click(const QString &window, const QPoint &at) const
-    {
-        return !xdo(
-            { QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(at.x()),
-                QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1") })
-                    .isNull();
-    }
-
-    QString name;
-
-private:
-    QProcess mServer;
-};
+    return ::kill(pid_t(run.pid()), signalNumber) == 0;
+}
 
 } // namespace
 
@@ -302,12 +156,12 @@ private Q_SLOTS:
         QVERIFY(
             writeFile(session.settings, "[Other]\nCurrent Directory=" + session.pictures.toUtf8() + "\n"));
         ProgramRun run;
-        QVERIFY2(run.start(session.environment(QStringLiteral("offscreen")), session.home,
-                     session.root.filePath(QStringLiteral("vornet.log"))),
+        QVERIFY2(run.start(QStringLiteral(VORNET_PROGRAM), session.environment(QStringLiteral("offscreen")),
+                     session.home, session.root.filePath(QStringLiteral("vornet.log"))),
             VORNET_PROGRAM);
-        QVERIFY2(run.waitUntilItListens(), qPrintable(run.report()));
+        QVERIFY2(waitUntilItListens(run), qPrintable(run.report()));
         for (int signalNumber : signalNumbers)
-            QVERIFY(run.send(signalNumber));
+            QVERIFY(send(run, signalNumber));
         checkEnded(run, session, FolderPictures, "0");
     }
 
@@ -316,11 +170,11 @@ private Q_SLOTS:
         Session session;
         QVERIFY(session.make());
         ProgramRun run;
-        QVERIFY2(run.start(session.environment(QStringLiteral("offscreen")), session.pictures,
-                     session.root.filePath(QStringLiteral("vornet.log"))),
+        QVERIFY2(run.start(QStringLiteral(VORNET_PROGRAM), session.environment(QStringLiteral("offscreen")),
+                     session.pictures, session.root.filePath(QStringLiteral("vornet.log"))),
             VORNET_PROGRAM);
-        QVERIFY2(run.waitUntilItListens(), qPrintable(run.report()));
-        QVERIFY(run.send(SIGTERM));
+        QVERIFY2(waitUntilItListens(run), qPrintable(run.report()));
+        QVERIFY(send(run, SIGTERM));
         QVERIFY2(run.waitForExit(), "the program did not end on SIGTERM");
         QVERIFY2(run.exitedCleanly(), qPrintable(run.report()));
         const QByteArray ini = readFile(session.settings);
@@ -342,42 +196,58 @@ private Q_SLOTS:
     {
         QFETCH(int, signalNumber);
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        XDisplay display;
-        display.xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (xvfb.isEmpty() || display.xdotool.isEmpty())
+        Desktop desktop;
+        desktop.xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xvfb.isEmpty() || desktop.xdotool.isEmpty())
             QSKIP("Xvfb or xdotool is not installed (scripts/deps.sh installs them)");
         Session session;
         QVERIFY(session.make());
         QVERIFY(
             writeFile(session.settings, "[Other]\nCurrent Directory=" + session.pictures.toUtf8() + "\n"));
+        XServer x;
+        QString error;
+        QVERIFY2(x.start(xvfb, session.root.filePath(QStringLiteral("xvfb.log")), &error), qPrintable(error));
+        desktop.environment = QProcessEnvironment::systemEnvironment();
+        desktop.environment.insert(QStringLiteral("DISPLAY"), x.display());
         QVERIFY2(
-            display.start(xvfb, session.root.filePath(QStringLiteral("xvfb.log"))), "Xvfb did not start");
+            QTest::qWaitFor([&] { return !desktop.xdo({ QStringLiteral("getdisplaygeometry") }).isNull(); },
+                StepTimeoutMs),
+            qPrintable(QStringLiteral("the X server takes no clients") + x.log()));
 
         ProgramRun run;
-        QVERIFY2(run.start(session.environment(QStringLiteral("xcb"), display.name), session.home,
-                     session.root.filePath(QStringLiteral("vornet.log"))),
+        QVERIFY2(
+            run.start(QStringLiteral(VORNET_PROGRAM), session.environment(QStringLiteral("xcb"), x.display()),
+                session.home, session.root.filePath(QStringLiteral("vornet.log"))),
             VORNET_PROGRAM);
-        const QString window = display.waitForWindow(QStringLiteral("^Vornet 1\\.25e-32$"));
-        QVERIFY2(!window.isEmpty(), qPrintable("the main window did not appear; " + run.report()));
-        QVERIFY2(run.waitUntilItListens(), qPrintable(run.report()));
+        QString window;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         window = desktop.windowNamed(QStringLiteral("^Vornet 1\\.25e-32$"));
+                         return !window.isEmpty();
+                     },
+                     StepTimeoutMs),
+            qPrintable("the main window did not appear; " + run.report()));
+        QVERIFY2(waitUntilItListens(run), qPrintable(run.report()));
 
         // The first picture deleted with Del in the file list, for a total
         // to save. The window has no frame (no window manager runs); its
         // client area, 253 high, lies below the menu bar.
-        const int menuBarHeight = display.height(window) - 253;
+        const int menuBarHeight = desktop.geometry(window).height() - 253;
         QVERIFY2(menuBarHeight > 10 && menuBarHeight < 60, qPrintable(QString::number(menuBarHeight)));
-        QVERIFY(display.click(window, QPoint(40, 127 + menuBarHeight)));
-        QVERIFY(display.keys(window, { QStringLiteral("Delete") }));
+        QVERIFY(desktop.click(window, QPoint(40, 127 + menuBarHeight)));
+        QVERIFY(desktop.focus(window));
+        QVERIFY(desktop.keys({ QStringLiteral("Delete") }));
         QVERIFY2(QTest::qWaitFor([&] { return allEntries(session.pictures).size() == 2; }, StepTimeoutMs),
             qPrintable(allEntries(session.pictures).join(QStringLiteral(", "))));
 
         // Help > About... : Alt+H opens Help on Contents, About is the next item.
-        QVERIFY(display.keys(
-            window, { QStringLiteral("alt+h"), QStringLiteral("Down"), QStringLiteral("Return") }));
+        QVERIFY(desktop.keys({ QStringLiteral("alt+h"), QStringLiteral("Down"), QStringLiteral("Return") }));
         QVERIFY2(
-            !display.waitForWindow(QStringLiteral("^About Box$")).isEmpty(), "Help > About... did not open");
+            QTest::qWaitFor(
+                [&] { return !desktop.windowNamed(QStringLiteral("^About Box$")).isEmpty(); }, StepTimeoutMs),
+            "Help > About... did not open");
 
-        QVERIFY(run.send(signalNumber));
+        QVERIFY(send(run, signalNumber));
         checkEnded(run, session, allEntries(session.pictures), "1");
         QCOMPARE(allEntries(session.pictures).size(), 2);
     }
