@@ -199,6 +199,29 @@ private Q_SLOTS:
         checkSaved(rig, "1");
     }
 
+    void signalBeforeTheDuplicateDialogLeavesBothPictures()
+    {
+        Rig rig;
+        QVERIFY2(launch(rig), qPrintable(rig.termination.error()));
+        EndOnRequest &end = *rig.end;
+        QVERIFY(rig.main.select(QStringLiteral("b.jpg")));
+        bool openAfterTheFiling = false;
+        // Taken in the first event pump of the filing, or by the dialog's
+        // own loop: either way the dialog ends as Cancel.
+        runAsTheProgram(end, [&] {
+            QCOMPARE(::raise(SIGTERM), 0);
+            rig.main.clickTarget(0);
+            openAfterTheFiling = rig.main.form()->isVisible();
+        });
+        QVERIFY(openAfterTheFiling);
+        QVERIFY(!rig.main.form()->isVisible());
+        QCOMPARE(readFile(rig.main.picture(QStringLiteral("b.jpg"))), rig.incomingB);
+        QCOMPARE(readFile(rig.keep + QStringLiteral("/b.jpg")), rig.keptB);
+        QCOMPARE(allEntries(rig.keep), QStringList { "b.jpg" });
+        QCOMPARE(allEntries(rig.main.pics), QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
+        checkSaved(rig, "0");
+    }
+
     void aboutBoxEndsAndTheWindowCloses()
     {
         Rig rig;
