@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "app/EndOnRequest.h"
 #include "app/ProgramWindows.h"
+#include "app/TerminationSignals.h"
 #include "controls/Fonts.h"
 #include "mainwindow/HelpWindow.h"
 #include "mainwindow/ProgramTexts.h"
@@ -35,10 +37,23 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(applicationIcon());
     vornet::controls::installFontSubstitutions();
 
+    // Before the windows, so that it goes after them: until the program's
+    // last step a signal to end it is taken as a request.
+    vornet::TerminationSignals terminationSignals;
+    if (!terminationSignals.isValid())
+        qWarning("Signals to end the program end it at once: %s", qPrintable(terminationSignals.error()));
+
     vornet::QtMessageService messages;
     vornet::QtHelpService help;
     vornet::ProgramWindows windows(vornet::state::SettingsStore::defaultFilePath(), messages, help);
     messages.setParent(windows.mainForm);
+    // A logout, kill or Ctrl+C in a terminal ends the program as closing the
+    // main window does, once the file action under way has ended.
+    vornet::EndOnRequest end(windows.mainForm);
+    QObject::connect(
+        &terminationSignals, &vornet::TerminationSignals::received, &end, &vornet::EndOnRequest::request);
     windows.mainForm->show();
-    return app.exec();
+    const int result = app.exec();
+    end.finish();
+    return result;
 }

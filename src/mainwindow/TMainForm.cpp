@@ -380,7 +380,9 @@ void TMainForm::FormClose()
     out.ShowStatistics = ShowStatistics1->isChecked();
     out.UseTargets = UseTargets1->isChecked();
     out.ExtendedFileFormats = ExtendedFileFormats1->isChecked();
-    out.CurrentDirectory = DirectoryListBox1->directory();
+    // Ended before it first came up (a signal to end), the window never
+    // opened the saved folder: the folder the lists are on is not the user's.
+    out.CurrentDirectory = mActivated ? DirectoryListBox1->directory() : mStore.savedCurrentDirectory();
     mTargets.saveTo(out);
     out.Totals = mCounters.totals();
     const state::SettingsStore::SaveOutcome saved = mStore.save(out);
