@@ -51,7 +51,9 @@ public:
         const QFileInfo file(path);
         if (!path.isEmpty() && file.exists())
             info.fileSize = file.size();
+        shown = files::FileStamp::of(path);
     }
+    std::optional<files::FileStamp> shownFileStamp() const override { return shown; }
     imaging::ImageInfo previewInfo() const override { return info; }
     void setPreviewOverlayText(const QString &text) override { overlay = text; }
     state::GridCell targetGridCurrentCell() const override { return cell; }
@@ -82,6 +84,7 @@ public:
     int rereads = 0;
     int focusCalls = 0;
     QStringList previewed;
+    std::optional<files::FileStamp> shown;
 
 private:
     void relist()
