@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <utility>
 
 namespace vornet::test {
@@ -116,6 +117,8 @@ public:
     actions::DuplicateOutcome show() override
     {
         overlaysWhileShown << mView.overlay;
+        if (whileShown)
+            whileShown();
         if (script.empty())
             return actions::DuplicateOutcome::Cancel;
         const auto [outcome, name] = script.front();
@@ -129,6 +132,8 @@ public:
     QStringList prepared;
     QStringList preparedDirs;
     QStringList overlaysWhileShown;
+    // Runs while the dialog is up, as another program might.
+    std::function<void()> whileShown;
 
 private:
     FolderView &mView;
