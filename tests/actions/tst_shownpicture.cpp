@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
+#include <utility>
+
 using namespace vornet;
 using namespace vornet::test;
 using actions::DuplicateOutcome;
@@ -60,6 +63,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("how");
         QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("whileDialogIsUp");
         const struct
         {
             Act how;
@@ -68,14 +72,22 @@ private Q_SLOTS:
             { Act::Overwrite, "Overwrite" }, { Act::Rename, "Rename" },
             { Act::DuplicateDelete, "duplicate dialog's Delete" } };
         for (const auto &a : acts) {
-            QTest::addRow("%s, replaced", a.name) << int(a.how) << int(Change::Replaced);
-            QTest::addRow("%s, rewritten in place", a.name) << int(a.how) << int(Change::RewrittenInPlace);
+            QTest::addRow("%s, replaced", a.name) << int(a.how) << int(Change::Replaced) << false;
+            QTest::addRow("%s, rewritten in place", a.name)
+                << int(a.how) << int(Change::RewrittenInPlace) << false;
+            if (isDialogAct(a.how)) {
+                QTest::addRow("%s, replaced while the dialog is up", a.name)
+                    << int(a.how) << int(Change::Replaced) << true;
+                QTest::addRow("%s, rewritten while the dialog is up", a.name)
+                    << int(a.how) << int(Change::RewrittenInPlace) << true;
+            }
         }
     }
     void changedPictureIsShownInstead()
     {
         QFETCH(int, how);
         QFETCH(int, change);
+        QFETCH(bool, whileDialogIsUp);
         FilingRig rig;
         const QString picture = rig.pics + QStringLiteral("/b.jpg");
         const QString existing = rig.target(1) + QStringLiteral("/b.jpg");
@@ -84,17 +96,29 @@ private Q_SLOTS:
         QVERIFY(rig.select(QStringLiteral("b.jpg")));
         QCOMPARE(rig.view->info.fileSize, 3072);
         const QByteArray other(5000, 'x');
-        if (Change(change) == Change::Replaced) {
-            const QString temporary = rig.pics + QStringLiteral("/.t");
-            QVERIFY(writeFile(temporary, other));
-            QVERIFY(QFile::rename(temporary, picture)
-                || (QFile::remove(picture) && QFile::rename(temporary, picture)));
-        } else {
-            QFile file(picture);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(file.write(other), qint64(other.size()));
-            file.close();
-        }
+        const auto changePicture = [&] {
+            if (Change(change) == Change::Replaced) {
+                const QString temporary = rig.pics + QStringLiteral("/.t");
+                QVERIFY(writeFile(temporary, other));
+                // As mv does: one rename over the old name.
+                QCOMPARE(::rename(QFile::encodeName(temporary).constData(),
+                             QFile::encodeName(picture).constData()),
+                    0);
+            } else {
+                QFile file(picture);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QCOMPARE(file.write(other), qint64(other.size()));
+                file.close();
+                QCOMPARE(file.error(), QFile::NoError);
+            }
+        };
+        if (whileDialogIsUp)
+            rig.resolver->whileShown = [&, changed = false]() mutable {
+                if (!std::exchange(changed, true))
+                    changePicture();
+            };
+        else
+            changePicture();
         const int rereadsBefore = rig.view->rereads;
         const int previewsBefore = int(rig.view->previewed.size());
 
