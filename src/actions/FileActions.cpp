@@ -55,6 +55,9 @@ void FileActions::DeleteClick()
     const QString path = mView.selectedFilePath();
     if (mView.selectedIndex() < 0 || path.isEmpty())
         return;
+    // A file that is gone fails to delete, which says why and re-reads the list.
+    if (checkSelected() == Selected::Changed)
+        return;
     const qint64 size = mView.previewInfo().fileSize;
     const int index = mView.selectedIndex();
     const files::FileOutcome deleted = mFiles.deleteFile(path);
@@ -66,6 +69,33 @@ void FileActions::DeleteClick()
     mCounters.countDeletion(size);
     mView.setLabel4(mCounters.spaceSavedText());
     ReselectAfterRemoval(index);
+}
+
+FileActions::Selected FileActions::checkSelected()
+{
+    // A file replaced or rewritten since its picture was shown is not the
+    // one the user decided on: it is shown as it is now instead.
+    const std::optional<files::FileStamp> now = mFiles.stampOf(mView.selectedFilePath());
+    if (!now)
+        return Selected::Gone;
+    if (now == mView.shownFileStamp())
+        return Selected::AsShown;
+    mView.FileListBox1Change();
+    return Selected::Changed;
+}
+
+bool FileActions::fileableAsShown()
+{
+    switch (checkSelected()) {
+    case Selected::AsShown:
+        return true;
+    case Selected::Changed:
+        return false;
+    case Selected::Gone:
+        break;
+    }
+    reselectAfterFailedDelete(mView.selectedIndex(), fileNamePart(mView.selectedFilePath()));
+    return false;
 }
 
 void FileActions::ReselectAfterRemoval(int index)
@@ -94,6 +124,11 @@ void FileActions::selectAfterReread(int index)
 
 void FileActions::StringGrid1Click()
 {
+    fileSelected(true);
+}
+
+void FileActions::fileSelected(bool checkShown)
+{
     const QString source = mView.selectedFilePath();
     if (mView.selectedIndex() < 0 || source.isEmpty())
         return;
@@ -111,6 +146,8 @@ void FileActions::StringGrid1Click()
         return;
     }
 
+    if (checkShown && !fileableAsShown())
+        return;
     const QString dest = joinPath(dir, fileNamePart(source));
     if (mFiles.fileExists(dest))
         resolveDuplicate(dir, dest);
@@ -135,9 +172,14 @@ void FileActions::resolveDuplicate(const QString &dir, const QString &dest)
         DeleteClick();
         break;
     case DuplicateOutcome::Overwrite:
+        // The incoming picture may have changed while the dialog was open.
+        // Once the existing file is deleted the incoming one is not checked
+        // again: deleting a hard link to it moves its change time.
+        if (!fileableAsShown())
+            break;
         // A failed deletion is reported by the dialog coming up again.
         mFiles.deleteFile(dest);
-        StringGrid1Click();
+        fileSelected(false);
         break;
     case DuplicateOutcome::Rename:
         renameInto(dir);
@@ -149,6 +191,8 @@ void FileActions::resolveDuplicate(const QString &dir, const QString &dest)
 
 void FileActions::renameInto(const QString &dir)
 {
+    if (!fileableAsShown())
+        return;
     const QString name = mDuplicates.newName();
     // A name with "/" (or "." / "..") would leave the target folder.
     if (!isPlainFileName(name)) {

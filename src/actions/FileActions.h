@@ -40,6 +40,14 @@ private:
     // After a delete of the selected file that failed: re-read, focus, keep
     // the file selected when it is still listed, and preview it.
     void reselectAfterFailedDelete(int index, const QString &name);
+    enum class Selected { AsShown, Changed, Gone };
+    // The selected file compared with the one whose picture was shown; a
+    // changed one is shown again.
+    Selected checkSelected();
+    // AsShown; a file that is gone leaves the list as after a delete.
+    bool fileableAsShown();
+    // StringGrid1Click; checkShown false when the caller has just checked.
+    void fileSelected(bool checkShown);
     void selectAfterReread(int index);
     void resolveDuplicate(const QString &dir, const QString &dest);
     void fileInto(const QString &dest);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "files/FileStamp.h"
 #include "imaging/ImageInfo.h"
 #include "state/TargetTable.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace vornet::actions {
 
@@ -29,6 +32,9 @@ public:
     virtual void focusFileList() = 0;
     // Loads the selected picture into the preview and refreshes the info panel.
     virtual void FileListBox1Change() = 0;
+    // The selected file as it was when FileListBox1Change showed it; nothing
+    // when there was none or it changed while its picture was read.
+    virtual std::optional<files::FileStamp> shownFileStamp() const = 0;
 
     virtual imaging::ImageInfo previewInfo() const = 0;
     virtual void setPreviewOverlayText(const QString &text) = 0;

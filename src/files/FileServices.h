@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "files/FileStamp.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace vornet::files {
 
@@ -80,6 +84,8 @@ public:
     // case on case-sensitive file systems are judged right); only when either
     // does not exist, the two texts compared ignoring case and one trailing "/".
     bool sameDirectory(const QString &a, const QString &b) const;
+    // FileStamp::of(): which file the name leads to now, and in which state.
+    std::optional<FileStamp> stampOf(const QString &path) const { return FileStamp::of(path); }
     // Bytes available to the user (statvfs f_bavail * f_frsize); -1 when the query fails.
     qint64 freeSpace(const QString &path) const;
 

@@ -561,7 +561,16 @@ void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
 
 void TMainForm::showSelectedPicture()
 {
-    PMultiImage1->setFileName(FileListBox1->fullPathOfSelected());
+    // Taken before the picture is read and checked after, so that it
+    // describes the file whose picture shows; a delete or filing acts only
+    // on that file.
+    const QString path = FileListBox1->fullPathOfSelected();
+    const std::optional<files::FileStamp> before = mFiles.stampOf(path);
+    PMultiImage1->setFileName(path);
+    // A selection made while this one decoded has taken its own stamp.
+    if (PMultiImage1->fileName() != path)
+        return;
+    mShownStamp = before == mFiles.stampOf(path) ? before : std::nullopt;
 }
 
 void TMainForm::readAheadAfterSelected()

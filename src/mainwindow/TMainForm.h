@@ -82,6 +82,7 @@ public:
     void setLabel6(const QString &text) override;
     void setLabel7(const QString &text) override;
     bool isTerminating() const override { return mTerminating; }
+    std::optional<files::FileStamp> shownFileStamp() const override { return mShownStamp; }
 
     // The image view's one progress callback: percent 0..100, false to stop.
     static bool LoadProgress(qint32 percent);
@@ -153,6 +154,7 @@ private:
     bool mActivated = false;
     QStringList mStartErrors;
     bool mTerminating = false;
+    std::optional<files::FileStamp> mShownStamp;
     bool mBusyCursor = false;
 
     TAboutBox *mAboutBox = nullptr;

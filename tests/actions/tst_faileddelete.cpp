@@ -133,8 +133,15 @@ private Q_SLOTS:
         const int rereadsBefore = rig.view->rereads;
 
         deleteAlong(rig, Path(path));
-        QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Delete Failed!", ENOENT) });
-        QCOMPARE(rig.messages.warningButtons, QList<Buttons> { Buttons::Ok });
+        if (Path(path) == Path::Delete) {
+            QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Delete Failed!", ENOENT) });
+            QCOMPARE(rig.messages.warningButtons, QList<Buttons> { Buttons::Ok });
+        } else {
+            // The click on the target finds the picture gone before any
+            // dialog: the list is read again, and it has left it.
+            QCOMPARE(rig.resolver->prepared, QStringList());
+            QCOMPARE(rig.messages.warnings, QStringList());
+        }
         QCOMPARE(rig.counters.totals().TotalFilesDeleted, 0);
         QCOMPARE(rig.counters.run().SpaceSavedK, 0);
         QCOMPARE(rig.view->label4, QStringLiteral("Space Saved:"));

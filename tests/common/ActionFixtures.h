@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <utility>
 
 namespace vornet::test {
@@ -51,7 +52,9 @@ public:
         const QFileInfo file(path);
         if (!path.isEmpty() && file.exists())
             info.fileSize = file.size();
+        shown = files::FileStamp::of(path);
     }
+    std::optional<files::FileStamp> shownFileStamp() const override { return shown; }
     imaging::ImageInfo previewInfo() const override { return info; }
     void setPreviewOverlayText(const QString &text) override { overlay = text; }
     state::GridCell targetGridCurrentCell() const override { return cell; }
@@ -82,6 +85,7 @@ public:
     int rereads = 0;
     int focusCalls = 0;
     QStringList previewed;
+    std::optional<files::FileStamp> shown;
 
 private:
     void relist()
@@ -113,6 +117,8 @@ public:
     actions::DuplicateOutcome show() override
     {
         overlaysWhileShown << mView.overlay;
+        if (whileShown)
+            whileShown();
         if (script.empty())
             return actions::DuplicateOutcome::Cancel;
         const auto [outcome, name] = script.front();
@@ -126,6 +132,8 @@ public:
     QStringList prepared;
     QStringList preparedDirs;
     QStringList overlaysWhileShown;
+    // Runs while the dialog is up, as another program might.
+    std::function<void()> whileShown;
 
 private:
     FolderView &mView;
