@@ -123,8 +123,8 @@ private:
 
     bool prepare(Rig &rig)
     {
-        rig.keep = rig.main.tmp.filePath(QStringLiteral("keep"));
-        if (!QDir().mkpath(rig.keep))
+        rig.keep = rig.main.withOneTarget(QStringLiteral("keep"), "Keep");
+        if (rig.keep.isEmpty())
             return false;
         for (const char *name : { "a.jpg", "b.jpg", "c.jpg" }) {
             if (!writeImage(rig.main.picture(QLatin1String(name)), makeTestImage(64, 48), "jpg", false, 4096))
@@ -134,9 +134,7 @@ private:
             return false;
         rig.keptB = readFile(rig.keep + QStringLiteral("/b.jpg"));
         rig.incomingB = readFile(rig.main.picture(QStringLiteral("b.jpg")));
-        return writeFile(rig.main.settingsPath,
-            "[Options]\nUse Targets=1\n[Other]\nCurrent Directory=" + rig.main.pics.toUtf8()
-                + "\n[Targets]\nTarget 1 Name=Keep\nTarget 1 Directory=" + rig.keep.toUtf8() + "\n");
+        return true;
     }
 
     // The windows with the signals taken as requests to end, as main() has them.

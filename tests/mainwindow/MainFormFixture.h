@@ -52,6 +52,23 @@ public:
                 settings.isNull() ? "[Other]\nCurrent Directory=" + pics.toUtf8() + "\n" : settings);
     }
 
+    // Settings with Use Targets on, the picture folder open, and target 1
+    // named `name` at a new folder `folder` of the temporary folder (filing
+    // moves with moveFiles). The target's path; empty when it could not be
+    // made.
+    QString withOneTarget(const QString &folder, const QByteArray &name, bool moveFiles = false)
+    {
+        const QString target = tmp.filePath(folder);
+        if (!QDir().mkpath(target))
+            return {};
+        const QByteArray move = moveFiles ? "Move Files=1\n" : "";
+        if (!writeFile(settingsPath,
+                "[Options]\nUse Targets=1\n[Other]\nCurrent Directory=" + pics.toUtf8() + "\n[Targets]\n"
+                    + move + "Target 1 Name=" + name + "\nTarget 1 Directory=" + target.toUtf8() + "\n"))
+            return {};
+        return target;
+    }
+
     // Creates the windows and shows the main one (which opens the saved folder).
     void start(bool show = true)
     {

@@ -125,12 +125,9 @@ private Q_SLOTS:
     void duplicateDeleteOfAPictureRemovedMeanwhile()
     {
         MainFormRig rig;
-        const QString keep = rig.tmp.filePath(QStringLiteral("keep"));
-        QVERIFY(QDir().mkpath(keep));
+        const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep");
+        QVERIFY(!keep.isEmpty());
         QVERIFY(writeImage(keep + QStringLiteral("/b.jpg"), makeTestImage(20, 20), "jpg"));
-        QVERIFY(writeFile(rig.settingsPath,
-            "[Options]\nUse Targets=1\n[Other]\nCurrent Directory=" + rig.pics.toUtf8()
-                + "\n[Targets]\nTarget 1 Name=Keep\nTarget 1 Directory=" + keep.toUtf8() + "\n"));
         QVERIFY(startOnB(rig));
 
         ModalScript script;

@@ -70,12 +70,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, byMove);
         MainFormRig rig;
-        const QString target = rig.tmp.filePath(QStringLiteral("target"));
-        QVERIFY(QDir().mkpath(target));
-        QVERIFY(writeFile(rig.settingsPath,
-            "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
-                + "\n[Options]\nUse Targets=1\n[Targets]\nTarget 1 Name=One\nTarget 1 Directory="
-                + target.toUtf8() + "\n"));
+        const QString target = rig.withOneTarget(QStringLiteral("target"), "One");
+        QVERIFY(!target.isEmpty());
         QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(800, 600, 1), "jpg"));
         QVERIFY(writeImage(rig.picture("b.jpg"), makeTestImage(600, 800, 2), "jpg", true, 327680));
         QVERIFY(writeImage(rig.picture("c.jpg"), makeTestImage(640, 480, 3), "jpg"));

@@ -49,13 +49,7 @@ private:
     // decoding reports progress, with read-ahead off. Target 1 is "target".
     static void startOnA(MainFormRig &rig, bool readAhead)
     {
-        const QString target = rig.tmp.filePath(QStringLiteral("target"));
-        QVERIFY(QDir().mkpath(target));
-        QVERIFY(writeFile(rig.settingsPath,
-            "[Other]\nCurrent Directory=" + rig.pics.toUtf8()
-                + "\n[Options]\nUse Targets=1\n[Targets]\nMove Files=1\nTarget 1 Name=Target\n"
-                  "Target 1 Directory="
-                + target.toUtf8() + "\n"));
+        QVERIFY(!rig.withOneTarget(QStringLiteral("target"), "Target", true).isEmpty());
         for (const char *name : { "a.jpg", "b.jpg", "c.jpg" }) {
             QVERIFY(readAhead ? writeImage(rig.picture(name), makeTestImage(400, 300), "jpg")
                               : writeImage(rig.picture(name), makeTestImage(1600, 1200), "jpg", true));

@@ -30,11 +30,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         MainFormRig rig;
-        const QString keep = rig.tmp.filePath(QStringLiteral("keep"));
-        QVERIFY(QDir().mkpath(keep));
-        QVERIFY(writeFile(rig.settingsPath,
-            "[Options]\nUse Targets=1\n[Other]\nCurrent Directory=" + rig.pics.toUtf8()
-                + "\n[Targets]\nTarget 1 Name=Keep\nTarget 1 Directory=" + keep.toUtf8() + "\n"));
+        const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep");
+        QVERIFY(!keep.isEmpty());
         for (const char *name : { "w.jpg", "x.jpg", "y.jpg" })
             QVERIFY(writeImage(rig.picture(QLatin1String(name)), makeTestImage(64, 48), "jpg"));
         rig.start();
