@@ -2,11 +2,12 @@
 // A user's session with the built program, on an X server of the test's own:
 // the options turned on from the menu, two targets set up in Relocation Setup,
 // a picture filed by a click on a target, one duplicate renamed and one
-// overwritten, a picture deleted with Del and one with Escape, the volume
-// list and a menu closed with Escape, Ctrl+X, and a second start. xdotool
-// gives every key and click through the X server (XTEST), so the input takes
-// the path a user's does: focus, popups, shortcuts, modal dialogs. Then every
-// file on disk and the settings file are checked.
+// overwritten, a picture deleted with Del and one with Escape, a picture
+// replaced from outside after it was shown (Escape and a target click then
+// act on nothing and show it as it is now), the volume list and a menu closed
+// with Escape, Ctrl+X, and a second start. xdotool gives every key and click through the X server (XTEST), so
+// the input takes the path a user's does: focus, popups, shortcuts, modal dialogs. Then every file on disk
+// and the settings file are checked.
 //
 // No window manager runs, so a window has no frame and its X geometry is the
 // Qt window's. The test waits only for what it can see (windows, their sizes,
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 
 using namespace vornet::test;
@@ -90,6 +92,10 @@ const Picture FolderPictures[] = {
     { "f.jpg", QColor(40, 190, 200) },
     { "g.jpg", QColor(230, 230, 230) },
 };
+
+// What another program writes over f.jpg while its picture is shown.
+const QColor FirstReplacement(120, 60, 20);
+const QColor SecondReplacement(20, 120, 110);
 
 QColor colourOf(const char *name)
 {
@@ -203,7 +209,10 @@ private:
     // Waits until the preview shows the picture: it is selected and decoded.
     bool waitForPreviewOf(const char *name, QString *seen) const
     {
-        const QColor wanted = colourOf(name);
+        return waitForPreviewOf(QLatin1String(name), colourOf(name), seen);
+    }
+    bool waitForPreviewOf(const QString &name, const QColor &wanted, QString *seen) const
+    {
         QColor last;
         const bool shown = QTest::qWaitFor(
             [&] {
@@ -211,8 +220,7 @@ private:
                 return closeTo(last, wanted);
             },
             StepTimeoutMs);
-        *seen = QStringLiteral("the preview shows %1, %2 is %3")
-                    .arg(describe(last), QLatin1String(name), describe(wanted));
+        *seen = QStringLiteral("the preview shows %1, %2 is %3").arg(describe(last), name, describe(wanted));
         return shown;
     }
 
@@ -547,6 +555,49 @@ private Q_SLOTS:
         QVERIFY2(waitForPreviewOf("f.jpg", &seen), qPrintable("after Escape: " + seen));
     }
 
+    // Replaces f.jpg as another program does (written elsewhere, renamed
+    // over it) while its picture is shown.
+    void replaceShownPicture(const QColor &colour, const QString &original)
+    {
+        const QString written = mRoot.filePath(QStringLiteral("replacement.jpg"));
+        QVERIFY(writeImage(written, flatPicture(colour), "jpg"));
+        mOriginals[original] = readFile(written);
+        QVERIFY(!mOriginals[original].isEmpty());
+        QCOMPARE(::rename(QFile::encodeName(written).constData(),
+                     QFile::encodeName(mPictures + QStringLiteral("/f.jpg")).constData()),
+            0);
+    }
+
+    void replacedPictureIsShownNotActedOn()
+    {
+        const QStringList left { "f.jpg", "g.jpg" };
+
+        replaceShownPicture(FirstReplacement, QStringLiteral("Pictures/f.jpg, first replacement"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(focusMainWindow());
+        // Escape deletes from anywhere in the main window, as Del does in the file list.
+        QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
+        QString seen;
+        QVERIFY2(waitForPreviewOf(QStringLiteral("the first replacement of f.jpg"), FirstReplacement, &seen),
+            qPrintable("Escape on a picture replaced after it was shown: " + seen));
+        QVERIFY2(folderHolds(mPictures, left),
+            qPrintable("Escape deleted a picture that was never shown; " + listing(mPictures)));
+        QVERIFY(sameBytes(
+            mPictures + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, first replacement")));
+
+        replaceShownPicture(SecondReplacement, QStringLiteral("Pictures/f.jpg, second replacement"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(mDesktop.click(mWindow, client(TargetCell1)));
+        QVERIFY2(
+            waitForPreviewOf(QStringLiteral("the second replacement of f.jpg"), SecondReplacement, &seen),
+            qPrintable("a target click on a picture replaced after it was shown: " + seen));
+        QVERIFY2(folderHolds(mPictures, left),
+            qPrintable("a target click filed a picture that was never shown; " + listing(mPictures)));
+        QVERIFY2(folderHolds(mKeep, { "a.jpg", "b.jpg", "renamed.jpg" }), qPrintable(listing(mKeep)));
+    }
+
     void escapeThatClosesAPopupDeletesNothing()
     {
         // Each popup opened after an Escape shows that the program has handled
@@ -584,7 +635,8 @@ private Q_SLOTS:
         QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
         QVERIFY2(waitForPopup(false), "Escape did not close the File menu");
         QString seen;
-        QVERIFY2(waitForPreviewOf("f.jpg", &seen), qPrintable("after the popups: " + seen));
+        QVERIFY2(waitForPreviewOf(QStringLiteral("f.jpg"), SecondReplacement, &seen),
+            qPrintable("after the popups: " + seen));
     }
 
     void ctrlXCloses()
@@ -617,7 +669,7 @@ private Q_SLOTS:
         {
             QString path, original;
         } expected[] = {
-            { mPictures + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg") },
+            { mPictures + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, second replacement") },
             { mPictures + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg") },
             { mKeep + QStringLiteral("/a.jpg"), QStringLiteral("Pictures/a.jpg") },
             { mKeep + QStringLiteral("/b.jpg"), QStringLiteral("Keep/b.jpg") },
