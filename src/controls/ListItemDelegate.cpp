@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ListItemDelegate.h"
 
+#include "files/FileNames.h"
+
 namespace vornet::controls {
 
 ListItemDelegate::ListItemDelegate(int rowHeight, int indent, QObject *parent)
@@ -20,6 +22,13 @@ void ListItemDelegate::paint(
     QStyleOptionViewItem shifted(option);
     shifted.rect.setLeft(shifted.rect.left() + offsetOf(index));
     QStyledItemDelegate::paint(painter, shifted, index);
+}
+
+QString ListItemDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    // Names are kept as the system gives them, bytes that are not UTF-8
+    // included; only what is drawn replaces those.
+    return files::displayName(QStyledItemDelegate::displayText(value, locale));
 }
 
 QSize ListItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

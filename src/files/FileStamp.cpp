@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FileStamp.h"
 
-#include <QFile>
+#include "FileNames.h"
 
 #include <sys/stat.h>
 
@@ -18,12 +18,13 @@ qint64 nanoseconds(const timespec &time)
 
 std::optional<FileStamp> FileStamp::of(const QString &path)
 {
-    if (path.isEmpty())
+    const std::optional<QByteArray> name = toFileName(path);
+    if (!name || name->isEmpty())
         return std::nullopt;
     struct stat st
     {
     };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(name->constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     FileStamp stamp;
     stamp.device = quint64(st.st_dev);

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FolderReader.h"
 
+#include "FileNames.h"
 #include "SystemError.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,7 +45,10 @@ template <typename Accept> FolderReader::Listing readFolder(const QString &direc
 {
     if (!directory.startsWith(QLatin1Char('/')))
         return { FolderReader::ReadResult::Failed, {}, systemErrorText(ENOENT) };
-    DIR *dir = ::opendir(QFile::encodeName(directory).constData());
+    const std::optional<QByteArray> path = toFileName(directory);
+    if (!path)
+        return { FolderReader::ReadResult::Failed, {}, systemErrorText(EILSEQ) };
+    DIR *dir = ::opendir(path->constData());
     if (!dir)
         return { FolderReader::ReadResult::Failed, {}, systemErrorText(errno) };
     const int fd = ::dirfd(dir);
@@ -61,7 +63,7 @@ template <typename Accept> FolderReader::Listing readFolder(const QString &direc
         }
         if (entry->d_name[0] == '.')
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = fromFileName(QByteArray(entry->d_name));
         if (accept(fd, entry, name))
             names.append(name);
     }

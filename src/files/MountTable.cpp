@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "MountTable.h"
 
+#include "FileNames.h"
+
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vornet::files {
 
@@ -32,7 +34,7 @@ QString unescape(const QByteArray &field)
         }
         bytes.append(c);
     }
-    return QFile::decodeName(bytes);
+    return fromFileName(bytes);
 }
 
 bool isAtOrUnder(const QString &path, const QString &folder)
@@ -210,8 +212,15 @@ QString MountTable::volumeOf(const QString &path) const
 
 QString MountTable::volumeHolding(const QString &path) const
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return volumeOf(canonical.isEmpty() ? QDir::cleanPath(path) : canonical);
+    // The folder a path leads to, links followed, as the system names it.
+    if (const std::optional<QByteArray> name = toFileName(path)) {
+        if (char *resolved = ::realpath(name->constData(), nullptr)) {
+            const QString canonical = fromFileName(QByteArray(resolved));
+            std::free(resolved);
+            return volumeOf(canonical);
+        }
+    }
+    return volumeOf(QDir::cleanPath(path));
 }
 
 } // namespace vornet::files

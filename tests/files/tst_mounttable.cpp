@@ -62,6 +62,9 @@ private Q_SLOTS:
         QTest::newRow("escaped backslash and tab")
             << QByteArray("41 28 8:18 / /mnt/a\\134b\\011c rw - xfs /dev/sdb2 rw") << "/mnt/a\\b\tc"
             << "xfs" << true;
+        QTest::newRow("mount point that is not UTF-8")
+            << QByteArray("42 28 8:19 / /media/M\344rz rw - ext4 /dev/sdb3 rw")
+            << QString::fromUtf16(u"/media/M\xdce4rz") << "ext4" << true;
         QTest::newRow("usb stick") << QByteArray(
             "70 28 8:33 / /media/usb rw,nosuid,nodev - vfat /dev/sdc1 rw")
                                    << "/media/usb"
