@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "DriveComboBox.h"
 
+#include "files/FileNames.h"
+
 #include <QAbstractItemView>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -22,7 +24,7 @@ DriveComboBox::DriveComboBox(QWidget *parent)
     // Without a mount list the root alone is offered until the next read.
     refresh();
     connect(this, &QComboBox::activated, this, [this](int index) {
-        const QString chosen = itemText(index);
+        const QString chosen = itemData(index, VolumeRole).toString();
         if (chosen.isEmpty() || chosen == mDrive)
             return;
         mDrive = chosen;
@@ -48,10 +50,13 @@ void DriveComboBox::fill()
     clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon, nullptr, this);
     for (const QString &point : points) {
-        addItem(icon, point);
-        setItemData(count() - 1, point, Qt::ToolTipRole);
+        // The entry shows the path as text; the path itself, bytes that are
+        // not UTF-8 included, is what a choice gives.
+        const QString shown = files::displayName(point);
+        addItem(icon, shown, point);
+        setItemData(count() - 1, shown, Qt::ToolTipRole);
     }
-    setCurrentIndex(findText(mDrive, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    setCurrentIndex(findData(mDrive, VolumeRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
     // Signals are blocked here, so the tooltip does not follow by itself.
     setToolTip(currentText());
 }

@@ -48,6 +48,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The volume path of an entry, as the system names it.
+    static constexpr int VolumeRole = Qt::UserRole;
     void fill();
     QString elidedToFit(const QStyleOptionComboBox &option) const;
 

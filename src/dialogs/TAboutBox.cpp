@@ -6,6 +6,7 @@
 #include "controls/Fonts.h"
 #include "controls/Labels.h"
 #include "dialogs/FormControls.h"
+#include "files/FileNames.h"
 #include "state/Counters.h"
 
 #include <QGroupBox>
@@ -73,7 +74,8 @@ void TAboutBox::fill(const state::Counters &counters, const QString &drive, qint
     const qint64 freeMB = freeBytes < 0 ? 0 : freeBytes / (1024 * 1024);
     const QString prefix = QStringLiteral("Drive ");
     const QString figure = QStringLiteral(": free space: ") + QString::number(freeMB) + QStringLiteral(" MB");
-    const QString line = prefix + drive + figure;
+    const QString shownDrive = files::displayName(drive);
+    const QString line = prefix + shownDrive + figure;
     setLabelText(Label1, line);
     // A mount point too long for the line (the frame's width less the
     // label's margin at each side) loses the middle of its path, so that its
@@ -82,7 +84,7 @@ void TAboutBox::fill(const state::Counters &counters, const QString &drive, qint
     const QFontMetrics metrics = Label1->fontMetrics();
     int pathRoom = room - metrics.horizontalAdvance(prefix + figure);
     while (Label1->width() > room && pathRoom > 0) {
-        setLabelText(Label1, prefix + metrics.elidedText(drive, Qt::ElideMiddle, pathRoom) + figure);
+        setLabelText(Label1, prefix + metrics.elidedText(shownDrive, Qt::ElideMiddle, pathRoom) + figure);
         pathRoom -= Label1->width() - room;
     }
     Label1->setToolTip(Label1->text() == line ? QString() : line);

@@ -5,6 +5,7 @@
 #include "controls/DirectoryListBox.h"
 #include "controls/DriveComboBox.h"
 #include "dialogs/FormControls.h"
+#include "files/Paths.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -45,7 +46,7 @@ TBrowser::TBrowser(QWidget *parent)
     DriveComboBox1->installEventFilter(this);
     DirectoryListBox1->installEventFilter(this);
 
-    openFolder(QDir::currentPath());
+    openFolder(files::currentFolder());
     // The selector is not linked to the list; it only starts out on the
     // list's volume.
     DriveComboBox1->setDirectory(directory().isEmpty() ? QDir::rootPath() : directory());

@@ -9,4 +9,8 @@ namespace vornet::files {
 // and "/pics/" both give "/pics/a.jpg".
 QString joinPath(const QString &folder, const QString &name);
 
+// The process's working folder as the system names it (see FileNames.h);
+// empty when it cannot be told (it was removed, or its path is too long).
+QString currentFolder();
+
 } // namespace vornet::files

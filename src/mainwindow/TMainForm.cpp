@@ -17,6 +17,7 @@
 #include "dialogs/TBrowser.h"
 #include "dialogs/TOverForm.h"
 #include "dialogs/TRelocSetup.h"
+#include "files/Paths.h"
 #include "imaging/ImageLoader.h"
 #include "mainwindow/HelpText.h"
 #include "mainwindow/ProgramTexts.h"
@@ -325,7 +326,7 @@ void TMainForm::FormCreate()
     imaging::setProgressCallback(&TMainForm::LoadProgress);
 
     // The lists start on the folder the program was started in.
-    openDirectory(QDir::currentPath());
+    openDirectory(files::currentFolder());
 
     state::SettingsStore::LoadResult loaded = mStore.load();
     mLoaded = loaded.settings;
