@@ -41,6 +41,12 @@ void StringGrid::setCellText(int column, int row, const QString &text)
         cell->setText(text);
 }
 
+void StringGrid::setCellToolTip(int column, int row, const QString &text)
+{
+    if (QTableWidgetItem *cell = item(row, column))
+        cell->setToolTip(text);
+}
+
 void StringGrid::setDefaultCellSize(int columnWidth, int rowHeight)
 {
     horizontalHeader()->setMinimumSectionSize(1);

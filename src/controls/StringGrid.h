@@ -17,6 +17,7 @@ public:
 
     QString cellText(int column, int row) const;
     void setCellText(int column, int row, const QString &text);
+    void setCellToolTip(int column, int row, const QString &text);
     // Default column width and row height, as the form library sized them.
     void setDefaultCellSize(int columnWidth, int rowHeight);
 

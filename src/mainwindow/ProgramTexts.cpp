@@ -41,4 +41,9 @@ QString helpFileName()
     return QStringLiteral("vornet32.hlp");
 }
 
+QString targetKeyToolTip(int slot, const QString &name)
+{
+    return QStringLiteral("%1: %2").arg(slot).arg(name);
+}
+
 } // namespace vornet

@@ -29,5 +29,7 @@ QString helpWindowTitle();
 // The name of the help file the help service is given, in the program's
 // folder. The built-in help does not read it.
 QString helpFileName();
+// A target cell's tooltip: the number key that files into it, and its name.
+QString targetKeyToolTip(int slot, const QString &name);
 
 } // namespace vornet

@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 #include <utility>
@@ -278,6 +279,32 @@ void TMainForm::createControls()
     connect(DirectoryListBox1, &controls::DirectoryListBox::openFailed, this,
         [this](const QString &errorText) { mMessages.showError(errorText); });
     connect(DriveComboBox1, &controls::DriveComboBox::driveChanged, this, &TMainForm::openDirectory);
+
+    // 1 to 4 file into the target of that slot, wherever the focus is in the
+    // window, ahead of the lists' type-ahead search. A shortcut is the right
+    // tool here: a text field takes its own digits first, and an open popup
+    // or a modal dialog is a window of its own that these never reach.
+    for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot) {
+        const auto key = Qt::Key(Qt::Key_0 + slot);
+        for (const QKeyCombination combination :
+            { QKeyCombination(key), QKeyCombination(Qt::KeypadModifier, key) }) {
+            auto *shortcut = new QShortcut(QKeySequence(combination), this);
+            shortcut->setContext(Qt::WindowShortcut);
+            shortcut->setAutoRepeat(false);
+            connect(shortcut, &QShortcut::activated, this, [this, slot] { fileByKey(slot); });
+            mTargetKeys.append(shortcut);
+        }
+    }
+}
+
+void TMainForm::fileByKey(int slot)
+{
+    if (isBusy() || !UseTargets1->isChecked())
+        return;
+    // As a click on the target's cell: the cell becomes the current one.
+    const state::GridCell cell = state::TargetNameCell(slot);
+    StringGrid1->setCurrentCell(cell.row, cell.column);
+    StringGrid1Click();
 }
 
 void TMainForm::createMenu()
@@ -445,6 +472,9 @@ void TMainForm::applyWidthRule()
     // no input (and gives up the focus it has); shown again, it is back in
     // its place in the Tab order.
     StringGrid1->setVisible(UseTargets1->isChecked());
+    // Without targets the digits are the lists' again.
+    for (QShortcut *shortcut : std::as_const(mTargetKeys))
+        shortcut->setEnabled(UseTargets1->isChecked());
     applyClientSize();
 }
 
@@ -459,6 +489,7 @@ void TMainForm::showTargetNames()
     for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot) {
         const state::GridCell cell = state::TargetNameCell(slot);
         StringGrid1->setCellText(cell.column, cell.row, mTargets.name(slot));
+        StringGrid1->setCellToolTip(cell.column, cell.row, targetKeyToolTip(slot, mTargets.name(slot)));
     }
 }
 

@@ -19,6 +19,7 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
+class QShortcut;
 
 namespace vornet::actions {
 class HelpService;
@@ -124,6 +125,8 @@ private:
     void applyWidthRule();
     void applyClientSize();
     void showTargetNames();
+    // The number key of a target slot, pressed anywhere in the window.
+    void fileByKey(int slot);
     // FileListBox1Change's jobs, in their order. showFigures fills the info
     // panel: the number of pictures, and the figures of the one shown (blank
     // while it has yet to decode).
@@ -156,6 +159,7 @@ private:
     bool mTerminating = false;
     std::optional<files::FileStamp> mShownStamp;
     bool mBusyCursor = false;
+    QList<QShortcut *> mTargetKeys; // 1 to 4, on the main row and the keypad
 
     TAboutBox *mAboutBox = nullptr;
     TRelocSetup *mRelocSetup = nullptr;
