@@ -127,6 +127,15 @@ void TOverForm::loadExisting(const QString &path)
     PMultiImage2->setFileName(path);
 }
 
+void TOverForm::setIdentical(bool identical)
+{
+    // The size lines and the caption stay: a longer size line would not fit.
+    PMultiImage1->setOverlayText(
+        identical ? QStringLiteral("New Image (identical)") : QStringLiteral("New Image"));
+    PMultiImage2->setOverlayText(
+        identical ? QStringLiteral("Old Image (identical)") : QStringLiteral("Old Image"));
+}
+
 void TOverForm::centreOn(const QRect &mainFrame)
 {
     const QSize frame = outerSize();

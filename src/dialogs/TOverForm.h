@@ -40,6 +40,8 @@ public:
     // Decodes the existing file into the second view (this drives the main
     // window's busy state through the progress callback).
     void loadExisting(const QString &path);
+    // Both files hold the same bytes: the overlays say so.
+    void setIdentical(bool identical);
     // Centred on the main window's outer frame, halving toward zero.
     void centreOn(const QRect &mainFrame);
     // The hidden field holding the target folder.

@@ -17,6 +17,7 @@
 #include "dialogs/TBrowser.h"
 #include "dialogs/TOverForm.h"
 #include "dialogs/TRelocSetup.h"
+#include "files/FileCompare.h"
 #include "files/Paths.h"
 #include "imaging/ImageLoader.h"
 #include "mainwindow/HelpText.h"
@@ -143,6 +144,7 @@ public:
         if (!dialog)
             return;
         dialog->takeIncoming(*mForm.PMultiImage1, actions::fileNamePart(mForm.selectedFilePath()));
+        dialog->setIdentical(files::sameContents(mForm.selectedFilePath(), existingFile));
         dialog->loadExisting(existingFile);
         dialog->centreOn(mForm.frameGeometry());
         dialog->setTargetDirectory(targetDirectory);

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "Journal.h"
+
+#include "files/FileNames.h"
+#include "files/SystemError.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cerrno>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vornet::state {
+
+namespace {
+
+// A JSON string as QJsonDocument writes it: a name that is not UTF-8 keeps
+// its bytes as \udcXX escapes, which Python's json and os.fsencode turn back
+// into those bytes.
+QByteArray jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray { text }).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// Local time with its offset from UTC: 2026-12-21T14:05:09+01:00.
+QByteArray isoTime(const QDateTime &time)
+{
+    const int offset = time.offsetFromUtc();
+    const int minutes = (offset < 0 ? -offset : offset) / 60;
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + (offset < 0 ? '-' : '+')
+        + QByteArray::number(minutes / 60).rightJustified(2, '0') + ':'
+        + QByteArray::number(minutes % 60).rightJustified(2, '0');
+}
+
+// Makes the folders of a path that are missing, for the user alone.
+int makeFolders(const QByteArray &folder)
+{
+    if (folder.isEmpty() || ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype slash = folder.lastIndexOf('/');
+    if (slash <= 0)
+        return ENOENT;
+    if (const int error = makeFolders(folder.left(slash)))
+        return error;
+    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+} // namespace
+
+Journal::Journal(QString filePath)
+    : mFilePath(std::move(filePath))
+{ }
+
+QString Journal::defaultFilePath(const QString &home)
+{
+    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    // A relative XDG_STATE_HOME is to be ignored.
+    if (!stateHome.startsWith(QLatin1Char('/')))
+        stateHome = home + QStringLiteral("/.local/state");
+    return stateHome + QStringLiteral("/vornet/journal.jsonl");
+}
+
+QByteArray Journal::lineOf(const JournalEntry &entry, const QDateTime &time)
+{
+    QByteArray line = "{\"time\":\"" + isoTime(time) + "\",\"action\":" + jsonString(entry.action)
+        + ",\"bytes\":" + QByteArray::number(entry.bytes);
+    const struct
+    {
+        const char *key;
+        const QString &value;
+    } paths[] = { { "source", entry.source }, { "target", entry.target }, { "trash", entry.trash } };
+    for (const auto &path : paths) {
+        if (!path.value.isEmpty())
+            line += ",\"" + QByteArray(path.key) + "\":" + jsonString(path.value);
+    }
+    return line + '}';
+}
+
+bool Journal::append(const JournalEntry &entry, const QDateTime &time)
+{
+    const std::optional<QByteArray> path = files::toFileName(mFilePath);
+    if (!path || !path->startsWith('/')) {
+        mErrorText = files::systemErrorText(EINVAL);
+        return false;
+    }
+    if (const int error = makeFolders(path->left(path->lastIndexOf('/')))) {
+        mErrorText = files::systemErrorText(error);
+        return false;
+    }
+    const int fd = ::open(path->constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+        mErrorText = files::systemErrorText(errno);
+        return false;
+    }
+    const QByteArray line = lineOf(entry, time) + '\n';
+    ssize_t written;
+    do {
+        written = ::write(fd, line.constData(), size_t(line.size()));
+    } while (written < 0 && errno == EINTR);
+    const int writeError = written < 0 ? errno : written != line.size() ? ENOSPC : 0;
+    const int closeError = ::close(fd) != 0 ? errno : 0;
+    if (writeError != 0 || closeError != 0) {
+        mErrorText = files::systemErrorText(writeError != 0 ? writeError : closeError);
+        return false;
+    }
+    mErrorText.clear();
+    return true;
+}
+
+} // namespace vornet::state

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "common/Fixtures.h"
+#include "common/TestRegistry.h"
+#include "files/FileNames.h"
+#include "state/Journal.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace vornet;
+using namespace vornet::state;
+using namespace vornet::test;
+
+namespace {
+
+const QDateTime Noon(QDate(2026, 12, 21), QTime(12, 5, 9), QTimeZone(3600));
+
+} // namespace
+
+class JournalTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lines_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("trash");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("move")
+            << "move" << qint64(2048) << "/p/beach.jpg"
+            << "/k/beach.jpg" << QString() << Noon
+            << QByteArray("{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"move\","
+                          "\"bytes\":2048,\"source\":\"/p/beach.jpg\",\"target\":\"/k/beach.jpg\"}");
+        QTest::newRow("trash, west of UTC")
+            << "trash" << qint64(7) << "/p/a.jpg" << QString() << "/h/Trash/files/a.jpg"
+            << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone(-(4 * 3600 + 30 * 60)))
+            << QByteArray("{\"time\":\"2026-01-02T03:04:05-04:30\",\"action\":\"trash\",\"bytes\":7,"
+                          "\"source\":\"/p/a.jpg\",\"trash\":\"/h/Trash/files/a.jpg\"}");
+        QTest::newRow("delete at UTC")
+            << "delete" << qint64(0) << "/p/a.jpg" << QString() << QString()
+            << QDateTime(QDate(2026, 6, 1), QTime(0, 0), QTimeZone(0))
+            << QByteArray("{\"time\":\"2026-06-01T00:00:00+00:00\",\"action\":\"delete\","
+                          "\"bytes\":0,\"source\":\"/p/a.jpg\"}");
+        QTest::newRow("quotes, backslash, line break")
+            << "copy" << qint64(1) << "/p/say \"hi\"\\\n.jpg"
+            << "/k/x.jpg" << QString() << Noon
+            << QByteArray("{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"copy\",\"bytes\":1,"
+                          "\"source\":\"/p/say \\\"hi\\\"\\\\\\n.jpg\",\"target\":\"/k/x.jpg\"}");
+        QTest::newRow("name that is not UTF-8")
+            << "delete" << qint64(3) << files::fromFileName("/p/caf\xe9.jpg") << QString() << QString()
+            << Noon
+            << QByteArray("{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"delete\",\"bytes\":3,"
+                          "\"source\":\"/p/caf\\udce9.jpg\"}");
+        QTest::newRow("UTF-8 name") << "delete" << qint64(3) << QStringLiteral("/p/café.jpg") << QString()
+                                    << QString() << Noon
+                                    << QByteArray(
+                                           "{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"delete\","
+                                           "\"bytes\":3,\"source\":\"/p/caf\xc3\xa9.jpg\"}");
+    }
+    void lines()
+    {
+        QFETCH(QString, action);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(QString, trash);
+        QFETCH(QDateTime, time);
+        QFETCH(QByteArray, line);
+        const JournalEntry entry { action, bytes, source, target, trash };
+        QCOMPARE(Journal::lineOf(entry, time), line);
+        // Read back, every name is the one written.
+        const QJsonObject read = QJsonDocument::fromJson(line).object();
+        QCOMPARE(read.value(QStringLiteral("source")).toString(), source);
+        QCOMPARE(
+            files::toFileName(read.value(QStringLiteral("source")).toString()), files::toFileName(source));
+    }
+
+    void appendsLinesAndMakesItsFolders()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        Journal journal(tmp.filePath(QStringLiteral("state/vornet/journal.jsonl")));
+        QVERIFY2(
+            journal.append({ "copy", 5, "/p/a.jpg", "/k/a.jpg", {} }, Noon), qPrintable(journal.errorText()));
+        QVERIFY2(journal.append({ "delete", 6, "/p/b.jpg", {}, {} }, Noon), qPrintable(journal.errorText()));
+        QCOMPARE(readFile(journal.filePath()),
+            QByteArray(
+                "{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"copy\",\"bytes\":5,\"source\":\"/p/"
+                "a.jpg\","
+                "\"target\":\"/k/a.jpg\"}\n"
+                "{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"delete\",\"bytes\":6,\"source\":\"/p/"
+                "b.jpg\"}\n"));
+        QCOMPARE(QFileInfo(tmp.filePath(QStringLiteral("state/vornet"))).permissions() & QFile::ReadOther,
+            QFile::Permissions());
+    }
+
+    void failuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a folder in its place") << "folder";
+        QTest::newRow("a file where its folder should be") << "file";
+        QTest::newRow("a full disk") << "full";
+    }
+    void failuresSayWhy()
+    {
+        QFETCH(QString, why);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        QString path = tmp.filePath(QStringLiteral("journal.jsonl"));
+        QString expected;
+        std::unique_ptr<TmpfsMount> full;
+        if (why == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+            expected = QStringLiteral("Is a directory");
+        } else if (why == QLatin1String("file")) {
+            QVERIFY(writeFile(tmp.filePath(QStringLiteral("state")), "x"));
+            path = tmp.filePath(QStringLiteral("state/vornet/journal.jsonl"));
+            expected = QStringLiteral("Not a directory");
+        } else {
+            full = std::make_unique<TmpfsMount>(tmp.path(), 4096);
+            if (!full->isValid())
+                QSKIP(qPrintable(full->error()));
+            QVERIFY(writeFile(full->path() + QStringLiteral("/filler"), QByteArray(4096, 'x')));
+            path = full->path() + QStringLiteral("/journal.jsonl");
+            expected = QStringLiteral("No space left on device");
+        }
+        Journal journal(path);
+        QVERIFY(!journal.append({ "delete", 1, "/p/a.jpg", {}, {} }, Noon));
+        QCOMPARE(journal.errorText(), expected);
+    }
+};
+
+VORNET_TEST(JournalTest)
+#include "tst_journal.moc"
