@@ -5,9 +5,9 @@
 // overwritten, a picture deleted with Del and one with Escape, a picture
 // replaced from outside after it was shown (Escape and a target click then
 // act on nothing and show it as it is now), the volume list and a menu closed
-// with Escape, Ctrl+X, and a second start. xdotool gives every key and click through the X server (XTEST), so
-// the input takes the path a user's does: focus, popups, shortcuts, modal dialogs. Then every file on disk
-// and the settings file are checked.
+// with Escape, a picture filed by its number key, Ctrl+X, and a second start. xdotool gives every key and
+// click through the X server (XTEST), so the input takes the path a user's does: focus, popups, shortcuts,
+// modal dialogs. Then every file on disk and the settings file are checked.
 //
 // No window manager runs, so a window has no frame and its X geometry is the
 // Qt window's. The test waits only for what it can see (windows, their sizes,
@@ -74,7 +74,7 @@ constexpr int DuplicateShortHeight = 229;
 constexpr int DuplicateTallHeight = 301;
 
 // Every picture in the folder has this length, so that the space totals are
-// exact: 2 deleted = 81920 bytes = 0.078125 MB, 3 filed = 0.1171875 MB.
+// exact: 2 deleted = 81920 bytes = 0.078125 MB, 4 filed = 0.15625 MB.
 constexpr qint64 PictureLength = 40960;
 
 struct Picture
@@ -560,7 +560,8 @@ private Q_SLOTS:
     void replaceShownPicture(const QColor &colour, const QString &original)
     {
         const QString written = mRoot.filePath(QStringLiteral("replacement.jpg"));
-        QVERIFY(writeImage(written, flatPicture(colour), "jpg"));
+        // Of the same length as the others, so that the totals stay exact.
+        QVERIFY(writeImage(written, flatPicture(colour), "jpg", false, PictureLength));
         mOriginals[original] = readFile(written);
         QVERIFY(!mOriginals[original].isEmpty());
         QCOMPARE(::rename(QFile::encodeName(written).constData(),
@@ -639,13 +640,27 @@ private Q_SLOTS:
             qPrintable("after the popups: " + seen));
     }
 
+    void numberKeyFiles()
+    {
+        // 2 files into the second target, Family, wherever the focus is.
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("2") }));
+        QVERIFY2(waitForFolder(mFamily, { "c.jpg", "f.jpg" }),
+            qPrintable("the key 2 did not move f.jpg into Family; " + listing(mFamily)));
+        QVERIFY2(waitForFolder(mPictures, { "g.jpg" }), qPrintable(listing(mPictures)));
+        QVERIFY2(sameBytes(mFamily + QStringLiteral("/f.jpg"),
+                     QStringLiteral("Pictures/f.jpg, second replacement")),
+            "Family/f.jpg is not the picture that was shown");
+        QString seen;
+        QVERIFY2(waitForPreviewOf("g.jpg", &seen), qPrintable("after filing f.jpg by its key: " + seen));
+    }
+
     void ctrlXCloses()
     {
         closeWithCtrlX();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }),
-            qPrintable("an Escape that closed a popup deleted a picture; " + listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, { "g.jpg" }), qPrintable(listing(mPictures)));
     }
 
     void startsAgainWithTheChoices()
@@ -661,15 +676,15 @@ private Q_SLOTS:
 
     void everyFileOnDisk()
     {
-        QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }), qPrintable(listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, { "g.jpg" }), qPrintable(listing(mPictures)));
         QVERIFY2(folderHolds(mKeep, { "a.jpg", "b.jpg", "renamed.jpg" }), qPrintable(listing(mKeep)));
-        QVERIFY2(folderHolds(mFamily, { "c.jpg" }), qPrintable(listing(mFamily)));
+        QVERIFY2(folderHolds(mFamily, { "c.jpg", "f.jpg" }), qPrintable(listing(mFamily)));
         QVERIFY2(folderHolds(mConfig, { "VORN32.INI" }), qPrintable(listing(mConfig)));
         const struct
         {
             QString path, original;
         } expected[] = {
-            { mPictures + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, second replacement") },
+            { mFamily + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, second replacement") },
             { mPictures + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg") },
             { mKeep + QStringLiteral("/a.jpg"), QStringLiteral("Pictures/a.jpg") },
             { mKeep + QStringLiteral("/b.jpg"), QStringLiteral("Keep/b.jpg") },
@@ -695,8 +710,8 @@ private Q_SLOTS:
         QVERIFY2(ini.value(QStringLiteral("Targets")) == targets,
             qPrintable("[Targets] " + describe(ini.value(QStringLiteral("Targets")))));
         const QMap<QString, QString> statistics { { "Total Files Deleted", "2" },
-            { "Total Space Deleted", "0.078125" }, { "Total Files Transfered", "3" },
-            { "Total Space Transfered", "0.1171875" } };
+            { "Total Space Deleted", "0.078125" }, { "Total Files Transfered", "4" },
+            { "Total Space Transfered", "0.15625" } };
         QVERIFY2(ini.value(QStringLiteral("Statistics")) == statistics,
             qPrintable("[Statistics] " + describe(ini.value(QStringLiteral("Statistics")))));
         QCOMPARE(ini.value(QStringLiteral("Other")).value(QStringLiteral("Current Directory")), mPictures);
