@@ -5,9 +5,10 @@
 // overwritten, a picture deleted with Del and one with Escape, a picture
 // replaced from outside after it was shown (Escape and a target click then
 // act on nothing and show it as it is now), the volume list and a menu closed
-// with Escape, a picture filed by its number key, Ctrl+X, and a second start. xdotool gives every key and
-// click through the X server (XTEST), so the input takes the path a user's does: focus, popups, shortcuts,
-// modal dialogs. Then every file on disk and the settings file are checked.
+// with Escape, a picture filed by its number key, Ctrl+X, and a second start.
+// xdotool gives every key and click through the X server (XTEST), so the
+// input takes the path a user's does: focus, popups, shortcuts, modal
+// dialogs. Then every file on disk and the settings file are checked.
 //
 // No window manager runs, so a window has no frame and its X geometry is the
 // Qt window's. The test waits only for what it can see (windows, their sizes,
