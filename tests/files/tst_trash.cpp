@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -498,6 +499,39 @@ private slots:
         QCOMPARE(QString::fromLatin1(readBytes(top.file.infoPath)), expectedInfo("top.jpg"));
     }
 
+    // exFAT through FUSE has no RENAME_NOREPLACE: the name in files/ is
+    // looked at before a plain rename, so a file there is still never
+    // replaced, and the restore goes the same way.
+    void trashWithoutNoReplaceRename()
+    {
+        const QString folder = freshFolder();
+        LoopMount volume(folder, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+        if (!volume.isValid())
+            QSKIP(qPrintable(volume.error()));
+        const QString trashFolder = volume.path() + "/.Trash-" + uidText();
+        QVERIFY(QDir().mkpath(trashFolder + "/files"));
+        QVERIFY(writeBytes(trashFolder + "/files/beach.jpg", "stray"));
+        const QString picture = volume.path() + "/beach.jpg";
+        QVERIFY(writeBytes(picture, "picture"));
+
+        Trash trash(environmentWith(folder, folder + "/data"), fixedClock());
+        CountingFaultInjector injector;
+        trash.setFaultInjector(&injector);
+        const TrashOutcome outcome = trash.moveToTrash(picture);
+        QCOMPARE(outcome.result, TrashResult::Trashed);
+        QVERIFY2(injector.callCount(FaultInjector::Call::Rename) > 1, "RENAME_NOREPLACE was not refused");
+        QCOMPARE(outcome.file.trashedPath, trashFolder + "/files/beach.2.jpg");
+        QCOMPARE(readBytes(trashFolder + "/files/beach.jpg"), QByteArray("stray"));
+        QCOMPARE(readBytes(outcome.file.trashedPath), QByteArray("picture"));
+        QCOMPARE(QString::fromLatin1(readBytes(outcome.file.infoPath)), expectedInfo("beach.jpg"));
+
+        const RestoreOutcome restored = trash.restore(outcome.file);
+        QCOMPARE(restored.result, RestoreResult::Restored);
+        QCOMPARE(readBytes(picture), QByteArray("picture"));
+        QVERIFY(!exists(outcome.file.infoPath));
+        QCOMPARE(readBytes(trashFolder + "/files/beach.jpg"), QByteArray("stray"));
+    }
+
     // What GLib's "gio trash" makes of the same pictures: the same names in
     // files/, the same .trashinfo, to the byte but for the time.
     void sameAsGioInTheHomeTrash()
@@ -589,6 +623,7 @@ private slots:
         QTest::newRow("home trash") << "home";
         QTest::newRow(".Trash-$uid") << "own";
         QTest::newRow(".Trash/$uid") << "shared";
+        QTest::newRow(".Trash-$uid on exFAT (no RENAME_NOREPLACE)") << "exfat";
     }
     void everyFailureLeavesThePictureInOneKnownPlace()
     {
@@ -598,15 +633,23 @@ private slots:
         for (int number = 1;; ++number) {
             const QString folder = freshFolder();
             QVERIFY(!folder.isEmpty());
-            TmpfsMount volume(folder, 4 << 20, QStringLiteral("volume"));
-            if (!volume.isValid())
-                QSKIP(qPrintable(volume.error()));
-            const QString pictures = place == "home" ? folder + "/pics" : volume.path() + "/pics";
+            std::unique_ptr<TmpfsMount> tmpfs;
+            std::unique_ptr<LoopMount> exfat;
+            if (place == "exfat")
+                exfat = std::make_unique<LoopMount>(folder, LoopMount::exfat(), 16 << 20, "volume");
+            else
+                tmpfs = std::make_unique<TmpfsMount>(folder, 4 << 20, "volume");
+            if (exfat && !exfat->isValid())
+                QSKIP(qPrintable(exfat->error()));
+            if (tmpfs && !tmpfs->isValid())
+                QSKIP(qPrintable(tmpfs->error()));
+            const QString volume = exfat ? exfat->path() : tmpfs->path();
+            const QString pictures = place == "home" ? folder + "/pics" : volume + "/pics";
             QVERIFY(makeFolder(pictures));
             if (place == "shared")
-                QVERIFY(makeFolder(volume.path() + "/.Trash", 01777));
-            const QStringList trashes { folder + "/data/Trash", volume.path() + "/.Trash-" + uidText(),
-                volume.path() + "/.Trash/" + uidText() };
+                QVERIFY(makeFolder(volume + "/.Trash", 01777));
+            const QStringList trashes { folder + "/data/Trash", volume + "/.Trash-" + uidText(),
+                volume + "/.Trash/" + uidText() };
 
             // An earlier picture of the same name is in the trash already, so
             // that the numbering is part of what fails.
