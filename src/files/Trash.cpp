@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 #include <cerrno>
 #include <fcntl.h>
