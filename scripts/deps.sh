@@ -36,6 +36,7 @@ VORNET_TEST_PACKAGES=(
     exfat-fuse
     exfatprogs
     e2fsprogs
+    libglib2.0-bin
 )
 
 # vornet_install_deps [run]: both lists, or with "run" only what running needs.

@@ -39,8 +39,10 @@ public:
         ListXattr, // flistxattr: the names of the source's extended attributes
         GetXattr, // fgetxattr: one of them read from the source
         SetXattr, // fsetxattr: one of them written to the copy
+        MakeFolder, // mkdir/mkdirat: a trash folder made where it is missing
+        ResolvePath, // realpath: a folder named without its symlinks, "." and ".."
     };
-    static constexpr std::size_t CallKinds = std::size_t(Call::SetXattr) + 1;
+    static constexpr std::size_t CallKinds = std::size_t(Call::ResolvePath) + 1;
 
     virtual ~FaultInjector();
 

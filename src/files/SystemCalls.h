@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -83,6 +84,23 @@ public:
         return fails(Call::Stat) ? -1 : ::fstatat(dirFd, path, st, flags);
     }
     int statFd(int fd, struct stat *st) { return fails(Call::Stat) ? -1 : ::fstat(fd, st); }
+    int makeFolderAt(int dirFd, const char *path, mode_t mode)
+    {
+        return fails(Call::MakeFolder) ? -1 : ::mkdirat(dirFd, path, mode);
+    }
+    // The path with every symlink, "." and ".." resolved; a null array and
+    // errno when it cannot be.
+    QByteArray resolvePath(const char *path)
+    {
+        if (fails(Call::ResolvePath))
+            return {};
+        char *resolved = ::realpath(path, nullptr);
+        if (!resolved)
+            return {};
+        QByteArray result(resolved);
+        std::free(resolved);
+        return result;
+    }
     int statFs(const char *path, struct statvfs *st)
     {
         return fails(Call::StatFs) ? -1 : ::statvfs(path, st);

@@ -47,6 +47,10 @@ const char *callName(files::FaultInjector::Call call)
         return "fgetxattr";
     case Call::SetXattr:
         return "fsetxattr";
+    case Call::MakeFolder:
+        return "mkdirat";
+    case Call::ResolvePath:
+        return "realpath";
     }
     return "?";
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Fixtures.h"
 
+#include "files/FileNames.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -14,8 +16,10 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <ftw.h>
 #include <sys/mount.h>
 #include <sys/xattr.h>
 
@@ -52,13 +56,14 @@ QByteArray localDecimalBytes(const char *number)
 QStringList allEntries(const QString &folder)
 {
     QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    const std::optional<QByteArray> encoded = files::toFileName(folder);
+    DIR *dir = encoded ? ::opendir(encoded->constData()) : nullptr;
     if (!dir)
         return { QStringLiteral("<cannot list %1>").arg(folder) };
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
-            names << QFile::decodeName(name);
+            names << files::fromFileName(name);
     }
     ::closedir(dir);
     names.sort();
@@ -140,6 +145,16 @@ CommaNumericLocale::~CommaNumericLocale()
     else
         qunsetenv("LOCPATH");
     std::setlocale(LC_NUMERIC, mSavedNumeric.constData());
+}
+
+bool removeTree(const QString &folder)
+{
+    const std::optional<QByteArray> encoded = files::toFileName(folder);
+    if (!encoded)
+        return false;
+    const auto remove
+        = [](const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); };
+    return ::nftw(encoded->constData(), remove, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT) == 0;
 }
 
 QByteArray randomBytes(qsizetype size, quint32 seed)

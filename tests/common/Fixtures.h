@@ -27,8 +27,14 @@ QString localDecimal(const char *number);
 QByteArray localDecimalBytes(const char *number);
 
 // Every name in a folder, hidden ones and dangling links included, straight
-// from readdir so that nothing (a ".vornet-….part") can be filtered away; sorted.
+// from readdir so that nothing (a ".vornet-….part") can be filtered away;
+// sorted, in the lossless form of files/FileNames.h.
 QStringList allEntries(const QString &folder);
+
+// Removes a folder and everything in it, without following symlinks, by the
+// bytes of the names: QDir::removeRecursively() cannot remove a name that is
+// not UTF-8. False when anything stays.
+bool removeTree(const QString &folder);
 
 // Bytes that no encoder or file system can shrink or share, from a fixed seed.
 QByteArray randomBytes(qsizetype size, quint32 seed);
