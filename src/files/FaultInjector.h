@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 
 namespace vornet::files {
 
@@ -39,13 +40,20 @@ public:
         ListXattr, // flistxattr: the names of the source's extended attributes
         GetXattr, // fgetxattr: one of them read from the source
         SetXattr, // fsetxattr: one of them written to the copy
+        Lock, // flock of a hidden temporary file, ours or one left behind
+        ReadFolder, // the names of a folder (opendir/readdir), looking for leftovers
     };
-    static constexpr std::size_t CallKinds = std::size_t(Call::SetXattr) + 1;
+    static constexpr std::size_t CallKinds = std::size_t(Call::ReadFolder) + 1;
 
     virtual ~FaultInjector();
 
     // 0: let the call go on; otherwise the errno the call fails with.
     virtual int errorFor(Call call) = 0;
+
+    // The wall clock as the file services read it to judge how old a
+    // leftover temporary file is. A change time cannot be set into the past,
+    // so a test moves the clock on instead.
+    virtual timespec now(timespec real) { return real; }
 };
 
 } // namespace vornet::files

@@ -47,6 +47,10 @@ const char *callName(files::FaultInjector::Call call)
         return "fgetxattr";
     case Call::SetXattr:
         return "fsetxattr";
+    case Call::Lock:
+        return "flock";
+    case Call::ReadFolder:
+        return "readdir";
     }
     return "?";
 }
@@ -71,6 +75,12 @@ int CountingFaultInjector::errorFor(Call call)
         return planned.error;
     }
     return 0;
+}
+
+timespec CountingFaultInjector::now(timespec real)
+{
+    real.tv_sec += mClockShift;
+    return real;
 }
 
 void CountingFaultInjector::failCallNumber(int number, int error)

@@ -47,6 +47,8 @@ const char *resultName(FileResult result)
         return "Failed";
     case FileResult::SourceKept:
         return "SourceKept";
+    case FileResult::ReplaceRefused:
+        return "ReplaceRefused";
     }
     return "?";
 }
@@ -728,7 +730,8 @@ private slots:
         QTest::newRow("hidden: write ENOSPC")                 << int(Route::Hidden) << "copy" << int(Call::Write) << ENOSPC << 0 << false << failed;
         QTest::newRow("hidden: fsync EIO")                    << h << "copy" << int(Call::Sync) << EIO << 0 << false << failed;
         QTest::newRow("hidden: fsync EIO, cleanup unlink fails") << h << "copy" << int(Call::Sync) << EIO << 0 << true << failed;
-        QTest::newRow("hidden: close EIO")                    << h << "copy" << int(Call::Close) << EIO << 0 << false << failed;
+        // The first close is that of the folder looked through for leftovers.
+        QTest::newRow("hidden: close EIO")                    << h << "copy" << int(Call::Close) << EIO << 1 << false << failed;
         QTest::newRow("hidden: rename EIO")                   << h << "copy" << int(Call::Rename) << EIO << 0 << false << failed;
         QTest::newRow("hidden: fsync of the folder EIO")      << h << "copy" << int(Call::Sync) << EIO << 1 << false << failed;
         QTest::newRow("hidden: folder fsync EIO, cleanup fails") << h << "copy" << int(Call::Sync) << EIO << 1 << true << failed;
@@ -849,6 +852,7 @@ private slots:
                 QVERIFY2(source.intact(), context);
                 break;
             case FileResult::TargetExists:
+            case FileResult::ReplaceRefused:
                 QFAIL(context.constData());
             }
             QCOMPARE(allEntries(toFolder),
