@@ -406,8 +406,10 @@ private:
         if (const int error = lockOwn(mSys, mTemp.get()))
             return failed(error);
         if (const int error = linkHidden()) {
-            mRetryNamed = unsupported(error) && !refusedByFolder(error);
-            return failedInFolder(error);
+            // As for a fresh copy, EPERM may say that there are no hard links
+            // here; the hidden name made directly then shows a refusal again.
+            mRetryNamed = unsupported(error);
+            return mRetryNamed ? failed(error) : failedInFolder(error);
         }
         return replaceName();
     }

@@ -24,9 +24,9 @@ namespace vornet::files {
 // Lets QCOMPARE print the results it compares.
 char *toString(const FileResult &result)
 {
-    static const char *const names[] = { "Done", "TargetExists", "Failed", "SourceKept" };
+    static const char *const names[] = { "Done", "TargetExists", "Failed", "SourceKept", "ReplaceRefused" };
     const int index = int(result);
-    return qstrdup(index >= 0 && index < 4 ? names[index] : "?");
+    return qstrdup(index >= 0 && index < 5 ? names[index] : "?");
 }
 } // namespace vornet::files
 
