@@ -961,11 +961,12 @@ bool FileServices::sameDirectory(const QString &target, const QString &source) c
     if (createLockedHidden(sys, folder.get(), mTemporaryPrefix, &name, &fd) != 0)
         return false;
     Fd probe(sys, fd);
-    struct stat made;
+    // The name alone tells: it is random and was free a moment ago. Its
+    // inode number is no help, as such a file system numbers the probe
+    // anew under the other spelling of its folder as well.
     struct stat seen;
-    const bool same = sys.statFd(probe.get(), &made) == 0
-        && sys.statAt(AT_FDCWD, (sourcePath + '/' + name).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0
-        && sameFile(made, seen);
+    const bool same
+        = sys.statAt(AT_FDCWD, (sourcePath + '/' + name).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0;
     probe.reset();
     removeNameWithRetries(sys, folder.get(), name);
     return same;
