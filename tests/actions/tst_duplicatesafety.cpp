@@ -114,7 +114,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<bool>("moveFiles");
         QTest::addColumn<int>("dialogShown");
-        QTest::addColumn<QStringList>("told"); // the boxes, in order; "" for none
+        QTest::addColumn<QStringList>("told"); // the boxes, in order
         QTest::addColumn<bool>("incomingSurvives");
         QTest::addColumn<bool>("existingSurvives");
         QTest::addColumn<int>("transfers");
@@ -265,6 +265,10 @@ private Q_SLOTS:
             = DuplicateOutcome(outcome) == DuplicateOutcome::Delete && told.isEmpty() && dialogShown == 1;
         QCOMPARE(rig.counters.totals().TotalFilesDeleted, deleted ? 1 : 0);
         QCOMPARE(rig.view->overlay, QString());
+        // A picture that left the folder meanwhile has left the list too.
+        QCOMPARE(rig.view->names.contains(QStringLiteral("b.jpg")),
+            cond != Condition::MovedAway && cond != Condition::MovedAwayWhileUp && !deleted
+                && rig.counters.totals().TotalFilesTransferred == 0);
     }
 };
 
