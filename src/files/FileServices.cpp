@@ -796,6 +796,60 @@ void syncFolderOf(Sys &sys, const QByteArray &path)
     detail::syncFolder(sys, folderOf(path));
 }
 
+// A move: within one file system one rename (refusing to replace, or for
+// a replacement over the name, which replaces a symlink there itself),
+// otherwise the copy and then the deletion of the source.
+FileOutcome moveWith(Sys &sys, const QByteArray &temporaryPrefix, const QString &source,
+    const QString &destination, Publish mode)
+{
+    Destination dest;
+    if (const int error = splitDestination(destination, &dest))
+        return failed(error);
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+    removeLeftoversBeside(sys, destination, temporaryPrefix);
+
+    struct stat sourceStat;
+    if (sys.statAt(AT_FDCWD, from.constData(), &sourceStat, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(errno);
+    if (S_ISDIR(sourceStat.st_mode))
+        return failed(EISDIR);
+    struct stat existing;
+    if (sys.statAt(AT_FDCWD, to.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return targetExists(EISDIR);
+        if (mode == Publish::Fresh)
+            return targetExists();
+    } else if (errno != ENOENT) {
+        return failed(errno);
+    }
+
+    // A symlink is never renamed into the target: a relative one would lead
+    // nowhere from there. The picture it stands for is copied and the link
+    // removed, as across two file systems.
+    if (!S_ISLNK(sourceStat.st_mode)) {
+        const unsigned flags = mode == Publish::Fresh ? RENAME_NOREPLACE : 0;
+        if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0) {
+            syncFolderOf(sys, to);
+            syncFolderOf(sys, from);
+            return done();
+        }
+        if (mode == Publish::Fresh && errno == EEXIST)
+            return targetExists();
+    }
+
+    // Another file system (EXDEV), a folder that refused the rename (EROFS,
+    // EACCES, EPERM), no RENAME_NOREPLACE (EINVAL, ENOSYS): the copy says
+    // itself whether the move can be done that way.
+    FileOutcome copied = copyWith(sys, temporaryPrefix, source, destination, mode);
+    if (!copied.ok())
+        return copied;
+    if (sys.unlinkAt(AT_FDCWD, from.constData()) != 0)
+        return { FileResult::SourceKept, systemErrorText(errno), copied.attributesLost };
+    syncFolderOf(sys, from);
+    return copied;
+}
+
 QString withoutTrailingSlash(const QString &text)
 {
     return text.endsWith(QLatin1Char('/')) ? text.chopped(1) : text;
@@ -832,89 +886,13 @@ FileOutcome FileServices::replaceByCopy(const QString &source, const QString &de
 FileOutcome FileServices::replaceByMove(const QString &source, const QString &destination) const
 {
     Sys sys(mInjector);
-    Destination dest;
-    if (const int error = splitDestination(destination, &dest))
-        return failed(error);
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(destination);
-    removeLeftoversBeside(sys, destination, mTemporaryPrefix);
-
-    struct stat sourceStat;
-    if (sys.statAt(AT_FDCWD, from.constData(), &sourceStat, AT_SYMLINK_NOFOLLOW) != 0)
-        return failed(errno);
-    if (S_ISDIR(sourceStat.st_mode))
-        return failed(EISDIR);
-    struct stat existing;
-    if (sys.statAt(AT_FDCWD, to.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(existing.st_mode))
-            return targetExists(EISDIR);
-    } else if (errno != ENOENT) {
-        return failed(errno);
-    }
-
-    // Within one file system one rename over the name, which replaces a
-    // symlink there itself. A symlink is never renamed (see moveFile()).
-    if (!S_ISLNK(sourceStat.st_mode)
-        && sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) == 0) {
-        syncFolderOf(sys, to);
-        syncFolderOf(sys, from);
-        return done();
-    }
-    // Another file system, or a folder that refused the rename: the
-    // replacing copy says itself whether the target takes it.
-    FileOutcome copied = copyWith(sys, mTemporaryPrefix, source, destination, Publish::Replace);
-    if (!copied.ok())
-        return copied;
-    if (sys.unlinkAt(AT_FDCWD, from.constData()) != 0)
-        return { FileResult::SourceKept, systemErrorText(errno), copied.attributesLost };
-    syncFolderOf(sys, from);
-    return copied;
+    return moveWith(sys, mTemporaryPrefix, source, destination, Publish::Replace);
 }
 
 FileOutcome FileServices::moveFile(const QString &source, const QString &destination) const
 {
     Sys sys(mInjector);
-    Destination dest;
-    if (const int error = splitDestination(destination, &dest))
-        return failed(error);
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(destination);
-    removeLeftoversBeside(sys, destination, mTemporaryPrefix);
-
-    struct stat sourceStat;
-    if (sys.statAt(AT_FDCWD, from.constData(), &sourceStat, AT_SYMLINK_NOFOLLOW) != 0)
-        return failed(errno);
-    if (S_ISDIR(sourceStat.st_mode))
-        return failed(EISDIR);
-    struct stat existing;
-    if (sys.statAt(AT_FDCWD, to.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return targetExists(S_ISDIR(existing.st_mode) ? EISDIR : EEXIST);
-    if (errno != ENOENT)
-        return failed(errno);
-
-    // A symlink is never renamed into the target: a relative one would lead
-    // nowhere from there. The picture it stands for is copied and the link
-    // removed, as across two file systems.
-    if (!S_ISLNK(sourceStat.st_mode)) {
-        if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-            syncFolderOf(sys, to);
-            syncFolderOf(sys, from);
-            return done();
-        }
-        if (errno == EEXIST)
-            return targetExists();
-    }
-
-    // Another file system (EXDEV), a source folder that cannot be written to
-    // (EROFS, EACCES, EPERM), no RENAME_NOREPLACE (EINVAL, ENOSYS): the copy
-    // says itself whether the move can be done that way.
-    FileOutcome copied = copyWith(sys, mTemporaryPrefix, source, destination);
-    if (!copied.ok())
-        return copied;
-    if (sys.unlinkAt(AT_FDCWD, from.constData()) != 0)
-        return { FileResult::SourceKept, systemErrorText(errno), copied.attributesLost };
-    syncFolderOf(sys, from);
-    return copied;
+    return moveWith(sys, mTemporaryPrefix, source, destination, Publish::Fresh);
 }
 
 bool FileServices::fileExists(const QString &path) const

@@ -3,6 +3,7 @@
 // existing file in one rename once it is complete, so that the name holds the
 // old file whole until it holds the new one whole; a failure leaves the old
 // file untouched and nothing beside it.
+#include "CopyRoutes.h"
 #include "common/CountingFaultInjector.h"
 #include "common/Fixtures.h"
 #include "common/TestRegistry.h"
@@ -49,30 +50,14 @@ FileOutcome replace(const FileServices &files, bool move, const QString &source,
     return move ? files.replaceByMove(source, dest) : files.replaceByCopy(source, dest);
 }
 
-// The way the copy is made to go, as a file system without the quicker ways.
-enum class Route {
-    Unnamed, // O_TMPFILE, linked to a hidden name
-    Hidden, // no O_TMPFILE: created under the hidden name
-    NoLinks, // O_TMPFILE but no hard links: started over under a hidden name
-    ReadWrite, // no reflink, no copy_file_range
-};
-
-void forceRoute(CountingFaultInjector &injector, Route route)
+// Forces a route of the copy; without hard links an unnamed replacing copy
+// starts over under a hidden name, which is then renamed over the name.
+void forceReplaceRoute(CountingFaultInjector &injector, Route route)
 {
-    switch (route) {
-    case Route::Unnamed:
-        break;
-    case Route::Hidden:
-        injector.failAlways(Call::OpenTmpFile, EOPNOTSUPP);
-        break;
-    case Route::NoLinks:
+    if (route == Route::UnnamedNoLinks)
         injector.failAlways(Call::Link, EPERM);
-        break;
-    case Route::ReadWrite:
-        injector.failAlways(Call::Clone, EOPNOTSUPP);
-        injector.failAlways(Call::CopyRange, EXDEV);
-        break;
-    }
+    else
+        forceRoute(injector, route);
 }
 
 } // namespace
@@ -94,7 +79,7 @@ private Q_SLOTS:
             QTest::addRow("move across, hidden, %s", existing)
                 << "move across" << int(Route::Hidden) << existing;
         }
-        QTest::newRow("copy, no links, file") << "copy" << int(Route::NoLinks) << "file";
+        QTest::newRow("copy, no links, file") << "copy" << int(Route::UnnamedNoLinks) << "file";
         QTest::newRow("copy, read-write, file") << "copy" << int(Route::ReadWrite) << "file";
         QTest::newRow("move across, unnamed, file") << "move across" << int(Route::Unnamed) << "file";
     }
@@ -132,7 +117,7 @@ private Q_SLOTS:
 
         FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
-        forceRoute(injector, Route(route));
+        forceReplaceRoute(injector, Route(route));
         files.setFaultInjector(&injector);
         const bool move = operation != QLatin1String("copy");
         const FileOutcome outcome = replace(files, move, source, dest);
@@ -196,7 +181,7 @@ private Q_SLOTS:
 
         FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
-        forceRoute(injector, Route(route));
+        forceReplaceRoute(injector, Route(route));
         // A move across file systems tries its rename first (EXDEV).
         injector.failNext(Call(call), error, 1, after + (move && Call(call) == Call::Rename ? 1 : 0));
         files.setFaultInjector(&injector);
