@@ -416,12 +416,18 @@ private:
 
     FileOutcome fillAndReplaceNamed()
     {
-        if (const int error = fill())
-            return failed(error);
-        // Network file systems may report write errors only at close.
-        if (const int error = mTemp.close())
+        if (const int error = fillAndClose())
             return failed(error);
         return replaceName();
+    }
+
+    // fill(), then the close at which network file systems may report
+    // write errors. 0 or errno.
+    int fillAndClose()
+    {
+        if (const int error = fill())
+            return error;
+        return mTemp.close();
     }
 
     // One rename over the final name: before it the old file is there whole,
@@ -441,32 +447,38 @@ private:
 
     // Links the open unnamed file to a fresh hidden name and checks that the
     // name leads to it. 0 or errno.
-    int linkHidden()
+    // Gives the open unnamed file a name in the folder. 0 or errno.
+    int linkUnnamed(const QByteArray &name)
     {
         char procPath[64];
         std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", mTemp.get());
+        if (mSys.linkAt(AT_FDCWD, procPath, mFolder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+        // No /proc: linking the descriptor itself needs CAP_DAC_READ_SEARCH.
+        if (mSys.linkAt(mTemp.get(), "", mFolder, name.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        return errno == EEXIST ? EEXIST : ENOENT;
+    }
+
+    // Links the open unnamed file to a fresh hidden name and checks that the
+    // name leads to it. 0 or errno.
+    int linkHidden()
+    {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray name = hiddenName(mTemporaryPrefix);
-            int linked = mSys.linkAt(AT_FDCWD, procPath, mFolder, name.constData(), AT_SYMLINK_FOLLOW);
-            if (linked != 0 && errno == ENOENT) {
-                const int procError = errno;
-                linked = mSys.linkAt(mTemp.get(), "", mFolder, name.constData(), AT_EMPTY_PATH);
-                if (linked != 0 && errno != EEXIST)
-                    errno = procError;
-            }
-            if (linked != 0) {
-                if (errno == EEXIST)
+            if (const int error = linkUnnamed(name)) {
+                if (error == EEXIST)
                     continue;
-                return errno;
+                return error;
             }
             struct stat st;
             const int error = nameLeadsTo(mSys, mFolder, name, mTemp.get(), &st);
             if (error == ENOENT)
                 continue;
             mTempName = name;
-            if (error != 0)
-                return error;
-            return 0;
+            return error;
         }
         return EEXIST;
     }
@@ -475,21 +487,11 @@ private:
     {
         if (const int error = fill())
             return failed(error);
-        char procPath[64];
-        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", mTemp.get());
-        int linked = mSys.linkAt(AT_FDCWD, procPath, mFolder, mName.constData(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT) {
-            // No /proc: linking the descriptor itself needs CAP_DAC_READ_SEARCH.
-            const int procError = errno;
-            linked = mSys.linkAt(mTemp.get(), "", mFolder, mName.constData(), AT_EMPTY_PATH);
-            if (linked != 0 && errno != EEXIST)
-                errno = procError;
-        }
-        if (linked != 0) {
-            if (errno == EEXIST)
+        if (const int error = linkUnnamed(mName)) {
+            if (error == EEXIST)
                 return targetExists();
-            mRetryNamed = unsupported(errno);
-            return failed(errno);
+            mRetryNamed = unsupported(error);
+            return failed(error);
         }
         mPublished = true;
         if (const int error = syncFolder())
@@ -501,10 +503,7 @@ private:
 
     FileOutcome fillAndPublishNamed()
     {
-        if (const int error = fill())
-            return failed(error);
-        // Network file systems may report write errors only at close.
-        if (const int error = mTemp.close())
+        if (const int error = fillAndClose())
             return failed(error);
 
         if (mSys.renameAt(mFolder, mTempName.constData(), mFolder, mName.constData(), RENAME_NOREPLACE) == 0)
