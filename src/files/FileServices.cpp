@@ -445,8 +445,6 @@ private:
         return done();
     }
 
-    // Links the open unnamed file to a fresh hidden name and checks that the
-    // name leads to it. 0 or errno.
     // Gives the open unnamed file a name in the folder. 0 or errno.
     int linkUnnamed(const QByteArray &name)
     {
@@ -734,10 +732,10 @@ bool isHexDigit(char c)
 bool isTemporaryName(const QByteArray &name, const QByteArray &prefix)
 {
     static const QByteArray suffix = ".part";
-    if (!name.startsWith(prefix) || !name.endsWith(suffix))
+    if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
         return false;
     const QByteArray digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
-    return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), isHexDigit);
+    return std::all_of(digits.begin(), digits.end(), isHexDigit);
 }
 
 // A temporary file left unlocked this long was left by a writer that ended
