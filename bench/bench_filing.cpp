@@ -2,7 +2,9 @@
 // Filing speed of the file services: a 200 MB picture copied into a target
 // folder on the same file system, against "cp" followed by a sync of the copy
 // in the same run (both end with the data on disk; ours also syncs the
-// folder), and moved there (one rename, whatever the size).
+// folder), copied over a file of the same name there (Overwrite: the same
+// copy, then one rename over the name), and moved there (one rename,
+// whatever the size).
 //
 //   bench_filing [FOLDER] [MEGABYTES] [ROUNDS]
 //
@@ -142,6 +144,33 @@ int main(int argc, char **argv)
     std::printf("  copyFile         median %8.1f ms  %7.1f MB/s\n", oursMs, megabytes * 1000.0 / oursMs);
     std::printf("  cp + sync (file) median %8.1f ms  %7.1f MB/s\n", theirsMs, megabytes * 1000.0 / theirsMs);
     std::printf("  throughput ratio %.2f (goal >= 0.9: %s)\n", ratio, ratio >= 0.9 ? "met" : "NOT met");
+
+    std::vector<double> replacements;
+    const QString existing = QDir(target).filePath(QStringLiteral("existing.jpg"));
+    for (int round = 0; round < rounds; ++round) {
+        if (!QFile::exists(existing)) {
+            QFile old(existing);
+            if (!old.open(QIODevice::WriteOnly) || old.write("the old picture") < 0) {
+                std::printf("cannot make the existing file\n");
+                return 1;
+            }
+        }
+        const auto started = std::chrono::steady_clock::now();
+        const files::FileOutcome outcome = files.replaceByCopy(source, existing);
+        replacements.push_back(elapsedMs(started));
+        if (!outcome.ok() || QFileInfo(existing).size() != (megabytes << 20)) {
+            std::printf("overwrite failed: %s\n", qPrintable(outcome.errorText));
+            return 1;
+        }
+        ::sync();
+    }
+    const double replaceMs = median(replacements);
+    std::printf("  replaceByCopy    median %8.1f ms  %7.1f MB/s  (%.2f of copyFile's time)\n", replaceMs,
+        megabytes * 1000.0 / replaceMs, oursMs > 0 ? replaceMs / oursMs : 0);
+    if (!QFile::remove(existing)) {
+        std::printf("cannot remove the replaced file\n");
+        return 1;
+    }
 
     std::vector<double> moves;
     QString at = source;

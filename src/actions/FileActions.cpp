@@ -20,6 +20,7 @@ namespace {
 const QString DeleteFailed = QStringLiteral("Delete Failed!");
 const QString CopyFailed = QStringLiteral("Copy Failed!");
 const QString RenameFailed = QStringLiteral("Rename Failed!");
+const QString SameFolder = QStringLiteral("Source and destination are the same!");
 const QString AttributesLost
     = QStringLiteral("Tags and other extended attributes could not be kept on this drive.");
 
@@ -138,7 +139,7 @@ void FileActions::fileSelected(bool checkShown)
     // Only absolute texts name a directory; "Undefined" never does.
     const bool absolute = !dir.isEmpty() && !QDir::isRelativePath(dir);
     if (absolute && mFiles.sameDirectory(dir, mView.currentDirectory())) {
-        mMessages.showWarning(QStringLiteral("Source and destination are the same!"), Buttons::Abort);
+        mMessages.showWarning(SameFolder, Buttons::Abort);
         return;
     }
     if (!absolute || !mFiles.directoryExists(dir)) {
@@ -155,8 +156,20 @@ void FileActions::fileSelected(bool checkShown)
         fileInto(dest);
 }
 
+bool FileActions::sameAsExisting(const QString &dest)
+{
+    // A link on either side, or a second instance, can make the "existing"
+    // file the incoming one itself: deleting either would lose the only copy.
+    if (!mFiles.isSameFile(mView.selectedFilePath(), dest))
+        return false;
+    mMessages.showWarning(SameFolder, Buttons::Abort);
+    return true;
+}
+
 void FileActions::resolveDuplicate(const QString &dir, const QString &dest)
 {
+    if (sameAsExisting(dest))
+        return;
     mView.setPreviewOverlayText(QStringLiteral("Duplicate Filename!"));
     mDuplicates.prepare(dest, dir);
     if (mView.isTerminating()) {
@@ -169,23 +182,47 @@ void FileActions::resolveDuplicate(const QString &dir, const QString &dest)
 
     switch (outcome) {
     case DuplicateOutcome::Delete:
+        // Links may have made the two one file while the dialog was up; the
+        // delete itself looks at whether the incoming picture is as shown.
+        if (sameAsExisting(dest))
+            break;
         DeleteClick();
         break;
     case DuplicateOutcome::Overwrite:
         // The incoming picture may have changed while the dialog was open.
-        // Once the existing file is deleted the incoming one is not checked
-        // again: deleting a hard link to it moves its change time.
-        if (!fileableAsShown())
+        if (sameAsExisting(dest) || !fileableAsShown())
             break;
-        // A failed deletion is reported by the dialog coming up again.
-        mFiles.deleteFile(dest);
-        fileSelected(false);
+        overwrite(dest);
         break;
     case DuplicateOutcome::Rename:
         renameInto(dir);
         break;
     case DuplicateOutcome::Cancel:
         break;
+    }
+}
+
+void FileActions::overwrite(const QString &dest)
+{
+    const QString source = mView.selectedFilePath();
+    const int index = mView.selectedIndex();
+    const files::FileOutcome outcome
+        = mTargets.MoveFiles() ? mFiles.replaceByMove(source, dest) : mFiles.replaceByCopy(source, dest);
+    if (outcome.result == FileResult::ReplaceRefused) {
+        // As when the existing file could not be deleted: the dialog comes
+        // up again (or, if the name was freed meanwhile, the picture is filed).
+        fileSelected(false);
+        return;
+    }
+    if (mTargets.MoveFiles()) {
+        finishMove(outcome, index, source, CopyFailed);
+        return;
+    }
+    if (outcome.ok()) {
+        countTransfer();
+        reportLostAttributes(outcome);
+    } else {
+        mMessages.showWarning(withReason(CopyFailed, outcome.errorText), Buttons::Ok);
     }
 }
 
@@ -240,6 +277,7 @@ void FileActions::finishMove(
         break;
     case FileResult::TargetExists:
     case FileResult::Failed:
+    case FileResult::ReplaceRefused:
         mMessages.showWarning(withReason(failure, moved.errorText), Buttons::Ok);
         break;
     }

@@ -49,7 +49,12 @@ private:
     // StringGrid1Click; checkShown false when the caller has just checked.
     void fileSelected(bool checkShown);
     void selectAfterReread(int index);
+    // Incoming and existing are one file: says so and gives true.
+    bool sameAsExisting(const QString &dest);
     void resolveDuplicate(const QString &dir, const QString &dest);
+    // Overwrite: the incoming picture replaces the existing file in one step;
+    // a target that refuses it brings the dialog back.
+    void overwrite(const QString &dest);
     void fileInto(const QString &dest);
     void renameInto(const QString &dir);
     // Counts and reports a move (a filing in move mode, or a rename) by its outcome.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 
 namespace vornet::files {
 
@@ -41,13 +42,20 @@ public:
         SetXattr, // fsetxattr: one of them written to the copy
         MakeFolder, // mkdir/mkdirat: a trash folder made where it is missing
         ResolvePath, // realpath: a folder named without its symlinks, "." and ".."
+        Lock, // flock of a hidden temporary file, ours or one left behind
+        ReadFolder, // the names of a folder (opendir/readdir), looking for leftovers
     };
-    static constexpr std::size_t CallKinds = std::size_t(Call::ResolvePath) + 1;
+    static constexpr std::size_t CallKinds = std::size_t(Call::ReadFolder) + 1;
 
     virtual ~FaultInjector();
 
     // 0: let the call go on; otherwise the errno the call fails with.
     virtual int errorFor(Call call) = 0;
+
+    // The wall clock as the file services read it to judge how old a
+    // leftover temporary file is. A change time cannot be set into the past,
+    // so a test moves the clock on instead.
+    virtual timespec now(timespec real) { return real; }
 };
 
 } // namespace vornet::files

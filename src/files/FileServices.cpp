@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -243,6 +245,95 @@ int copyAttributes(Sys &sys, int in, int out, bool *lost)
     return 0;
 }
 
+bool refusedByFolder(int error)
+{
+    return oneOf(error, { EPERM, EACCES, EROFS });
+}
+
+// 0, or the errno of the first of a few attempts to remove a name.
+int removeNameWithRetries(Sys &sys, int folder, const QByteArray &name)
+{
+    int error = 0;
+    for (int attempt = 0; attempt < CleanupAttempts; ++attempt) {
+        if (sys.unlinkAt(folder, name.constData()) == 0 || errno == ENOENT)
+            return 0;
+        error = errno;
+    }
+    return error;
+}
+
+QByteArray hiddenName(const QByteArray &prefix)
+{
+    return prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
+}
+
+// An exclusive lock on a temporary file of ours: a leftover cleanup (of any
+// instance) passes over a locked file. A file system without flock (some
+// network ones) gets the file unlocked; its age still protects it, as every
+// write moves its change time. 0 or errno.
+int lockOwn(Sys &sys, int fd)
+{
+    for (;;) {
+        if (sys.lock(fd, LOCK_EX) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        return oneOf(errno, { ENOLCK, EOPNOTSUPP, ENOTSUP, ENOSYS }) ? 0 : errno;
+    }
+}
+
+// 0 when name in folder still leads to the open file fd (its stat in *st),
+// ENOENT when something else took the name (or it is gone), or the errno of looking.
+int nameLeadsTo(Sys &sys, int folder, const QByteArray &name, int fd, struct stat *st)
+{
+    struct stat named;
+    if (sys.statFd(fd, st) != 0)
+        return errno;
+    if (sys.statAt(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    return sameFile(*st, named) ? 0 : ENOENT;
+}
+
+// A new hidden temporary file in folder, locked, whose name was checked to
+// still lead to it once locked (a cleanup of another instance may have taken
+// a name in between); its descriptor in *fd and its name in *name. 0 or errno.
+int createLockedHidden(Sys &sys, int folder, const QByteArray &prefix, QByteArray *name, int *fd)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = hiddenName(prefix);
+        const int opened = sys.openAt(folder, candidate.constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, Call::Create);
+        if (opened < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        Fd created(sys, opened);
+        int error = lockOwn(sys, opened);
+        struct stat st;
+        if (error == 0)
+            error = nameLeadsTo(sys, folder, candidate, opened, &st);
+        if (error == ENOENT)
+            continue; // the name is no longer ours: it is not removed
+        if (error != 0) {
+            created.reset();
+            // Unchecked, the name is removed all the same: we made it a moment ago.
+            removeNameWithRetries(sys, folder, candidate);
+            return error;
+        }
+        *name = candidate;
+        *fd = created.release();
+        return 0;
+    }
+    return EEXIST;
+}
+
+// How a copy takes its final name.
+enum class Publish {
+    Fresh, // never replacing anything there
+    Replace, // renamed over whatever holds the name (a symlink is replaced itself)
+};
+
 // One copy of an open source file into a folder under a name, from the
 // temporary file to the published name. Whatever it created is removed again
 // unless the copy was published.
@@ -250,8 +341,9 @@ class Copier
 {
 public:
     Copier(Sys &sys, int source, const struct stat &sourceStat, int folder, const QByteArray &name,
-        const QByteArray &temporaryPrefix)
+        const QByteArray &temporaryPrefix, Publish mode)
         : mSys(sys)
+        , mMode(mode)
         , mSource(source)
         , mSourceStat(sourceStat)
         , mFolder(folder)
@@ -276,7 +368,8 @@ private:
             = mSys.openAt(mFolder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600, Call::OpenTmpFile);
         if (opened >= 0) {
             mTemp.reset(opened);
-            FileOutcome outcome = fillAndPublishUnnamed();
+            FileOutcome outcome
+                = mMode == Publish::Replace ? fillAndReplaceUnnamed() : fillAndPublishUnnamed();
             if (outcome.result != FileResult::Failed || !mRetryNamed)
                 return outcome;
             // The unnamed file could be written but not linked: this file
@@ -285,32 +378,118 @@ private:
             if (mSys.rewind(mSource) != 0)
                 return failed(errno);
         } else if (!oneOf(errno, { EOPNOTSUPP, ENOTSUP, EISDIR, EINVAL })) {
-            return failed(errno);
+            return failedInFolder(errno);
         }
         if (const int error = createHidden())
-            return failed(error);
+            return failedInFolder(error);
+        if (mMode == Publish::Replace)
+            return fillAndReplaceNamed();
         return fillAndPublishNamed();
+    }
+
+    // A refusal to make or change a name in the folder (a read-only folder, an
+    // immutable file) leaves a replacement undone with everything as it was:
+    // the caller may then choose otherwise.
+    FileOutcome failedInFolder(int error) const
+    {
+        if (mMode == Publish::Replace && refusedByFolder(error))
+            return { FileResult::ReplaceRefused, systemErrorText(error) };
+        return failed(error);
+    }
+
+    // The finished unnamed copy gets a hidden name first (no file system can
+    // rename an unnamed file over another), then is renamed over the name.
+    FileOutcome fillAndReplaceUnnamed()
+    {
+        if (const int error = fill())
+            return failed(error);
+        if (const int error = lockOwn(mSys, mTemp.get()))
+            return failed(error);
+        if (const int error = linkHidden()) {
+            // As for a fresh copy, EPERM may say that there are no hard links
+            // here; the hidden name made directly then shows a refusal again.
+            mRetryNamed = unsupported(error);
+            return mRetryNamed ? failed(error) : failedInFolder(error);
+        }
+        return replaceName();
+    }
+
+    FileOutcome fillAndReplaceNamed()
+    {
+        if (const int error = fillAndClose())
+            return failed(error);
+        return replaceName();
+    }
+
+    // fill(), then the close at which network file systems may report
+    // write errors. 0 or errno.
+    int fillAndClose()
+    {
+        if (const int error = fill())
+            return error;
+        return mTemp.close();
+    }
+
+    // One rename over the final name: before it the old file is there whole,
+    // after it the new one.
+    FileOutcome replaceName()
+    {
+        if (mSys.renameAt(mFolder, mTempName.constData(), mFolder, mName.constData(), 0) != 0)
+            return failedInFolder(errno);
+        mPublished = true;
+        mTempName.clear();
+        mTemp.close();
+        // Unlike a fresh copy, a replacement is not taken back when the folder
+        // cannot be flushed: the old file is gone, and the new one is whole.
+        syncFolder();
+        return done();
+    }
+
+    // Gives the open unnamed file a name in the folder. 0 or errno.
+    int linkUnnamed(const QByteArray &name)
+    {
+        char procPath[64];
+        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", mTemp.get());
+        if (mSys.linkAt(AT_FDCWD, procPath, mFolder, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+        // No /proc: linking the descriptor itself needs CAP_DAC_READ_SEARCH.
+        if (mSys.linkAt(mTemp.get(), "", mFolder, name.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        return errno == EEXIST ? EEXIST : ENOENT;
+    }
+
+    // Links the open unnamed file to a fresh hidden name and checks that the
+    // name leads to it. 0 or errno.
+    int linkHidden()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = hiddenName(mTemporaryPrefix);
+            if (const int error = linkUnnamed(name)) {
+                if (error == EEXIST)
+                    continue;
+                return error;
+            }
+            struct stat st;
+            const int error = nameLeadsTo(mSys, mFolder, name, mTemp.get(), &st);
+            if (error == ENOENT)
+                continue;
+            mTempName = name;
+            return error;
+        }
+        return EEXIST;
     }
 
     FileOutcome fillAndPublishUnnamed()
     {
         if (const int error = fill())
             return failed(error);
-        char procPath[64];
-        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", mTemp.get());
-        int linked = mSys.linkAt(AT_FDCWD, procPath, mFolder, mName.constData(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno == ENOENT) {
-            // No /proc: linking the descriptor itself needs CAP_DAC_READ_SEARCH.
-            const int procError = errno;
-            linked = mSys.linkAt(mTemp.get(), "", mFolder, mName.constData(), AT_EMPTY_PATH);
-            if (linked != 0 && errno != EEXIST)
-                errno = procError;
-        }
-        if (linked != 0) {
-            if (errno == EEXIST)
+        if (const int error = linkUnnamed(mName)) {
+            if (error == EEXIST)
                 return targetExists();
-            mRetryNamed = unsupported(errno);
-            return failed(errno);
+            mRetryNamed = unsupported(error);
+            return failed(error);
         }
         mPublished = true;
         if (const int error = syncFolder())
@@ -322,10 +501,7 @@ private:
 
     FileOutcome fillAndPublishNamed()
     {
-        if (const int error = fill())
-            return failed(error);
-        // Network file systems may report write errors only at close.
-        if (const int error = mTemp.close())
+        if (const int error = fillAndClose())
             return failed(error);
 
         if (mSys.renameAt(mFolder, mTempName.constData(), mFolder, mName.constData(), RENAME_NOREPLACE) == 0)
@@ -436,20 +612,11 @@ private:
 
     int createHidden()
     {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = mTemporaryPrefix
-                + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
-            const int fd = mSys.openAt(mFolder, name.constData(),
-                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, Call::Create);
-            if (fd >= 0) {
-                mTemp.reset(fd);
-                mTempName = name;
-                return 0;
-            }
-            if (errno != EEXIST)
-                return errno;
-        }
-        return EEXIST;
+        int fd = -1;
+        if (const int error = createLockedHidden(mSys, mFolder, mTemporaryPrefix, &mTempName, &fd))
+            return error;
+        mTemp.reset(fd);
+        return 0;
     }
 
     int syncFolder()
@@ -471,16 +638,7 @@ private:
         return sameFile(now, mClaimStat) && now.st_size == 0 ? 0 : EEXIST;
     }
 
-    int removeWithRetries(const QByteArray &name)
-    {
-        int error = 0;
-        for (int attempt = 0; attempt < CleanupAttempts; ++attempt) {
-            if (mSys.unlinkAt(mFolder, name.constData()) == 0 || errno == ENOENT)
-                return 0;
-            error = errno;
-        }
-        return error;
-    }
+    int removeWithRetries(const QByteArray &name) { return removeNameWithRetries(mSys, mFolder, name); }
 
     // Removes what this copy created, unless it was published. An unnamed
     // temporary file vanishes with its descriptor.
@@ -501,6 +659,7 @@ private:
     }
 
     Sys &mSys;
+    const Publish mMode;
     const int mSource;
     const struct stat mSourceStat;
     const int mFolder;
@@ -520,8 +679,8 @@ private:
     bool mAttributesLost = false;
 };
 
-FileOutcome copyWith(
-    Sys &sys, const QByteArray &temporaryPrefix, const QString &source, const QString &destination)
+FileOutcome copyWith(Sys &sys, const QByteArray &temporaryPrefix, const QString &source,
+    const QString &destination, Publish mode = Publish::Fresh)
 {
     Destination dest;
     if (const int error = splitDestination(destination, &dest))
@@ -548,15 +707,83 @@ FileOutcome copyWith(
     if (!folder.isOpen())
         return failed(errno);
     // Refused early so that no bytes are copied in vain; the publishing step
-    // refuses a name that appears later all the same.
+    // refuses a name that appears later all the same. A replacement takes
+    // the name whether or not it is still taken, but never a folder's.
     struct stat existing;
-    if (sys.statAt(folder.get(), dest.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return targetExists(S_ISDIR(existing.st_mode) ? EISDIR : EEXIST);
-    if (errno != ENOENT)
+    if (sys.statAt(folder.get(), dest.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return targetExists(EISDIR);
+        if (mode == Publish::Fresh)
+            return targetExists();
+    } else if (errno != ENOENT) {
         return failed(errno);
+    }
 
-    Copier copier(sys, in.get(), sourceStat, folder.get(), dest.name, temporaryPrefix);
+    Copier copier(sys, in.get(), sourceStat, folder.get(), dest.name, temporaryPrefix, mode);
     return copier.run();
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Exactly a hidden temporary name of ours: the prefix, hex digits, ".part".
+bool isTemporaryName(const QByteArray &name, const QByteArray &prefix)
+{
+    static const QByteArray suffix = ".part";
+    if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
+        return false;
+    const QByteArray digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return std::all_of(digits.begin(), digits.end(), isHexDigit);
+}
+
+// A temporary file left unlocked this long was left by a writer that ended
+// without removing it (a crash, a power cut): every write of a live one
+// moves its change time, and a live one holds its lock besides.
+constexpr time_t LeftoverAge = 10 * 60;
+
+// Removes the temporary files that copies of any instance left in folder when
+// they ended without cleaning up. Only a regular file under exactly such a
+// name, unlocked, still under that name while we hold its lock, and
+// unchanged for LeftoverAge goes; anything else stays, whatever it is. This
+// is no action of the user's: whatever fails here is passed over.
+void removeLeftovers(Sys &sys, const QByteArray &folderPath, const QByteArray &prefix)
+{
+    Fd folder(
+        sys, sys.openAt(AT_FDCWD, folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, Call::Open));
+    if (!folder.isOpen())
+        return;
+    QByteArrayList names;
+    if (sys.readFolder(folder.get(), &names) != 0)
+        return;
+    for (const QByteArray &name : std::as_const(names)) {
+        if (!isTemporaryName(name, prefix))
+            continue;
+        // O_NOFOLLOW: a symlink under such a name is never followed;
+        // O_NONBLOCK: a fifo does not block the open.
+        Fd file(sys,
+            sys.openAt(folder.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0,
+                Call::Open));
+        if (!file.isOpen())
+            continue;
+        struct stat st;
+        if (sys.statFd(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (sys.lock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (nameLeadsTo(sys, folder.get(), name, file.get(), &st) != 0)
+            continue;
+        const timespec now = sys.now();
+        if (now.tv_sec - st.st_ctim.tv_sec <= LeftoverAge)
+            continue;
+        sys.unlinkAt(folder.get(), name.constData());
+    }
+}
+
+void removeLeftoversBeside(Sys &sys, const QString &destination, const QByteArray &prefix)
+{
+    removeLeftovers(sys, folderOf(QFile::encodeName(destination)), prefix);
 }
 
 // Flushes a folder after a rename or a delete in it. Nothing depends on it:
@@ -564,6 +791,60 @@ FileOutcome copyWith(
 void syncFolderOf(Sys &sys, const QByteArray &path)
 {
     detail::syncFolder(sys, folderOf(path));
+}
+
+// A move: within one file system one rename (refusing to replace, or for
+// a replacement over the name, which replaces a symlink there itself),
+// otherwise the copy and then the deletion of the source.
+FileOutcome moveWith(Sys &sys, const QByteArray &temporaryPrefix, const QString &source,
+    const QString &destination, Publish mode)
+{
+    Destination dest;
+    if (const int error = splitDestination(destination, &dest))
+        return failed(error);
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+    removeLeftoversBeside(sys, destination, temporaryPrefix);
+
+    struct stat sourceStat;
+    if (sys.statAt(AT_FDCWD, from.constData(), &sourceStat, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(errno);
+    if (S_ISDIR(sourceStat.st_mode))
+        return failed(EISDIR);
+    struct stat existing;
+    if (sys.statAt(AT_FDCWD, to.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return targetExists(EISDIR);
+        if (mode == Publish::Fresh)
+            return targetExists();
+    } else if (errno != ENOENT) {
+        return failed(errno);
+    }
+
+    // A symlink is never renamed into the target: a relative one would lead
+    // nowhere from there. The picture it stands for is copied and the link
+    // removed, as across two file systems.
+    if (!S_ISLNK(sourceStat.st_mode)) {
+        const unsigned flags = mode == Publish::Fresh ? RENAME_NOREPLACE : 0;
+        if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0) {
+            syncFolderOf(sys, to);
+            syncFolderOf(sys, from);
+            return done();
+        }
+        if (mode == Publish::Fresh && errno == EEXIST)
+            return targetExists();
+    }
+
+    // Another file system (EXDEV), a folder that refused the rename (EROFS,
+    // EACCES, EPERM), no RENAME_NOREPLACE (EINVAL, ENOSYS): the copy says
+    // itself whether the move can be done that way.
+    FileOutcome copied = copyWith(sys, temporaryPrefix, source, destination, mode);
+    if (!copied.ok())
+        return copied;
+    if (sys.unlinkAt(AT_FDCWD, from.constData()) != 0)
+        return { FileResult::SourceKept, systemErrorText(errno), copied.attributesLost };
+    syncFolderOf(sys, from);
+    return copied;
 }
 
 QString withoutTrailingSlash(const QString &text)
@@ -588,52 +869,27 @@ FileOutcome FileServices::deleteFile(const QString &path) const
 FileOutcome FileServices::copyFile(const QString &source, const QString &destination) const
 {
     Sys sys(mInjector);
+    removeLeftoversBeside(sys, destination, mTemporaryPrefix);
     return copyWith(sys, mTemporaryPrefix, source, destination);
+}
+
+FileOutcome FileServices::replaceByCopy(const QString &source, const QString &destination) const
+{
+    Sys sys(mInjector);
+    removeLeftoversBeside(sys, destination, mTemporaryPrefix);
+    return copyWith(sys, mTemporaryPrefix, source, destination, Publish::Replace);
+}
+
+FileOutcome FileServices::replaceByMove(const QString &source, const QString &destination) const
+{
+    Sys sys(mInjector);
+    return moveWith(sys, mTemporaryPrefix, source, destination, Publish::Replace);
 }
 
 FileOutcome FileServices::moveFile(const QString &source, const QString &destination) const
 {
     Sys sys(mInjector);
-    Destination dest;
-    if (const int error = splitDestination(destination, &dest))
-        return failed(error);
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(destination);
-
-    struct stat sourceStat;
-    if (sys.statAt(AT_FDCWD, from.constData(), &sourceStat, AT_SYMLINK_NOFOLLOW) != 0)
-        return failed(errno);
-    if (S_ISDIR(sourceStat.st_mode))
-        return failed(EISDIR);
-    struct stat existing;
-    if (sys.statAt(AT_FDCWD, to.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return targetExists(S_ISDIR(existing.st_mode) ? EISDIR : EEXIST);
-    if (errno != ENOENT)
-        return failed(errno);
-
-    // A symlink is never renamed into the target: a relative one would lead
-    // nowhere from there. The picture it stands for is copied and the link
-    // removed, as across two file systems.
-    if (!S_ISLNK(sourceStat.st_mode)) {
-        if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
-            syncFolderOf(sys, to);
-            syncFolderOf(sys, from);
-            return done();
-        }
-        if (errno == EEXIST)
-            return targetExists();
-    }
-
-    // Another file system (EXDEV), a source folder that cannot be written to
-    // (EROFS, EACCES, EPERM), no RENAME_NOREPLACE (EINVAL, ENOSYS): the copy
-    // says itself whether the move can be done that way.
-    FileOutcome copied = copyWith(sys, mTemporaryPrefix, source, destination);
-    if (!copied.ok())
-        return copied;
-    if (sys.unlinkAt(AT_FDCWD, from.constData()) != 0)
-        return { FileResult::SourceKept, systemErrorText(errno), copied.attributesLost };
-    syncFolderOf(sys, from);
-    return copied;
+    return moveWith(sys, mTemporaryPrefix, source, destination, Publish::Fresh);
 }
 
 bool FileServices::fileExists(const QString &path) const
@@ -651,15 +907,54 @@ bool FileServices::directoryExists(const QString &path) const
     return sys.statAt(AT_FDCWD, QFile::encodeName(path).constData(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FileServices::sameDirectory(const QString &a, const QString &b) const
+bool FileServices::sameDirectory(const QString &target, const QString &source) const
 {
     Sys sys(mInjector);
     struct stat first;
     struct stat second;
-    if (!a.isEmpty() && !b.isEmpty() && sys.statAt(AT_FDCWD, QFile::encodeName(a).constData(), &first, 0) == 0
-        && sys.statAt(AT_FDCWD, QFile::encodeName(b).constData(), &second, 0) == 0)
-        return sameFile(first, second);
-    return withoutTrailingSlash(a).compare(withoutTrailingSlash(b), Qt::CaseInsensitive) == 0;
+    const QByteArray targetPath = QFile::encodeName(target);
+    const QByteArray sourcePath = QFile::encodeName(source);
+    if (target.isEmpty() || source.isEmpty() || sys.statAt(AT_FDCWD, targetPath.constData(), &first, 0) != 0
+        || sys.statAt(AT_FDCWD, sourcePath.constData(), &second, 0) != 0)
+        return withoutTrailingSlash(target).compare(withoutTrailingSlash(source), Qt::CaseInsensitive) == 0;
+    if (first.st_dev != second.st_dev)
+        return false;
+    if (first.st_ino == second.st_ino)
+        return true;
+
+    // One volume, two inode numbers: still one folder where the file system
+    // gives one folder other numbers under other spellings (exFAT through
+    // FUSE does for letter case). What is made in one shows in the other.
+    Fd folder(
+        sys, sys.openAt(AT_FDCWD, targetPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, Call::Open));
+    if (!folder.isOpen())
+        return false;
+    QByteArray name;
+    int fd = -1;
+    // A target where nothing can be made counts as another folder: a copy
+    // into it fails by itself.
+    if (createLockedHidden(sys, folder.get(), mTemporaryPrefix, &name, &fd) != 0)
+        return false;
+    Fd probe(sys, fd);
+    // The name alone tells: it is random and was free a moment ago. Its
+    // inode number is no help, as such a file system numbers the probe
+    // anew under the other spelling of its folder as well.
+    struct stat seen;
+    const bool same
+        = sys.statAt(AT_FDCWD, (sourcePath + '/' + name).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0;
+    probe.reset();
+    removeNameWithRetries(sys, folder.get(), name);
+    return same;
+}
+
+bool FileServices::isSameFile(const QString &a, const QString &b) const
+{
+    Sys sys(mInjector);
+    struct stat first;
+    struct stat second;
+    return !a.isEmpty() && !b.isEmpty()
+        && sys.statAt(AT_FDCWD, QFile::encodeName(a).constData(), &first, 0) == 0
+        && sys.statAt(AT_FDCWD, QFile::encodeName(b).constData(), &second, 0) == 0 && sameFile(first, second);
 }
 
 qint64 FileServices::freeSpace(const QString &path) const

@@ -16,8 +16,11 @@ enum class FileResult {
     Done, // the operation happened
     TargetExists, // refused: the destination name is taken (file, directory, symlink, dangling symlink)
     Failed, // nothing happened (target folder as it was, source intact); errorText says why
-    SourceKept, // moveFile only: the copy is complete and on disk at the destination, but the source
+    SourceKept, // moves only: the copy is complete and on disk at the destination, but the source
                 // could not be deleted
+    ReplaceRefused, // replaceByCopy/replaceByMove only: the target folder refused to take a name or to
+                    // give one up (EPERM, EACCES, EROFS: an immutable file, a read-only folder);
+                    // nothing changed, the existing file is as it was
 };
 
 struct FileOutcome
@@ -76,6 +79,29 @@ public:
     // A rename keeps every attribute; the copy keeps what copyFile() keeps.
     FileOutcome moveFile(const QString &source, const QString &destination) const;
 
+    // Overwrite: the source's picture takes the destination name, whatever
+    // file holds it now. Written completely under a hidden name in the
+    // destination folder (copyFile()'s temporary file, given a hidden name
+    // first where it was unnamed), flushed, then renamed over the name in
+    // one step, so the name holds the old file whole until it holds the new
+    // one whole; a symlink under the name is replaced itself, never what it
+    // points to. On a failure the old file is untouched and nothing is left:
+    // Failed when writing failed, ReplaceRefused when the folder refused the
+    // names. A folder under the name is never replaced (TargetExists).
+    FileOutcome replaceByCopy(const QString &source, const QString &destination) const;
+    // The same for a move: within one file system a single rename over the
+    // name (no copy); otherwise replaceByCopy() and then deleting the
+    // source (SourceKept when it cannot be). A selected symlink is treated as
+    // by moveFile().
+    FileOutcome replaceByMove(const QString &source, const QString &destination) const;
+
+    // Every filing (copyFile, moveFile and the replacements) first removes
+    // the destination folder's leftovers: hidden temporary files that an
+    // instance which ended without cleaning up left there. Only a regular
+    // file named exactly temporaryPrefix + hex digits + ".part", unlocked
+    // (each copy holds an flock on its own) and unchanged for ten minutes goes;
+    // nothing else is ever removed, and a removal that fails is passed over.
+
     // The name is taken by something that is not a folder (see above; lstat).
     bool fileExists(const QString &path) const;
     // An existing folder, following symlinks (stat).
@@ -83,7 +109,13 @@ public:
     // Same folder on disk: same st_dev and st_ino (so symlinks, "..", and letter
     // case on case-sensitive file systems are judged right); only when either
     // does not exist, the two texts compared ignoring case and one trailing "/".
-    bool sameDirectory(const QString &a, const QString &b) const;
+    // Where the device is one but the inodes differ, a hidden probe file is
+    // made in target and looked for in source, and removed at once; a target
+    // where it cannot be made counts as another folder.
+    bool sameDirectory(const QString &target, const QString &source) const;
+    // Both names lead to one file (symlinks followed: st_dev and st_ino);
+    // false when either cannot be looked at.
+    bool isSameFile(const QString &a, const QString &b) const;
     // FileStamp::of(): which file the name leads to now, and in which state.
     std::optional<FileStamp> stampOf(const QString &path) const { return FileStamp::of(path); }
     // Bytes available to the user (statvfs f_bavail * f_frsize); -1 when the query fails.

@@ -1,7 +1,40 @@
 // SPDX-License-Identifier: MIT
 #include "SystemCalls.h"
 
+#include <dirent.h>
+
 namespace vornet::files::detail {
+
+int Sys::readFolder(int dirFd, QByteArrayList *names)
+{
+    if (fails(Call::ReadFolder))
+        return errno;
+    // closedir() closes the descriptor it was given: the caller's stays open.
+    const int own = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return errno;
+    DIR *dir = ::fdopendir(own);
+    if (!dir) {
+        const int error = errno;
+        ::close(own);
+        return error;
+    }
+    names->clear();
+    int error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            error = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names->append(name);
+    }
+    ::closedir(dir);
+    return error;
+}
 
 void syncFolder(Sys &sys, const QByteArray &folder)
 {

@@ -4,6 +4,7 @@
 #include "files/FaultInjector.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -105,6 +107,15 @@ public:
     {
         return fails(Call::StatFs) ? -1 : ::statvfs(path, st);
     }
+    int lock(int fd, int operation) { return fails(Call::Lock) ? -1 : ::flock(fd, operation); }
+    // The names in an open folder, "." and ".." left out. 0 or errno.
+    int readFolder(int dirFd, QByteArrayList *names);
+    timespec now()
+    {
+        timespec real {};
+        ::clock_gettime(CLOCK_REALTIME, &real);
+        return mInjector ? mInjector->now(real) : real;
+    }
     // Linux releases the descriptor even when close reports an error, so the
     // real call always runs; an injected error is reported after it.
     int close(int fd)
@@ -154,6 +165,13 @@ public:
         if (mFd >= 0)
             mSys.close(mFd);
         mFd = fd;
+    }
+    // Gives the descriptor up without closing it.
+    int release()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return fd;
     }
     // 0 or the errno of the close.
     int close()

@@ -50,11 +50,16 @@ public:
     {
         if (call == Call::Rename)
             return EXDEV; // as across two file systems
-        if (call == Call::Unlink && QFileInfo::exists(mPath))
+        // The probe that tells two folders apart is unlinked before the
+        // filing; the source's unlink comes once the copy is linked in.
+        if (call == Call::Link)
+            linked = true;
+        if (call == Call::Unlink && linked && QFileInfo::exists(mPath))
             removed = removed || QFile::remove(mPath);
         return 0;
     }
 
+    bool linked = false;
     bool removed = false;
 
 private:

@@ -224,10 +224,13 @@ private Q_SLOTS:
             else
                 QVERIFY2(moves(op) && destBytes == incoming, context);
             // Nothing partial under the final name: the picture whole, or for an
-            // overwrite the file that was there, or nothing.
+            // overwrite the file that was there, or nothing; an overwrite
+            // never leaves the name empty.
             const bool arrived = destThere && destBytes == incoming;
             if (destThere && !arrived)
                 QVERIFY2(duplicate && finalName == Picture && destBytes == Existing, context);
+            if (op == Operation::OverwriteCopy || op == Operation::OverwriteMove)
+                QVERIFY2(destThere, context + " the target holds neither picture");
             if (op == Operation::Rename)
                 QVERIFY2(readFile(targetDir + QLatin1Char('/') + Picture) == Existing, context);
             // No temporary file anywhere, hidden or not.

@@ -311,7 +311,9 @@ private Q_SLOTS:
         QVERIFY(rig.messages.warnings.isEmpty());
     }
 
-    void overwriteThatCannotDeleteShowsTheDialogAgain()
+    // The replacing rename is refused (an immutable file): the dialog comes up
+    // again, and a Rename there files the picture once, without a warning.
+    void overwriteThatIsRefusedShowsTheDialogAgain()
     {
         FilingRig rig;
         test::CountingFaultInjector faults;
@@ -321,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(rig.view->select(QStringLiteral("a.jpg")));
         rig.resolver->answer(DuplicateOutcome::Overwrite);
         rig.resolver->answer(DuplicateOutcome::Rename, QStringLiteral("a-new.jpg"));
-        faults.failNext(files::FaultInjector::Call::Unlink, EPERM);
+        faults.failNext(files::FaultInjector::Call::Rename, EPERM);
 
         rig.clickSlot(1);
         rig.files.setFaultInjector(nullptr);

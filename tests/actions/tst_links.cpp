@@ -113,24 +113,21 @@ private Q_SLOTS:
         }
     }
 
+    // The target's name leads to the selected picture itself: there is no
+    // duplicate, and the dialog (whose Overwrite or Delete would act on the
+    // one picture) never comes up.
     void targetNameLinksToTheSource_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("outcome");
         QTest::addColumn<bool>("moveFiles");
         for (const char *kind : { "symlink", "hard link" }) {
-            QTest::addRow("%s, cancelled", kind) << kind << int(DuplicateOutcome::Cancel) << false;
-            QTest::addRow("%s, overwritten by a copy", kind)
-                << kind << int(DuplicateOutcome::Overwrite) << false;
-            QTest::addRow("%s, overwritten by a move", kind)
-                << kind << int(DuplicateOutcome::Overwrite) << true;
-            QTest::addRow("%s, renamed", kind) << kind << int(DuplicateOutcome::Rename) << false;
+            QTest::addRow("%s, copy", kind) << kind << false;
+            QTest::addRow("%s, move", kind) << kind << true;
         }
     }
     void targetNameLinksToTheSource()
     {
         QFETCH(QString, kind);
-        QFETCH(int, outcome);
         QFETCH(bool, moveFiles);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
@@ -142,41 +139,23 @@ private Q_SLOTS:
         const QString name = target + QStringLiteral("/b.jpg");
         QVERIFY(writeFile(source, bytes));
         QVERIFY(makeLink(kind, source, name));
-        struct stat sourceBefore;
-        QVERIFY(lstatOf(source, &sourceBefore));
 
         FilingRig rig(pics, target, moveFiles);
-        rig.resolver->answer(DuplicateOutcome(outcome), QStringLiteral("b2.jpg"));
+        rig.resolver->answer(DuplicateOutcome::Overwrite);
         QVERIFY(rig.select(QStringLiteral("b.jpg")));
         rig.clickSlot(1);
 
-        QCOMPARE(rig.resolver->prepared, QStringList { name });
-        QVERIFY(rig.messages.warnings.isEmpty());
-        const bool overwrite = DuplicateOutcome(outcome) == DuplicateOutcome::Overwrite;
-        const bool renamed = DuplicateOutcome(outcome) == DuplicateOutcome::Rename;
-        const bool sourceLeft = !renamed && !(overwrite && moveFiles);
-        QCOMPARE(QFile::exists(source), sourceLeft);
-        if (sourceLeft)
-            QCOMPARE(readFile(source), bytes);
-        if (overwrite) {
-            // The link went; a picture of its own took the name.
-            QVERIFY(!isSymlink(name));
-            QCOMPARE(readFile(name), bytes);
-            struct stat now;
-            QVERIFY(lstatOf(name, &now));
-            QCOMPARE(now.st_ino == sourceBefore.st_ino, moveFiles);
-            QCOMPARE(allEntries(target), QStringList { QStringLiteral("b.jpg") });
-        } else if (renamed) {
-            QCOMPARE(readFile(target + QStringLiteral("/b2.jpg")), bytes);
-            QCOMPARE(allEntries(target), QStringList({ QStringLiteral("b.jpg"), QStringLiteral("b2.jpg") }));
-            // The hard link still holds the picture; the symlink now dangles.
-            QCOMPARE(readFile(name), kind == QLatin1String("symlink") ? QByteArray() : bytes);
-        } else {
-            QCOMPARE(isSymlink(name), kind == QLatin1String("symlink"));
-            QCOMPARE(allEntries(target), QStringList { QStringLiteral("b.jpg") });
-        }
+        QCOMPARE(rig.resolver->prepared, QStringList());
         QCOMPARE(
-            rig.counters.totals().TotalFilesTransferred, outcome == int(DuplicateOutcome::Cancel) ? 0 : 1);
+            rig.messages.warnings, QStringList { QStringLiteral("Source and destination are the same!") });
+        QCOMPARE(rig.messages.warningButtons.at(0), actions::MessageService::WarningButtons::Abort);
+        QCOMPARE(readFile(source), bytes);
+        QCOMPARE(isSymlink(name), kind == QLatin1String("symlink"));
+        QCOMPARE(readFile(name), bytes);
+        QCOMPARE(allEntries(target), QStringList { QStringLiteral("b.jpg") });
+        QCOMPARE(rig.counters.totals().TotalFilesTransferred, 0);
+        QCOMPARE(rig.view->selectedName(), QStringLiteral("b.jpg"));
+        QCOMPARE(rig.view->overlay, QString());
     }
 
     // The name became a link to the source only after the early look: the

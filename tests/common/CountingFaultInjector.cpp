@@ -51,6 +51,10 @@ const char *callName(files::FaultInjector::Call call)
         return "mkdirat";
     case Call::ResolvePath:
         return "realpath";
+    case Call::Lock:
+        return "flock";
+    case Call::ReadFolder:
+        return "readdir";
     }
     return "?";
 }
@@ -75,6 +79,12 @@ int CountingFaultInjector::errorFor(Call call)
         return planned.error;
     }
     return 0;
+}
+
+timespec CountingFaultInjector::now(timespec real)
+{
+    real.tv_sec += mClockShift;
+    return real;
 }
 
 void CountingFaultInjector::failCallNumber(int number, int error)

@@ -23,6 +23,10 @@ class CountingFaultInjector : public files::FaultInjector
 {
 public:
     int errorFor(Call call) override;
+    // The real time, moved on by what advanceClock() added.
+    timespec now(timespec real) override;
+    // Makes the file services' clock run ahead by seconds more; reset() leaves it.
+    void advanceClock(long seconds) { mClockShift += seconds; }
 
     void failCallNumber(int number, int error);
     void failNext(Call call, int error, int times = 1, int after = 0);
@@ -50,6 +54,7 @@ private:
     int mFailNumber = 0;
     int mFailNumberError = 0;
     int mFailuresInjected = 0;
+    long mClockShift = 0;
 };
 
 } // namespace vornet::test

@@ -19,9 +19,13 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace vornet::test {
 
@@ -402,6 +406,43 @@ AttributeMount::AttributeMount(const QString &parent, const QString &name)
 }
 
 AttributeMount::~AttributeMount() = default;
+
+namespace {
+// Sets or clears FS_IMMUTABLE_FL of a file; 0 or errno.
+int setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int flags = 0;
+    int error = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        error = errno;
+    } else {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+            error = errno;
+    }
+    ::close(fd);
+    return error;
+}
+} // namespace
+
+ImmutableFile::ImmutableFile(const QString &path)
+    : mPath(path)
+{
+    const int error = setImmutable(path, true);
+    mSet = error == 0;
+    if (!mSet)
+        mError = QStringLiteral("cannot make %1 immutable: %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+ImmutableFile::~ImmutableFile()
+{
+    if (mSet)
+        setImmutable(mPath, false);
+}
 
 ReadOnlyBindMount::ReadOnlyBindMount(const QString &source, const QString &parent, const QString &name)
     : FolderMount(parent, name)

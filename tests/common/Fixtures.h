@@ -200,6 +200,27 @@ private:
     QString mError;
 };
 
+// An existing file made immutable (FS_IMMUTABLE_FL, as chattr +i; root on
+// ext4 or tmpfs) for one test: no rename may replace or remove it. Made
+// mutable again when this goes. isValid() is false, with the reason in
+// error(), where the file system or the process cannot set the flag.
+class ImmutableFile
+{
+public:
+    explicit ImmutableFile(const QString &path);
+    ImmutableFile(const ImmutableFile &) = delete;
+    ImmutableFile &operator=(const ImmutableFile &) = delete;
+    ~ImmutableFile();
+
+    bool isValid() const { return mSet; }
+    QString error() const { return mError; }
+
+private:
+    QString mPath;
+    QString mError;
+    bool mSet = false;
+};
+
 // A read-only bind mount of an existing folder onto a fresh folder in parent.
 class ReadOnlyBindMount : public FolderMount
 {

@@ -2,6 +2,7 @@
 #include "common/Fixtures.h"
 #include "common/TestRegistry.h"
 
+#include "CopyRoutes.h"
 #include "common/CountingFaultInjector.h"
 #include "files/FileServices.h"
 
@@ -24,9 +25,9 @@ namespace vornet::files {
 // Lets QCOMPARE print the results it compares.
 char *toString(const FileResult &result)
 {
-    static const char *const names[] = { "Done", "TargetExists", "Failed", "SourceKept" };
+    static const char *const names[] = { "Done", "TargetExists", "Failed", "SourceKept", "ReplaceRefused" };
     const int index = int(result);
-    return qstrdup(index >= 0 && index < 4 ? names[index] : "?");
+    return qstrdup(index >= 0 && index < 5 ? names[index] : "?");
 }
 } // namespace vornet::files
 
@@ -47,6 +48,8 @@ const char *resultName(FileResult result)
         return "Failed";
     case FileResult::SourceKept:
         return "SourceKept";
+    case FileResult::ReplaceRefused:
+        return "ReplaceRefused";
     }
     return "?";
 }
@@ -118,92 +121,6 @@ QList<QByteArray> tagsOf(const QString &path)
         attribute(path, "system.posix_acl_access") };
 }
 const QList<QByteArray> PictureTags { "holiday,beach", "8", TestAcl };
-
-// How the copy is made to go. Each is forced through the seam by making the
-// calls of the quicker ways fail as a file system without them would.
-enum class Route {
-    Unnamed, // O_TMPFILE, linkat through /proc
-    Hidden, // no O_TMPFILE: ".vornet-….part", renameat2(RENAME_NOREPLACE)
-    HiddenLink, // no O_TMPFILE, no RENAME_NOREPLACE: link() and unlink of the hidden name
-    Claim, // no O_TMPFILE, no hard links, no RENAME_NOREPLACE: the O_EXCL claim (FAT)
-    UnnamedNoLinks, // O_TMPFILE but no hard links: started over with a hidden name, then the claim
-    ReadWrite, // no reflink, no copy_file_range: the read/write loop
-};
-
-// renamesBefore: renames the operation makes before the copy's own (a move's first try).
-void forceRoute(CountingFaultInjector &injector, Route route, int renamesBefore = 0)
-{
-    switch (route) {
-    case Route::Unnamed:
-        break;
-    case Route::Hidden:
-        injector.failAlways(Call::OpenTmpFile, EOPNOTSUPP);
-        break;
-    case Route::HiddenLink:
-        injector.failAlways(Call::OpenTmpFile, EOPNOTSUPP);
-        injector.failNext(Call::Rename, EINVAL, 1, renamesBefore);
-        break;
-    case Route::Claim:
-        injector.failAlways(Call::OpenTmpFile, EOPNOTSUPP);
-        injector.failAlways(Call::Link, EPERM);
-        injector.failNext(Call::Rename, EINVAL, 1, renamesBefore);
-        break;
-    case Route::UnnamedNoLinks:
-        injector.failAlways(Call::Link, EPERM);
-        injector.failNext(Call::Rename, EINVAL, 1, renamesBefore);
-        break;
-    case Route::ReadWrite:
-        injector.failAlways(Call::Clone, EOPNOTSUPP);
-        injector.failAlways(Call::CopyRange, EXDEV);
-        break;
-    }
-}
-
-// Whether the calls made show that the route was the one taken.
-bool tookRoute(const CountingFaultInjector &injector, Route route)
-{
-    switch (route) {
-    case Route::Unnamed:
-        return injector.callCount(Call::Create) == 0 && injector.callCount(Call::Link) >= 1;
-    case Route::Hidden:
-        return injector.callCount(Call::Create) == 1 && injector.callCount(Call::Link) == 0;
-    case Route::HiddenLink:
-        return injector.callCount(Call::Create) == 1 && injector.callCount(Call::Link) == 1;
-    case Route::Claim:
-    case Route::UnnamedNoLinks:
-        return injector.callCount(Call::Create) == 2;
-    case Route::ReadWrite:
-        return injector.callCount(Call::Read) >= 1;
-    }
-    return false;
-}
-
-void addRouteColumns()
-{
-    QTest::addColumn<int>("route");
-}
-
-const char *routeName(Route route)
-{
-    switch (route) {
-    case Route::Unnamed:
-        return "unnamed";
-    case Route::Hidden:
-        return "hidden";
-    case Route::HiddenLink:
-        return "hidden+link";
-    case Route::Claim:
-        return "claim";
-    case Route::UnnamedNoLinks:
-        return "unnamed-no-links";
-    case Route::ReadWrite:
-        return "read-write";
-    }
-    return "?";
-}
-
-constexpr Route AllRoutes[] = { Route::Unnamed, Route::Hidden, Route::HiddenLink, Route::Claim,
-    Route::UnnamedNoLinks, Route::ReadWrite };
 
 // A copy by every route, a move to another file system by every route a move
 // takes, and a move within one file system.
@@ -728,7 +645,8 @@ private slots:
         QTest::newRow("hidden: write ENOSPC")                 << int(Route::Hidden) << "copy" << int(Call::Write) << ENOSPC << 0 << false << failed;
         QTest::newRow("hidden: fsync EIO")                    << h << "copy" << int(Call::Sync) << EIO << 0 << false << failed;
         QTest::newRow("hidden: fsync EIO, cleanup unlink fails") << h << "copy" << int(Call::Sync) << EIO << 0 << true << failed;
-        QTest::newRow("hidden: close EIO")                    << h << "copy" << int(Call::Close) << EIO << 0 << false << failed;
+        // The first close is that of the folder looked through for leftovers.
+        QTest::newRow("hidden: close EIO")                    << h << "copy" << int(Call::Close) << EIO << 1 << false << failed;
         QTest::newRow("hidden: rename EIO")                   << h << "copy" << int(Call::Rename) << EIO << 0 << false << failed;
         QTest::newRow("hidden: fsync of the folder EIO")      << h << "copy" << int(Call::Sync) << EIO << 1 << false << failed;
         QTest::newRow("hidden: folder fsync EIO, cleanup fails") << h << "copy" << int(Call::Sync) << EIO << 1 << true << failed;
@@ -849,6 +767,7 @@ private slots:
                 QVERIFY2(source.intact(), context);
                 break;
             case FileResult::TargetExists:
+            case FileResult::ReplaceRefused:
                 QFAIL(context.constData());
             }
             QCOMPARE(allEntries(toFolder),

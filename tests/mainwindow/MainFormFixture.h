@@ -160,6 +160,17 @@ public:
         const int index = list()->selectedIndex();
         return index < 0 ? QString() : list()->names().at(index);
     }
+    // No deletion and no filing counted in the run or the totals, and the
+    // counter labels as they were at start.
+    bool nothingCounted() const
+    {
+        const state::LifetimeTotals totals = form()->counters().totals();
+        return totals.TotalFilesDeleted == 0 && totals.TotalFilesTransferred == 0
+            && form()->counters().run().SpaceSavedK == 0
+            && label("Label4")->text() == QLatin1String("Space Saved:")
+            && label("Label6")->text() == QLatin1String("K Transfered:")
+            && label("Label7")->text() == QLatin1String("# Transfered:");
+    }
     QStringList filesIn(const QString &dir) const
     {
         return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);

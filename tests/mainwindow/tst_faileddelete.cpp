@@ -61,13 +61,6 @@ void addDeleteRows()
 }
 
 // Nothing was counted: the totals and the space saved are as at the start.
-bool nothingCounted(MainFormRig &rig)
-{
-    return rig.form()->counters().totals().TotalFilesDeleted == 0
-        && rig.form()->counters().run().SpaceSavedK == 0
-        && rig.label("Label4")->text() == QLatin1String("Space Saved:");
-}
-
 } // namespace
 
 // A delete that fails is reported and not counted, and the list shows what
@@ -92,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
         QCOMPARE(rig.preview()->fileName(), rig.picture("c.jpg"));
         QCOMPARE(rig.label("Label1")->text(), QStringLiteral("Total images: 2"));
-        QVERIFY(nothingCounted(rig));
+        QVERIFY(rig.nothingCounted());
         QCOMPARE(QApplication::focusWidget(), rig.list());
         QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "c.jpg" }));
     }
@@ -118,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
         QCOMPARE(rig.preview()->fileName(), rig.picture("b.jpg"));
         QCOMPARE(rig.label("Label1")->text(), QStringLiteral("Total images: 4"));
-        QVERIFY(nothingCounted(rig));
+        QVERIFY(rig.nothingCounted());
         QVERIFY(QFile::exists(rig.picture("b.jpg")));
     }
 
@@ -141,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Delete Failed!", ENOENT) });
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "c.jpg" }));
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
-        QVERIFY(nothingCounted(rig));
+        QVERIFY(rig.nothingCounted());
         QCOMPARE(rig.form()->counters().totals().TotalFilesTransferred, 0);
         QCOMPARE(rig.filesIn(keep), QStringList { "b.jpg" });
     }
