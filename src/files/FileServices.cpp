@@ -2,10 +2,10 @@
 #include "FileServices.h"
 
 #include "FaultInjector.h"
+#include "FileNames.h"
 #include "SystemCalls.h"
 #include "SystemError.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -68,11 +68,18 @@ struct Destination
     QByteArray name;
 };
 
+// The bytes of a path, as the system names the file (see FileNames.h): a
+// text holding a surrogate that stands for no byte names no file at all.
+constexpr int NoFileName = ENOENT;
+
 // 0, or EINVAL when the path names no file inside a folder (an empty last
-// component, ".", "..").
+// component, ".", ".."), NoFileName for a text that names no file.
 int splitDestination(const QString &path, Destination *out)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const std::optional<QByteArray> bytes = toFileName(path);
+    if (!bytes)
+        return NoFileName;
+    const QByteArray &encoded = *bytes;
     out->folder = folderOf(encoded);
     out->name = encoded.mid(encoded.lastIndexOf('/') + 1);
     if (out->name.isEmpty() || out->name == "." || out->name == "..")
@@ -689,9 +696,11 @@ FileOutcome copyWith(Sys &sys, const QByteArray &temporaryPrefix, const QString 
     // Following a symlink here is deliberate: a selected link stands for the
     // picture it points to. O_NONBLOCK keeps a fifo from blocking the open; it
     // means nothing for a regular file.
-    Fd in(sys,
-        sys.openAt(AT_FDCWD, QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0,
-            Call::Open));
+    const std::optional<QByteArray> sourcePath = toFileName(source);
+    if (!sourcePath)
+        return failed(NoFileName);
+    Fd in(
+        sys, sys.openAt(AT_FDCWD, sourcePath->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, Call::Open));
     if (!in.isOpen())
         return failed(errno);
     struct stat sourceStat;
@@ -732,7 +741,9 @@ bool isHexDigit(char c)
 bool isTemporaryName(const QByteArray &name, const QByteArray &prefix)
 {
     static const QByteArray suffix = ".part";
-    if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
+    // Only hidden names of our own: never a user's "1234.part".
+    if (!prefix.startsWith('.') || name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix)
+        || !name.endsWith(suffix))
         return false;
     const QByteArray digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
     return std::all_of(digits.begin(), digits.end(), isHexDigit);
@@ -783,7 +794,8 @@ void removeLeftovers(Sys &sys, const QByteArray &folderPath, const QByteArray &p
 
 void removeLeftoversBeside(Sys &sys, const QString &destination, const QByteArray &prefix)
 {
-    removeLeftovers(sys, folderOf(QFile::encodeName(destination)), prefix);
+    if (const std::optional<QByteArray> path = toFileName(destination))
+        removeLeftovers(sys, folderOf(*path), prefix);
 }
 
 // Flushes a folder after a rename or a delete in it. Nothing depends on it:
@@ -802,8 +814,11 @@ FileOutcome moveWith(Sys &sys, const QByteArray &temporaryPrefix, const QString 
     Destination dest;
     if (const int error = splitDestination(destination, &dest))
         return failed(error);
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(destination);
+    const std::optional<QByteArray> sourcePath = toFileName(source);
+    if (!sourcePath)
+        return failed(NoFileName);
+    const QByteArray from = *sourcePath;
+    const QByteArray to = toFileName(destination).value_or(QByteArray());
     removeLeftoversBeside(sys, destination, temporaryPrefix);
 
     struct stat sourceStat;
@@ -855,13 +870,16 @@ QString withoutTrailingSlash(const QString &text)
 } // namespace
 
 FileServices::FileServices(const QString &temporaryPrefix)
-    : mTemporaryPrefix(QFile::encodeName(temporaryPrefix))
+    : mTemporaryPrefix(toFileName(temporaryPrefix).value_or(QByteArray()))
 { }
 
 FileOutcome FileServices::deleteFile(const QString &path) const
 {
     Sys sys(mInjector);
-    if (sys.unlinkAt(AT_FDCWD, QFile::encodeName(path).constData()) != 0)
+    const std::optional<QByteArray> name = toFileName(path);
+    if (!name)
+        return failed(NoFileName);
+    if (sys.unlinkAt(AT_FDCWD, name->constData()) != 0)
         return failed(errno);
     return done();
 }
@@ -896,7 +914,8 @@ bool FileServices::fileExists(const QString &path) const
 {
     Sys sys(mInjector);
     struct stat st;
-    return sys.statAt(AT_FDCWD, QFile::encodeName(path).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+    const std::optional<QByteArray> name = toFileName(path);
+    return name && sys.statAt(AT_FDCWD, name->constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
         && !S_ISDIR(st.st_mode);
 }
 
@@ -904,7 +923,8 @@ bool FileServices::directoryExists(const QString &path) const
 {
     Sys sys(mInjector);
     struct stat st;
-    return sys.statAt(AT_FDCWD, QFile::encodeName(path).constData(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+    const std::optional<QByteArray> name = toFileName(path);
+    return name && sys.statAt(AT_FDCWD, name->constData(), &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FileServices::sameDirectory(const QString &target, const QString &source) const
@@ -912,9 +932,10 @@ bool FileServices::sameDirectory(const QString &target, const QString &source) c
     Sys sys(mInjector);
     struct stat first;
     struct stat second;
-    const QByteArray targetPath = QFile::encodeName(target);
-    const QByteArray sourcePath = QFile::encodeName(source);
-    if (target.isEmpty() || source.isEmpty() || sys.statAt(AT_FDCWD, targetPath.constData(), &first, 0) != 0
+    const QByteArray targetPath = toFileName(target).value_or(QByteArray());
+    const QByteArray sourcePath = toFileName(source).value_or(QByteArray());
+    if (targetPath.isEmpty() || sourcePath.isEmpty()
+        || sys.statAt(AT_FDCWD, targetPath.constData(), &first, 0) != 0
         || sys.statAt(AT_FDCWD, sourcePath.constData(), &second, 0) != 0)
         return withoutTrailingSlash(target).compare(withoutTrailingSlash(source), Qt::CaseInsensitive) == 0;
     if (first.st_dev != second.st_dev)
@@ -952,16 +973,19 @@ bool FileServices::isSameFile(const QString &a, const QString &b) const
     Sys sys(mInjector);
     struct stat first;
     struct stat second;
-    return !a.isEmpty() && !b.isEmpty()
-        && sys.statAt(AT_FDCWD, QFile::encodeName(a).constData(), &first, 0) == 0
-        && sys.statAt(AT_FDCWD, QFile::encodeName(b).constData(), &second, 0) == 0 && sameFile(first, second);
+    const std::optional<QByteArray> firstName = toFileName(a);
+    const std::optional<QByteArray> secondName = toFileName(b);
+    return firstName && secondName && !firstName->isEmpty() && !secondName->isEmpty()
+        && sys.statAt(AT_FDCWD, firstName->constData(), &first, 0) == 0
+        && sys.statAt(AT_FDCWD, secondName->constData(), &second, 0) == 0 && sameFile(first, second);
 }
 
 qint64 FileServices::freeSpace(const QString &path) const
 {
     Sys sys(mInjector);
     struct statvfs st;
-    if (sys.statFs(QFile::encodeName(path).constData(), &st) != 0)
+    const std::optional<QByteArray> name = toFileName(path);
+    if (!name || sys.statFs(name->constData(), &st) != 0)
         return -1;
     const unsigned long long bytes = (unsigned long long)st.f_bavail * (unsigned long long)st.f_frsize;
     return bytes > (unsigned long long)std::numeric_limits<qint64>::max() ? std::numeric_limits<qint64>::max()

@@ -37,8 +37,10 @@ struct FileOutcome
 // Deleting, copying and moving picture files without ever losing one, and the
 // questions asked about files, folders and volumes on the way.
 //
-// Paths are absolute native paths, encoded with QFile::encodeName and used
-// whole; a path the system cannot use fails with the system's reason.
+// Paths are absolute native paths, turned into the bytes of the file's name
+// with toFileName() (FileNames.h) and used whole; a path the system cannot
+// use fails with the system's reason, a text that names no file as "No such
+// file or directory".
 //
 // "A name is taken" means that the last path component exists in any form
 // other than a folder: a regular file, a symlink (even a dangling one, and even

@@ -2,6 +2,7 @@
 #include "common/Fixtures.h"
 #include "common/TestRegistry.h"
 #include "files/FileNames.h"
+#include "files/FileServices.h"
 #include "files/FileStamp.h"
 #include "files/FolderReader.h"
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 using namespace vornet::files;
+using namespace vornet::test;
 
 namespace {
 
@@ -137,6 +139,75 @@ private Q_SLOTS:
         QCOMPARE(FolderReader::subfolders(tmp.path()).names, QStringList { fromFileName("M\xe4rz") });
         QCOMPARE(FolderReader::files(fromFileName(latin1Folder), FileMask(QStringLiteral("*.*"))).result,
             FolderReader::ReadResult::Read);
+    }
+
+    void fileServicesActOnExactlyThatFile_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *operation : { "delete", "copy", "move", "replace by copy", "replace by move" })
+            QTest::newRow(operation) << QString::fromLatin1(operation);
+    }
+    void fileServicesActOnExactlyThatFile()
+    {
+        // Beside the Latin-1 name lies the UTF-8 name Qt's own decoding gives it.
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const auto cleanUp = qScopeGuard([&] { removeTree(tmp.path()); });
+        const QString pics = tmp.filePath(QStringLiteral("pics"));
+        const QString target = tmp.filePath(fromFileName("M\xe4rz"));
+        QVERIFY(QDir().mkpath(pics));
+        QCOMPARE(::mkdir(toFileName(target)->constData(), 0755), 0);
+        const QString latin1 = pics + QLatin1Char('/') + fromFileName("caf\xe9.jpg");
+        const QString lookAlike = pics + QStringLiteral("/caf\uFFFD.jpg");
+        const auto write = [](const QString &path, const QByteArray &bytes) {
+            const int fd = ::open(toFileName(path)->constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            return fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
+                && ::close(fd) == 0;
+        };
+        QVERIFY(write(latin1, "latin-1"));
+        QVERIFY(write(lookAlike, "look-alike"));
+        const QString filed = target + QLatin1Char('/') + fromFileName("caf\xe9.jpg");
+        QFETCH(QString, operation);
+        if (operation.startsWith(QLatin1String("replace")))
+            QVERIFY(write(filed, "old"));
+
+        FileServices files(QStringLiteral(".vornet-"));
+        FileOutcome outcome { FileResult::Failed, {} };
+        if (operation == QLatin1String("delete"))
+            outcome = files.deleteFile(latin1);
+        else if (operation == QLatin1String("copy"))
+            outcome = files.copyFile(latin1, filed);
+        else if (operation == QLatin1String("move"))
+            outcome = files.moveFile(latin1, filed);
+        else if (operation == QLatin1String("replace by copy"))
+            outcome = files.replaceByCopy(latin1, filed);
+        else
+            outcome = files.replaceByMove(latin1, filed);
+        QVERIFY2(outcome.ok(), qPrintable(outcome.errorText));
+
+        const bool kept = operation.contains(QLatin1String("copy"));
+        QCOMPARE(FileStamp::of(latin1).has_value(), kept);
+        QCOMPARE(readFile(lookAlike), QByteArray("look-alike"));
+        if (operation != QLatin1String("delete")) {
+            const std::optional<FileStamp> copy = FileStamp::of(filed);
+            QVERIFY(copy);
+            QCOMPARE(copy->size, qint64(7));
+        }
+        QVERIFY(files.fileExists(lookAlike));
+        QCOMPARE(files.fileExists(latin1), kept);
+    }
+
+    void textThatNamesNoFileFailsToo()
+    {
+        FileServices files(QStringLiteral(".vornet-"));
+        const QString noFile = QStringLiteral("/tmp/") + units({ 0xD83D }) + QStringLiteral(".jpg");
+        const FileOutcome deleted = files.deleteFile(noFile);
+        QCOMPARE(deleted.result, FileResult::Failed);
+        QCOMPARE(deleted.errorText, QStringLiteral("No such file or directory"));
+        QCOMPARE(files.copyFile(noFile, QStringLiteral("/tmp/x.jpg")).result, FileResult::Failed);
+        QCOMPARE(files.moveFile(QStringLiteral("/tmp/x.jpg"), noFile).result, FileResult::Failed);
+        QVERIFY(!files.fileExists(noFile));
+        QVERIFY(!FileStamp::of(noFile));
     }
 
     void textThatNamesNoFile_data()
