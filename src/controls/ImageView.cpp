@@ -72,8 +72,7 @@ void ImageView::setFileName(const QString &path)
     mPicture = result.picture;
     mInfo = result.info;
     update();
-    if (result.status == imaging::LoadStatus::Damaged || result.status == imaging::LoadStatus::TooLarge
-        || result.status == imaging::LoadStatus::Unreadable)
+    if (result.status != imaging::LoadStatus::Loaded && result.status != imaging::LoadStatus::Stopped)
         Q_EMIT readFailed(result.formatName, result.status, result.errorText);
 }
 
