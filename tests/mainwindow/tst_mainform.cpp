@@ -505,6 +505,10 @@ private Q_SLOTS:
                                     << "" << 0;
         QTest::newRow("enormous header") << "enormous"
                                          << "The picture is larger than 268 megapixels" << 0;
+        QTest::newRow("one scan repeated 5000 times") << "scan bomb"
+                                                      << "too many scans" << 0;
+        QTest::newRow("coefficients of 16384 x 16384") << "coefficient bomb"
+                                                       << "too large to decode" << 0;
         // Put in the picture's place by another program after the list was read.
         QTest::newRow("a fifo in its place") << "fifo"
                                              << "" << EINVAL;
@@ -529,6 +533,10 @@ private Q_SLOTS:
             QByteArray bytes = readFile(path);
             QVERIFY(setJpegFrameSize(bytes, 60000, 60000));
             QVERIFY(writeFile(path, bytes));
+        } else if (kind == QLatin1String("scan bomb")) {
+            QVERIFY(writeFile(path, progressiveScanBomb(rig.tmp.filePath("scratch.jpg"), 5000)));
+        } else if (kind == QLatin1String("coefficient bomb")) {
+            QVERIFY(writeFile(path, progressiveCoefficientBomb(rig.tmp.filePath("scratch.jpg"))));
         } else {
             QVERIFY(writeJpeg(path, 16, 16));
         }
