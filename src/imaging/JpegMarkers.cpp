@@ -4,6 +4,7 @@
 #include <QIODevice>
 
 #include <array>
+#include <cstring>
 
 namespace vornet::imaging {
 
@@ -22,6 +23,22 @@ public:
         if (mPos == mLength && !refill())
             return -1;
         return quint8(mBuffer[size_t(mPos++)]);
+    }
+
+    // Moves to the next FF byte and consumes it; false at the end of the data.
+    // Entropy-coded data is most of a file, so it is searched, not walked.
+    bool skipPastFf()
+    {
+        for (;;) {
+            const char *from = mBuffer.data() + mPos;
+            const void *found = std::memchr(from, 0xff, size_t(mLength - mPos));
+            if (found) {
+                mPos += static_cast<const char *>(found) - from + 1;
+                return true;
+            }
+            if (!refill())
+                return false;
+        }
     }
 
     bool skip(qint64 count)
@@ -72,11 +89,9 @@ bool isFrameHeader(int marker)
 int nextMarker(ByteReader &reader)
 {
     for (;;) {
-        int byte = reader.next();
-        if (byte < 0)
+        if (!reader.skipPastFf())
             return -1;
-        if (byte != 0xff)
-            continue;
+        int byte;
         do
             byte = reader.next();
         while (byte == 0xff);
