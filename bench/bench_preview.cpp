@@ -5,6 +5,11 @@
 // bench/make_photos.sh.
 //
 //   bench_preview FOLDER [ROUNDS]
+//   bench_preview --hostile FOLDER [ROUNDS]
+//       makes (once) a scan bomb (one scan of a progressive JPEG repeated to
+//       5000, about 5 MB) and three 16384 x 16384 progressive JPEGs in FOLDER,
+//       and prints how long the loader takes to refuse each and the peak
+//       memory it needed; FOLDER then also serves bench_stepping --memory.
 //
 // Prints, for baseline and progressive files separately, the median time per
 // picture of both and the peak memory: for the preview the growth of this
@@ -13,13 +18,19 @@
 
 #include "BenchSupport.h"
 
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <chrono>
@@ -85,14 +96,110 @@ void benchmark(const char *kind, const QStringList &files, int rounds)
     std::printf("  ratio %.2f (goal <= 1.15)\n", theirsMs > 0 ? oursMs / theirsMs : 0.0);
 }
 
+bool writeProgressive(const QString &path, const QImage &image)
+{
+    QImageWriter writer(path, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(75);
+    return writer.write(image);
+}
+
+QImage gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient fill(0, 0, width, height);
+    fill.setColorAt(0, QColor(30, 90, 200));
+    fill.setColorAt(1, QColor(230, 200, 40));
+    painter.fillRect(image.rect(), fill);
+    return image;
+}
+
+// A progressive JPEG with its last scan repeated until it has `scans`; the
+// bytes FF DA occur in Qt's output only as markers.
+bool writeScanBomb(const QString &path, int scans)
+{
+    // Noise, so that the repeated scan is about a kilobyte.
+    QImage noise(96, 72, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    if (!writeProgressive(path, noise))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray jpeg = file.readAll();
+    file.close();
+    const QByteArray sos("\xff\xda", 2);
+    const qsizetype last = jpeg.lastIndexOf(sos);
+    const qsizetype have = jpeg.count(sos);
+    if (last < 0 || have > scans || !jpeg.endsWith(QByteArray("\xff\xd9", 2)))
+        return false;
+    const QByteArray scan = jpeg.mid(last, jpeg.size() - 2 - last);
+    return writeWholeFile(
+        path, jpeg.left(jpeg.size() - 2) + scan.repeated(scans - have) + QByteArray("\xff\xd9", 2));
+}
+
+int hostile(const QString &folderPath, int rounds)
+{
+    if (!QDir().mkpath(folderPath))
+        return 1;
+    const QDir folder(folderPath);
+    const QString bomb = folder.filePath(QStringLiteral("scan-bomb.jpg"));
+    if (!QFile::exists(bomb) && !writeScanBomb(bomb, 5000)) {
+        std::printf("cannot write %s\n", qPrintable(bomb));
+        return 1;
+    }
+    QStringList files { bomb };
+    for (int i = 1; i <= 3; ++i) {
+        const QString huge = folder.filePath(QStringLiteral("huge-%1.jpg").arg(i));
+        if (!QFile::exists(huge) && !writeProgressive(huge, gradient(16384, 16384))) {
+            std::printf("cannot write %s\n", qPrintable(huge));
+            return 1;
+        }
+        files << huge;
+    }
+
+    ensureImageFormats();
+    QImageReader::supportedImageFormats();
+    if (!resetPeak())
+        std::printf("cannot reset the peak resident set; the figure includes earlier peaks\n");
+    const long startKb = statusKb("VmRSS");
+    DecodeBudget::shared().resetPeak();
+    static const char *const statuses[] = { "Loaded", "NoFile", "Damaged", "TooLarge", "Stopped",
+        "Unreadable", "TooManyScans", "TooLargeToDecode" };
+    for (const QString &file : files) {
+        std::vector<double> times;
+        LoadStatus status = LoadStatus::NoFile;
+        for (int round = 0; round < rounds; ++round) {
+            const auto started = std::chrono::steady_clock::now();
+            status = loadImage(file, QSize(191, 188), 1.0, false).status;
+            times.push_back(elapsedMs(started));
+        }
+        std::printf("%-16s %6.1f MB  %-16s median %7.2f ms, max %7.2f ms\n",
+            qPrintable(QFileInfo(file).fileName()), QFileInfo(file).size() / 1e6, statuses[int(status)],
+            median(times), percentile(times, 100));
+    }
+    std::printf("peak RSS growth %.1f MB, decode budget peak %.1f MB of %.1f MB\n",
+        (statusKb("VmHWM") - startKb) / 1024.0, DecodeBudget::shared().peakBytes() / 1e6,
+        DecodeBudget::shared().totalBytes() / 1e6);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() > 2 && args.at(1) == QLatin1String("--hostile"))
+        return hostile(args.at(2), args.size() > 3 ? qMax(1, args.at(3).toInt()) : 5);
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [ROUNDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER [ROUNDS] | --hostile FOLDER [ROUNDS]\n", argv[0]);
         return 2;
     }
     const QDir folder(args.at(1));

@@ -130,6 +130,12 @@ bool writePreviewSeeds(const QString &folder)
     ok = ok && seed("photo.tif", 4 | 16, encoded(makeTestImage(10, 12, 9), "tif"));
     ok = ok && seed("indexed.pcx", 5 | 8, pcx(indexed(24, 16, 200), 8, 1));
     ok = ok && seed("png-named-jpg", 0, encoded(smooth, "png"));
+    // The marker walk: one scan repeated past the limit, and a frame header
+    // whose coefficients would pass the decode budget.
+    QByteArray bomb = withScansRepeated(encoded(smooth, "jpg", true), 501);
+    ok = ok && seed("scan-bomb.jpg", 8, bomb);
+    QByteArray coefficients = encoded(smooth, "jpg", true);
+    ok = ok && setJpegFrameSize(coefficients, 16384, 16384) && seed("coefficient-bomb.jpg", 0, coefficients);
     return ok;
 }
 

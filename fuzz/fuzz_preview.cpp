@@ -2,12 +2,16 @@
 // The preview's whole load path on arbitrary bytes: the file is written under
 // a picture name (the first byte chooses which) and loaded as the main
 // preview loads it, at 191 x 188, with format detection from the content,
-// the header, the scaled decode and the EXIF orientation. No crash, no hang,
-// and a picture that loads comes out at the size it is drawn at.
+// the header, the marker walk that counts a progressive JPEG's scans, the
+// scaled decode and the EXIF orientation. No crash, no hang, and a picture
+// that loads comes out at the size it is drawn at.
 #include "FuzzSupport.h"
 
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/JpegMarkers.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <array>
@@ -64,8 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!fuzz::writeScratchFile(path, file))
         return 0;
 
+    // The walk on its own: it stops counting past the limit, and only a
+    // progressive JPEG has scans counted.
+    QByteArray walked = file;
+    QBuffer buffer(&walked);
+    VORNET_FUZZ_REQUIRE(buffer.open(QIODevice::ReadOnly));
+    const imaging::JpegLayout layout = imaging::walkJpegMarkers(buffer);
+    VORNET_FUZZ_REQUIRE(layout.scans >= 0 && layout.scans <= imaging::kMaxJpegScans + 1);
+    VORNET_FUZZ_REQUIRE(layout.scans == 0 || (layout.isJpeg && layout.progressive));
+    VORNET_FUZZ_REQUIRE(layout.isJpeg || (layout.width == 0 && layout.height == 0 && !layout.progressive));
+
     const imaging::LoadResult result = imaging::loadImage(path, ViewSize, ratio, reportProgress);
     VORNET_FUZZ_REQUIRE(result.info.fileSize == file.size());
+    // Too many scans are never decoded; whatever was claimed is given back.
+    VORNET_FUZZ_REQUIRE(!(layout.tooManyScans() && result.status == imaging::LoadStatus::Loaded));
+    VORNET_FUZZ_REQUIRE(imaging::DecodeBudget::shared().bytesInUse() == 0);
     if (result.status == imaging::LoadStatus::Loaded) {
         VORNET_FUZZ_REQUIRE(!result.picture.isNull());
         // Fitted into the view: one side fills it, the other is not larger

@@ -54,6 +54,7 @@ void ImageView::setFileName(const QString &path)
             kept->picture.setDevicePixelRatio(ratio);
             mPicture = kept->picture;
             mInfo = kept->info;
+            mLoadStatus = kept->status;
             mShownFromReadAhead = true;
             update();
             return;
@@ -63,6 +64,7 @@ void ImageView::setFileName(const QString &path)
     if (!self || generation != mGeneration)
         return;
 
+    mLoadStatus = result.status;
     if (result.status == imaging::LoadStatus::NoFile) {
         mPicture = QImage();
         update();
@@ -70,10 +72,12 @@ void ImageView::setFileName(const QString &path)
     }
     result.picture.setDevicePixelRatio(ratio);
     mPicture = result.picture;
-    mInfo = result.info;
+    // What the header said is not known for a file that could not be opened.
+    mInfo = result.status == imaging::LoadStatus::Unreadable
+        ? imaging::ImageInfo { 0, 0, result.info.fileSize }
+        : result.info;
     update();
-    if (result.status == imaging::LoadStatus::Damaged || result.status == imaging::LoadStatus::TooLarge
-        || result.status == imaging::LoadStatus::Unreadable)
+    if (result.status != imaging::LoadStatus::Loaded && result.status != imaging::LoadStatus::Stopped)
         Q_EMIT readFailed(result.formatName, result.status, result.errorText);
 }
 

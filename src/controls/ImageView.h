@@ -37,11 +37,14 @@ public:
 
     // Reads and decodes the file before returning, unless a current preview
     // of it was read ahead. A name that names no existing file clears the
-    // picture and leaves info() as it was. A file that cannot be read is
-    // reported with readFailed(); a decoding stopped by the progress callback
-    // is not.
+    // picture and leaves info() as it was. A file that cannot be opened
+    // clears it too, and info() becomes 0 x 0 with the length stat reports
+    // (0 when stat fails). A file that cannot be read is reported with
+    // readFailed(); a decoding stopped by the progress callback is not.
     void setFileName(const QString &path);
     QString fileName() const { return mFileName; }
+    // How the last setFileName() ended; Loaded for a read-ahead picture.
+    imaging::LoadStatus loadStatus() const { return mLoadStatus; }
     imaging::ImageInfo info() const { return mInfo; }
     QImage picture() const { return mPicture; }
 
@@ -73,7 +76,7 @@ public:
 
 Q_SIGNALS:
     // The file named by setFileName() could not be decoded (damaged, too
-    // large, or unreadable); formatName and errorText are as in
+    // large, too many scans, too large to decode, or unreadable); formatName and errorText are as in
     // imaging::LoadResult. Emitted after the view has taken what could be
     // read of it.
     void readFailed(const QString &formatName, vornet::imaging::LoadStatus status, const QString &errorText);
@@ -85,6 +88,7 @@ private:
     QImage mPicture;
     QString mFileName;
     imaging::ImageInfo mInfo;
+    imaging::LoadStatus mLoadStatus = imaging::LoadStatus::NoFile;
     QString mOverlayText;
     QFont mOverlayFont;
     QPoint mOverlayPosition { 17, 0 };

@@ -2,7 +2,9 @@
 #include "ImageLoader.h"
 
 #include "files/SystemError.h"
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
+#include "imaging/JpegMarkers.h"
 #include "imaging/ProgressDevice.h"
 
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,9 +26,10 @@ namespace {
 
 std::atomic<ProgressCallback> gProgressCallback { nullptr };
 
-// Formats without scaled decoding are decoded whole first: a picture at the
-// pixel limit (kMaxPixels) needs 1 GB at 32 bits a pixel.
-constexpr int kAllocationLimitMb = 1024;
+// Formats without scaled decoding are decoded whole first. No one image may
+// take more than the whole decode budget, also where a reader could not
+// tell its size before decoding (and so claimed nothing).
+constexpr int kAllocationLimitMb = int(DecodeBudget::kDefaultBytes / (1024 * 1024));
 
 struct FormatTraits
 {
@@ -107,6 +111,19 @@ void unreadable(LoadResult &result, int error)
     result.errorText = files::systemErrorText(error);
 }
 
+// The marker walk reads the file itself, from its start, and leaves it where
+// the decoder's reading stands. Nothing when the file could not be moved in.
+std::optional<JpegLayout> walkFromStart(QFile &file)
+{
+    const qint64 resumeAt = file.pos();
+    if (!file.seek(0))
+        return std::nullopt;
+    const JpegLayout layout = walkJpegMarkers(file);
+    if (!file.seek(resumeAt))
+        return std::nullopt;
+    return layout;
+}
+
 qint32 halfRoundedUp(qint64 spare)
 {
     return qint32(spare >= 0 ? (spare + 1) / 2 : -((-spare) / 2));
@@ -141,7 +158,28 @@ QRect fitRect(QSize picture, QSize view)
     return QRect(0, halfRoundedUp(qint64(view.height()) - height), view.width(), height);
 }
 
-LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress)
+qint64 decodeCost(QSize stored, QSize target, bool jpeg, bool progressive, qint32 components)
+{
+    if (stored.isEmpty())
+        return 0;
+    const qint64 width = stored.width();
+    const qint64 height = stored.height();
+    qint64 denominator = 1;
+    // As Qt's JPEG reader chooses libjpeg's scale for a scaled size.
+    if (jpeg && !target.isEmpty()) {
+        const qint64 ratio = qMin(width / target.width(), height / target.height());
+        denominator = ratio >= 8 ? 8 : ratio >= 4 ? 4 : ratio >= 2 ? 2 : 1;
+    }
+    const qint64 output
+        = (width + denominator - 1) / denominator * ((height + denominator - 1) / denominator);
+    qint64 cost = output * 4;
+    if (jpeg && progressive)
+        cost += width * height * qMax(1, components) * 2;
+    return cost;
+}
+
+LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress,
+    const std::function<bool()> &stillWanted)
 {
     LoadResult result;
     result.formatName = formatFromSuffix(path);
@@ -225,6 +263,7 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     }
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     QSize target;
+    QSize scaledTarget;
     if (stored.isValid()) {
         result.info.width = stored.width();
         result.info.height = stored.height();
@@ -236,8 +275,34 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
         }
         target = scaledToFit(turned ? stored.transposed() : stored, viewSize, devicePixelRatio);
         // The reader scales before it turns the picture.
-        reader.setScaledSize(turned ? target.transposed() : target);
+        scaledTarget = turned ? target.transposed() : target;
+        reader.setScaledSize(scaledTarget);
     }
+
+    const bool jpeg = qstrcmp(traits->qtName, "jpeg") == 0;
+    JpegLayout layout;
+    if (jpeg) {
+        const std::optional<JpegLayout> walked = walkFromStart(file);
+        if (!walked)
+            return result;
+        layout = *walked;
+        if (layout.tooManyScans()) {
+            result.status = LoadStatus::TooManyScans;
+            return result;
+        }
+    }
+    // A reader that cannot tell the size beforehand is counted at nothing;
+    // the allocation limit still bounds what it takes.
+    const qint64 cost
+        = sizeKnown ? decodeCost(stored, scaledTarget, jpeg, layout.progressive, layout.components) : 0;
+    DecodeBudget &budget = DecodeBudget::shared();
+    const DecodeBudget::Grant grant
+        = stillWanted ? budget.claimForReadAhead(cost, stillWanted) : budget.claimForSelected(cost);
+    if (!grant.isValid()) {
+        result.status = cost > budget.totalBytes() ? LoadStatus::TooLargeToDecode : LoadStatus::Stopped;
+        return result;
+    }
+    device.setCancelFlag(grant.cancelFlag());
 
     device.clearEndNotes();
     QImage picture;

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 namespace vornet::imaging {
 
 // The one progress callback that every image view hands to its decoders:
@@ -27,6 +29,8 @@ enum class LoadStatus {
     TooLarge, // the header claims more than kMaxPixels
     Stopped, // the progress callback asked to stop
     Unreadable, // the file could not be opened or is no regular file; errorText says why
+    TooManyScans, // a progressive JPEG with more than kMaxJpegScans scans
+    TooLargeToDecode, // decoding it alone would need more than the decode budget
 };
 
 // Real photographs go up to about 200 megapixels. Above this a header is not
@@ -56,9 +60,23 @@ struct LoadResult
 // of the picture (turned upright) in viewSize logical pixels, times
 // devicePixelRatio. An empty viewSize decodes at the picture's own size.
 // With reportProgress the global callback hears how much of the file has been
-// consumed. Uses no widgets and no shared state, so worker threads may call
-// it at the same time (with reportProgress false).
-LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress);
+// consumed. Uses no widgets, so worker threads may call it at the same time
+// (with reportProgress false).
+//
+// Every decoding claims its memory from DecodeBudget::shared() before it
+// starts. Without stillWanted it is the selected picture's, which read-ahead
+// makes room for. Read-ahead passes stillWanted: its decoding waits for room
+// while that says yes (Stopped when it gave up) and stops when the selected
+// picture needs the room (Stopped too).
+LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress,
+    const std::function<bool()> &stillWanted = {});
+
+// What a decoding holds at its peak, counted before it starts: the output
+// image at the scale it is decoded at, 4 bytes a pixel (a JPEG is decoded at
+// 1/2, 1/4 or 1/8 where that still covers target, every other format whole),
+// and for a progressive JPEG its coefficient buffer, width x height x
+// components x 2 bytes.
+qint64 decodeCost(QSize stored, QSize target, bool jpeg, bool progressive, qint32 components);
 
 // The stretch-ratio fit: a picture at least as tall as wide fills the view's
 // height and is centred horizontally; a wider one fills its width and is

@@ -144,7 +144,13 @@ void PreviewCache::decode(const Job &job)
     if (wanted) {
         before = files::FileStamp::of(job.path);
         if (before) {
-            result = loadImage(job.path, job.target.viewSize, job.target.devicePixelRatio, false);
+            // Waits for room in the decode budget while the job is wished
+            // for, and gives way to the selected picture.
+            result
+                = loadImage(job.path, job.target.viewSize, job.target.devicePixelRatio, false, [this, job] {
+                      const std::lock_guard lock(mMutex);
+                      return wantedLocked(job);
+                  });
             after = files::FileStamp::of(job.path);
         }
     }

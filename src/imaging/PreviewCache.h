@@ -36,9 +36,8 @@ class PreviewCache
 {
 public:
     static constexpr int MaxEntries = 8;
-    // A progressive JPEG keeps the whole coefficient buffer while it decodes
-    // (about 72 MB for 24 megapixels, whatever the output scale), so no more
-    // than this many decode at once, however many cores there are.
+    // The decode budget bounds the memory; this bounds the cores read-ahead
+    // takes from the rest of the desktop.
     static constexpr int MaxConcurrentDecodes = 2;
 
     PreviewCache();

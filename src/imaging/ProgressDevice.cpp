@@ -71,6 +71,8 @@ bool ProgressDevice::report(qint32 percent)
 
 qint64 ProgressDevice::readData(char *data, qint64 maxSize)
 {
+    if (mCancelFlag && mCancelFlag->load())
+        mStopped = true;
     if (mStopped)
         return -1;
     const qint64 got = mSource->read(data, maxSize);

@@ -5,6 +5,8 @@
 
 #include <QIODevice>
 
+#include <atomic>
+
 namespace vornet::imaging {
 
 // Stands between a decoder and the open file it reads. Reports the share of
@@ -34,6 +36,9 @@ public:
     // The closing report of exactly 100, if anything was reported; once.
     void finish();
     bool stopped() const { return mStopped; }
+    // Reads fail, as after an answer to stop, once *flag is set (read-ahead
+    // giving way to the selected picture). Not owned; null for none.
+    void setCancelFlag(const std::atomic<bool> *flag) { mCancelFlag = flag; }
 
     // A read found the file already at its end.
     bool readAtEnd() const { return mReadAtEnd; }
@@ -51,6 +56,7 @@ private:
 
     QIODevice *mSource;
     ProgressCallback mCallback;
+    const std::atomic<bool> *mCancelFlag = nullptr;
     qint64 mConsumed = 0;
     qint32 mLastReported = -1;
     bool mStopped = false;

@@ -20,6 +20,10 @@ QString readFailedMessage(const QString &formatName, imaging::LoadStatus status,
         // picture refused is always larger than the number said.
         reason
             = QStringLiteral("The picture is larger than %1 megapixels").arg(imaging::kMaxPixels / 1000000);
+    } else if (status == imaging::LoadStatus::TooManyScans) {
+        reason = QStringLiteral("too many scans");
+    } else if (status == imaging::LoadStatus::TooLargeToDecode) {
+        reason = QStringLiteral("too large to decode");
     } else if (status == imaging::LoadStatus::Unreadable) {
         reason = errorText;
     }

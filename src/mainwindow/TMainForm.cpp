@@ -575,7 +575,10 @@ void TMainForm::FileListBox1Change()
 {
     showFigures(std::nullopt);
     showSelectedPicture();
-    showFigures(PMultiImage1->info());
+    // An entry that could not be opened has no figures to show (its info is
+    // 0 x 0); a delete still counts the length stat gave for it.
+    const bool opened = PMultiImage1->loadStatus() != imaging::LoadStatus::Unreadable;
+    showFigures(opened ? std::optional(PMultiImage1->info()) : std::nullopt);
     readAheadAfterSelected();
     dropInputGivenBeforeThePicture();
 }

@@ -82,6 +82,26 @@ inline bool setJpegFrameSize(QByteArray &jpeg, quint16 width, quint16 height)
     return false;
 }
 
+// The number of start-of-scan markers in a JPEG written by Qt's writer, whose
+// entropy-coded data never holds the bytes FF DA (an FF there is stuffed).
+inline qsizetype jpegScanCount(const QByteArray &jpeg)
+{
+    return jpeg.count(QByteArrayLiteral("\xff\xda"));
+}
+
+// The JPEG with its last scan repeated until it has `scans` of them. Empty
+// when jpeg does not end with a scan and an end-of-image marker, or already
+// has more scans.
+inline QByteArray withScansRepeated(const QByteArray &jpeg, qsizetype scans)
+{
+    const qsizetype last = jpeg.lastIndexOf(QByteArrayLiteral("\xff\xda"));
+    const qsizetype have = jpegScanCount(jpeg);
+    if (last < 0 || !jpeg.endsWith(QByteArrayLiteral("\xff\xd9")) || have > scans)
+        return {};
+    const QByteArray scan = jpeg.mid(last, jpeg.size() - 2 - last);
+    return jpeg.left(jpeg.size() - 2) + scan.repeated(scans - have) + QByteArrayLiteral("\xff\xd9");
+}
+
 // A smooth picture that compresses well, for files that must stay small.
 inline QImage makeSmoothImage(int width, int height)
 {
@@ -171,6 +191,27 @@ inline QByteArray encodeGif(const QImage &picture)
     return out;
 }
 
+// A small progressive JPEG (64 x 48, a few kilobytes; scratch is where it is
+// written first) whose last scan is repeated until it has `scans` of them.
+inline QByteArray progressiveScanBomb(const QString &scratch, qsizetype scans)
+{
+    if (!writeImage(scratch, makeSmoothImage(64, 48), "jpg", true))
+        return {};
+    return withScansRepeated(readFile(scratch), scans);
+}
+
+// A small progressive JPEG whose frame header claims 16384 x 16384: just
+// within the pixel limit, but its coefficient buffer alone would take 1.5 GB.
+inline QByteArray progressiveCoefficientBomb(const QString &scratch)
+{
+    if (!writeImage(scratch, makeSmoothImage(64, 48), "jpg", true))
+        return {};
+    QByteArray bytes = readFile(scratch);
+    if (!setJpegFrameSize(bytes, 16384, 16384))
+        return {};
+    return bytes;
+}
+
 // writeImage() for every format we read, GIF included.
 inline bool writePicture(
     const QString &path, const QImage &image, const char *format, bool progressive = false)
@@ -197,7 +238,8 @@ inline char *toString(const ImageInfo &info)
 
 inline char *toString(LoadStatus status)
 {
-    static const char *const names[] = { "Loaded", "NoFile", "Damaged", "TooLarge", "Stopped", "Unreadable" };
+    static const char *const names[] = { "Loaded", "NoFile", "Damaged", "TooLarge", "Stopped", "Unreadable",
+        "TooManyScans", "TooLargeToDecode" };
     return qstrdup(names[int(status)]);
 }
 

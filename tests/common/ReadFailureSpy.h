@@ -27,6 +27,10 @@ struct ReadFailureSpy
             return QStringLiteral("too large");
         case imaging::LoadStatus::Unreadable:
             return QStringLiteral("unreadable");
+        case imaging::LoadStatus::TooManyScans:
+            return QStringLiteral("too many scans");
+        case imaging::LoadStatus::TooLargeToDecode:
+            return QStringLiteral("too large to decode");
         default:
             return QStringLiteral("damaged");
         }

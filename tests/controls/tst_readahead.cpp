@@ -6,11 +6,13 @@
 
 #include "controls/ImageView.h"
 #include "files/FileStamp.h"
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/PreviewCache.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -318,6 +320,77 @@ private Q_SLOTS:
         QCOMPARE(gReports.back(), 100);
         QCOMPARE(view.info(), plain.info());
         QCOMPARE(view.picture(), plain.picture());
+    }
+
+    // Three coefficient bombs and a scan bomb read ahead at once: refused
+    // before decoding, nothing kept, no memory claimed; each shows the box
+    // when it is shown.
+    void hostilePicturesAreNotReadAhead()
+    {
+        const QString scratch = path(QStringLiteral("scratch.jpg"));
+        const QStringList bombs = { path(QStringLiteral("c1.jpg")), path(QStringLiteral("c2.jpg")),
+            path(QStringLiteral("c3.jpg")) };
+        for (const QString &bomb : bombs)
+            QVERIFY(writeFile(bomb, progressiveCoefficientBomb(scratch)));
+        const QString scans = path(QStringLiteral("scans.jpg"));
+        QVERIFY(writeFile(scans, progressiveScanBomb(scratch, 5000)));
+
+        ImageView view;
+        ReadFailureSpy messages(view);
+        view.resize(191, 188);
+        view.setReadAheadEnabled(true);
+        DecodeBudget::shared().resetPeak();
+        view.readAhead(bombs + QStringList { scans });
+        waitForReadAhead(view);
+        QCOMPARE(DecodeBudget::shared().peakBytes(), 0);
+        QVERIFY(messages.failures.isEmpty());
+
+        for (const QString &file : bombs + QStringList { scans }) {
+            QVERIFY(!view.previewCache()->holds(file));
+            gReports.clear();
+            view.setFileName(file);
+            QVERIFY(!view.shownFromReadAhead());
+            QVERIFY(view.picture().isNull());
+            QCOMPARE(gReports.back(), 100);
+        }
+        QCOMPARE(messages.failures,
+            QStringList({ "jpg: too large to decode", "jpg: too large to decode", "jpg: too large to decode",
+                "jpg: too many scans" }));
+        QCOMPARE(view.info(), (ImageInfo { 64, 48, QFileInfo(scans).size() }));
+        QCOMPARE(DecodeBudget::shared().bytesInUse(), 0);
+    }
+
+    // Read-ahead of pictures that together need more than the budget decodes
+    // them all in turn and never holds more than the budget.
+    void readAheadStaysWithinTheBudget()
+    {
+        // Each 5000 x 5000 progressive: 150 MB of coefficients and its
+        // output at 1/8; two fit in 384 MiB, three do not.
+        QStringList large;
+        for (int i = 0; i < 3; ++i) {
+            large << path(QStringLiteral("large%1.jpg").arg(i));
+            QVERIFY(writeImage(large.last(), makeSmoothImage(5000, 5000), "jpg", true));
+        }
+        // Holds room, so that at most one of them fits at a time.
+        DecodeBudget &budget = DecodeBudget::shared();
+        DecodeBudget::Grant held = budget.claimForSelected(budget.totalBytes() - 200 * 1000 * 1000);
+        QVERIFY(held.isValid());
+        budget.resetPeak();
+
+        ImageView view;
+        ReadFailureSpy messages(view);
+        view.resize(191, 188);
+        view.setReadAheadEnabled(true);
+        view.readAhead(large);
+        waitForReadAhead(view);
+        QVERIFY(budget.peakBytes() <= budget.totalBytes());
+        held.release();
+        for (const QString &file : large) {
+            QVERIFY2(view.previewCache()->holds(file), qPrintable(file));
+            view.setFileName(file);
+            QVERIFY(view.shownFromReadAhead());
+        }
+        QVERIFY(messages.failures.isEmpty());
     }
 
     void shownPictureIsAlwaysTheOneAskedFor()

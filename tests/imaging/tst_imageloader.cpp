@@ -5,6 +5,7 @@
 #include "common/TestRegistry.h"
 
 #include "files/SystemError.h"
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
 
@@ -12,13 +13,16 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <thread>
 #include <vector>
 
 using namespace vornet::imaging;
@@ -362,6 +366,111 @@ private slots:
         QCOMPARE(result.errorText.isEmpty(), status != LoadStatus::Unreadable);
         if (!gReports.empty())
             QCOMPARE(gReports.back(), 100);
+    }
+
+    // Refused before decoding, so quickly: nothing decoded, no memory
+    // claimed.
+    void refusesHostileJpegs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<LoadStatus>("status");
+        QTest::addColumn<QSize>("headerSize");
+        QTest::newRow("500 scans") << "scans 500" << LoadStatus::Loaded << QSize(64, 48);
+        QTest::newRow("501 scans") << "scans 501" << LoadStatus::TooManyScans << QSize(64, 48);
+        QTest::newRow("5000 scans") << "scans 5000" << LoadStatus::TooManyScans << QSize(64, 48);
+        QTest::newRow("thumbnail of 600 scans in EXIF") << "thumbnail" << LoadStatus::Loaded << QSize(64, 48);
+        QTest::newRow("coefficients of 16384 x 16384")
+            << "coefficients" << LoadStatus::TooLargeToDecode << QSize(16384, 16384);
+        // Coefficients 294 MB and the output at full size 196 MB: over the
+        // budget of 384 MiB (402.7 MB) only with both.
+        QTest::newRow("coefficients and output together")
+            << "both" << LoadStatus::TooLargeToDecode << QSize(7000, 7000);
+    }
+    void refusesHostileJpegs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(LoadStatus, status);
+        QFETCH(QSize, headerSize);
+        const QString scratch = path("scratch.jpg");
+        QByteArray bytes;
+        QSize view(191, 188);
+        if (kind.startsWith("scans")) {
+            bytes = progressiveScanBomb(scratch, kind.section(' ', 1).toInt());
+            QCOMPARE(jpegScanCount(bytes), kind.section(' ', 1).toInt());
+        } else if (kind == "thumbnail") {
+            const QByteArray thumbnail = progressiveScanBomb(scratch, 600);
+            QVERIFY(!thumbnail.isEmpty());
+            QVERIFY(writeImage(scratch, makeSmoothImage(64, 48), "jpg", true));
+            const QByteArray main = readFile(scratch);
+            const QByteArray payload = QByteArray("Exif\0\0", 6) + thumbnail.left(65000);
+            const quint16 length = quint16(payload.size() + 2);
+            const char head[] = { char(0xff), char(0xe1), char(length >> 8), char(length & 0xff) };
+            bytes = main.left(2) + QByteArray(head, sizeof head) + payload + main.mid(2);
+        } else if (kind == "coefficients") {
+            bytes = progressiveCoefficientBomb(scratch);
+        } else {
+            QVERIFY(writeImage(scratch, makeSmoothImage(64, 48), "jpg", kind == "both"));
+            bytes = readFile(scratch);
+            QVERIFY(setJpegFrameSize(bytes, quint16(headerSize.width()), quint16(headerSize.height())));
+            // Decoded at its own size.
+            if (kind == "both")
+                view = QSize();
+        }
+        QVERIFY(!bytes.isEmpty());
+        const QString file = path("hostile.jpg");
+        QVERIFY(writeFile(file, bytes));
+
+        setProgressCallback(recordProgress);
+        DecodeBudget::shared().resetPeak();
+        const LoadResult result = loadImage(file, view, 1.0, true);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.formatName, QStringLiteral("jpg"));
+        QCOMPARE(result.info, (ImageInfo { headerSize.width(), headerSize.height(), bytes.size() }));
+        QVERIFY(result.errorText.isEmpty());
+        if (status == LoadStatus::TooManyScans || status == LoadStatus::TooLargeToDecode) {
+            QVERIFY(result.picture.isNull());
+            QCOMPARE(gReports.back(), 100);
+            QCOMPARE(DecodeBudget::shared().peakBytes(), 0);
+        }
+        QCOMPARE(DecodeBudget::shared().bytesInUse(), 0);
+    }
+
+    // The selected picture takes the room read-ahead holds: read-ahead is
+    // asked to stop, and the selected picture waits for it, never fails.
+    void selectedPictureTakesTheRoomOfReadAhead()
+    {
+        const QString file = path("selected-progressive.jpg");
+        QVERIFY(writeImage(file, makeLargePhoto(3000, 2000), "jpg", true));
+        DecodeBudget &budget = DecodeBudget::shared();
+        QCOMPARE(budget.bytesInUse(), 0);
+
+        // Read-ahead holding nearly all of it, on a worker that stops when
+        // asked to (or when the test gives up).
+        std::atomic<int> holding { -1 };
+        std::atomic<bool> gaveWay { false };
+        std::atomic<bool> giveUp { false };
+        std::jthread readAhead([&] {
+            DecodeBudget::Grant grant = budget.claimForReadAhead(budget.totalBytes() - 1024, {});
+            holding = grant.isValid() ? 1 : 0;
+            while (grant.isValid() && !grant.cancelFlag()->load() && !giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            gaveWay = grant.isValid() && grant.cancelFlag()->load();
+        });
+        const auto stopWorker = qScopeGuard([&] { giveUp = true; });
+        QVERIFY(QTest::qWaitFor([&] { return holding >= 0; }, 5000));
+        QCOMPARE(holding.load(), 1);
+        budget.resetPeak();
+
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        giveUp = true;
+        readAhead.join();
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.info.width, 3000);
+        QCOMPARE(result.picture.size(), QSize(191, 127));
+        QVERIFY(gaveWay);
+        // 36 MB of coefficients and 1500 x 1000 of output at 1/2.
+        QVERIFY(budget.peakBytes() <= budget.totalBytes());
+        QCOMPARE(budget.bytesInUse(), 0);
     }
 
     // A file the system would not let us open says why, in the system's

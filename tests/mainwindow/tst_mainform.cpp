@@ -12,6 +12,7 @@
 #include "controls/StringGrid.h"
 #include "files/SystemError.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/PreviewCache.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,8 +22,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <QScopeGuard>
+
 #include <cerrno>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vornet;
 using namespace vornet::test;
@@ -505,6 +510,10 @@ private Q_SLOTS:
                                     << "" << 0;
         QTest::newRow("enormous header") << "enormous"
                                          << "The picture is larger than 268 megapixels" << 0;
+        QTest::newRow("one scan repeated 5000 times") << "scan bomb"
+                                                      << "too many scans" << 0;
+        QTest::newRow("coefficients of 16384 x 16384") << "coefficient bomb"
+                                                       << "too large to decode" << 0;
         // Put in the picture's place by another program after the list was read.
         QTest::newRow("a fifo in its place") << "fifo"
                                              << "" << EINVAL;
@@ -529,6 +538,10 @@ private Q_SLOTS:
             QByteArray bytes = readFile(path);
             QVERIFY(setJpegFrameSize(bytes, 60000, 60000));
             QVERIFY(writeFile(path, bytes));
+        } else if (kind == QLatin1String("scan bomb")) {
+            QVERIFY(writeFile(path, progressiveScanBomb(rig.tmp.filePath("scratch.jpg"), 5000)));
+        } else if (kind == QLatin1String("coefficient bomb")) {
+            QVERIFY(writeFile(path, progressiveCoefficientBomb(rig.tmp.filePath("scratch.jpg"))));
         } else {
             QVERIFY(writeJpeg(path, 16, 16));
         }
@@ -550,6 +563,106 @@ private Q_SLOTS:
         QVERIFY(rig.control<QPushButton>("Delete")->isEnabled());
         QVERIFY(rig.select("good.jpg"));
         QVERIFY(!rig.preview()->picture().isNull());
+    }
+
+    // An entry that cannot be opened shows an empty preview and only the
+    // captions of the info panel; its info is 0 x 0 with the length stat
+    // reports, which a delete counts.
+    void unopenableEntryShowsOnlyTheCaptions_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("spaceSaved"); // after Del; empty: the delete fails
+        // The folder is within the system's limit, its entry's full path is not.
+        QTest::newRow("path over 4096 bytes") << "long path" << ENAMETOOLONG << qint64(0) << "";
+        // Listed, but no descriptor is left to open it with.
+        QTest::newRow("no descriptor left")
+            << "descriptors" << EMFILE << qint64(20480) << "Space saved: 20 k";
+    }
+    void unopenableEntryShowsOnlyTheCaptions()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, error);
+        QFETCH(qint64, size);
+        QFETCH(QString, spaceSaved);
+        MainFormRig rig;
+        QStringList levels;
+        QString folder = rig.pics;
+        if (kind == QLatin1String("long path")) {
+            while (folder.size() < 3850) {
+                folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+                levels << folder;
+            }
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const QString name = QString(250, QLatin1Char('x')) + QStringLiteral(".jpg");
+        // A path that long is made and removed from inside its folder.
+        auto inside = [&](auto work) {
+            CurrentFolderGuard guard;
+            return guard.enter(folder) && work();
+        };
+        QVERIFY(inside([&] { return writeFile(name, QByteArray(int(size), 'x')); }));
+        const auto removeLongName = qScopeGuard([&] { inside([&] { return QFile::remove(name) || true; }); });
+        QVERIFY(
+            writeImage(folder + QStringLiteral("/a.jpg"), makeSmoothImage(640, 480), "jpg", false, 51200));
+        rig.start();
+        // Down to the folder the way a user goes, a double-click a level.
+        auto *dirs = rig.control<controls::DirectoryListBox>("DirectoryListBox1");
+        for (const QString &level : levels) {
+            const int row = rowOf(dirs, level);
+            QVERIFY(row >= 0);
+            dirs->scrollToItem(dirs->item(row));
+            const QPoint at = dirs->visualItemRect(dirs->item(row)).center();
+            QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(dirs->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(dirs->directory(), level);
+        }
+        QVERIFY(rig.messages.errors.isEmpty());
+        QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", name }));
+        QVERIFY(rig.select("a.jpg"));
+        QCOMPARE(rig.label("Label2")->text(), QStringLiteral("Image size        : 50 k"));
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 640 x 480"));
+
+        if (kind == QLatin1String("descriptors")) {
+            // Read-ahead's worker is up before: a thread that starts needs
+            // descriptors of its own, and GLib ends the process without them.
+            QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+            // Every descriptor below the lowest free one is in use.
+            struct rlimit saved;
+            QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+            const int lowestFree = ::dup(0);
+            QVERIFY(lowestFree >= 0);
+            ::close(lowestFree);
+            struct rlimit tight = saved;
+            tight.rlim_cur = rlim_t(lowestFree);
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+            const bool selected = rig.select(name);
+            QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+            QVERIFY(selected);
+        } else {
+            QVERIFY(rig.select(name));
+        }
+        QCOMPARE(rig.messages.informations,
+            QStringList { QStringLiteral("Reading jpg file failed\n") + files::systemErrorText(error) });
+        QVERIFY(rig.preview()->picture().isNull());
+        QCOMPARE(rig.preview()->info(), (imaging::ImageInfo { 0, 0, size }));
+        QCOMPARE(rig.label("Label2")->text(), QStringLiteral("Image size        : "));
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: "));
+
+        const QString spaceBefore = rig.label("Label4")->text();
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Delete);
+        if (spaceSaved.isEmpty()) {
+            // The system will not take the name to delete it either.
+            QCOMPARE(rig.messages.warnings,
+                QStringList { QStringLiteral("Delete Failed!\n") + files::systemErrorText(error) });
+            QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", name }));
+            QCOMPARE(rig.label("Label4")->text(), spaceBefore);
+        } else {
+            QVERIFY(rig.messages.warnings.isEmpty());
+            QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
+            QCOMPARE(rig.label("Label4")->text(), spaceSaved);
+        }
     }
 
     void openingFoldersFromTheDirectoryList()

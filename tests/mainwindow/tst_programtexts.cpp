@@ -35,6 +35,11 @@ private Q_SLOTS:
         QTest::newRow("too large, no format known")
             << "" << LoadStatus::TooLarge << 0 << "Reading file failed"
             << "The picture is larger than 268 megapixels";
+        QTest::newRow("too many scans") << "jpg" << LoadStatus::TooManyScans << 0 << "Reading jpg file failed"
+                                        << "too many scans";
+        QTest::newRow("too large to decode")
+            << "png" << LoadStatus::TooLargeToDecode << 0 << "Reading png file failed"
+            << "too large to decode";
         QTest::newRow("refused") << "jpg" << LoadStatus::Unreadable << EACCES << "Reading jpg file failed"
                                  << "";
         QTest::newRow("i/o error") << "tif" << LoadStatus::Unreadable << EIO << "Reading tif file failed"

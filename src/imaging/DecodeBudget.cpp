@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#include "DecodeBudget.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace vornet::imaging {
+
+struct DecodeBudget::Grant::Claim
+{
+    qint64 bytes = 0;
+    bool readAhead = false;
+    std::atomic<bool> cancelled { false };
+};
+
+DecodeBudget::Grant::Grant(DecodeBudget *budget, std::shared_ptr<Claim> claim)
+    : mBudget(budget)
+    , mClaim(std::move(claim))
+{ }
+
+DecodeBudget::Grant::Grant(Grant &&other) noexcept
+    : mBudget(std::exchange(other.mBudget, nullptr))
+    , mClaim(std::move(other.mClaim))
+{ }
+
+DecodeBudget::Grant &DecodeBudget::Grant::operator=(Grant &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        mBudget = std::exchange(other.mBudget, nullptr);
+        mClaim = std::move(other.mClaim);
+    }
+    return *this;
+}
+
+const std::atomic<bool> *DecodeBudget::Grant::cancelFlag() const
+{
+    return mClaim ? &mClaim->cancelled : nullptr;
+}
+
+void DecodeBudget::Grant::release()
+{
+    if (mBudget && mClaim)
+        mBudget->releaseClaim(mClaim);
+    mBudget = nullptr;
+    mClaim.reset();
+}
+
+DecodeBudget::DecodeBudget(qint64 totalBytes)
+    : mTotal(totalBytes)
+{ }
+
+DecodeBudget &DecodeBudget::shared()
+{
+    static DecodeBudget budget;
+    return budget;
+}
+
+void DecodeBudget::addLocked(const std::shared_ptr<Grant::Claim> &claim)
+{
+    mClaims.push_back(claim);
+    mInUse += claim->bytes;
+    mPeak = std::max(mPeak, mInUse);
+}
+
+void DecodeBudget::releaseClaim(const std::shared_ptr<Grant::Claim> &claim)
+{
+    {
+        const std::lock_guard lock(mMutex);
+        const auto found = std::find(mClaims.begin(), mClaims.end(), claim);
+        if (found == mClaims.end())
+            return;
+        mInUse -= claim->bytes;
+        mClaims.erase(found);
+    }
+    mChanged.notify_all();
+}
+
+DecodeBudget::Grant DecodeBudget::claimForSelected(qint64 bytes)
+{
+    if (bytes > mTotal)
+        return {};
+    auto claim = std::make_shared<Grant::Claim>();
+    claim->bytes = std::max<qint64>(0, bytes);
+
+    std::unique_lock lock(mMutex);
+    ++mSelectedWaiting;
+    for (;;) {
+        qint64 room = mTotal - mInUse;
+        if (claim->bytes <= room)
+            break;
+        bool readAheadHolds = false;
+        // The newest read-ahead first: it is the furthest from being done.
+        for (auto it = mClaims.rbegin(); it != mClaims.rend(); ++it) {
+            Grant::Claim &held = **it;
+            if (!held.readAhead)
+                continue;
+            readAheadHolds = true;
+            if (room >= claim->bytes)
+                continue;
+            held.cancelled = true;
+            room += held.bytes;
+        }
+        // What is left is held by selected decodings further up this
+        // thread's stack, which end only after this one.
+        if (!readAheadHolds)
+            break;
+        mChanged.wait(lock);
+    }
+    --mSelectedWaiting;
+    addLocked(claim);
+    return Grant(this, std::move(claim));
+}
+
+DecodeBudget::Grant DecodeBudget::claimForReadAhead(qint64 bytes, const std::function<bool()> &stillWanted)
+{
+    if (bytes > mTotal)
+        return {};
+    auto claim = std::make_shared<Grant::Claim>();
+    claim->bytes = std::max<qint64>(0, bytes);
+    claim->readAhead = true;
+
+    std::unique_lock lock(mMutex);
+    for (;;) {
+        if (mSelectedWaiting == 0 && claim->bytes <= mTotal - mInUse)
+            break;
+        // Asked without the lock: it takes the asker's own.
+        lock.unlock();
+        const bool wanted = !stillWanted || stillWanted();
+        lock.lock();
+        if (!wanted)
+            return {};
+        if (mSelectedWaiting == 0 && claim->bytes <= mTotal - mInUse)
+            break;
+        mChanged.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    addLocked(claim);
+    return Grant(this, std::move(claim));
+}
+
+qint64 DecodeBudget::bytesInUse() const
+{
+    const std::lock_guard lock(mMutex);
+    return mInUse;
+}
+
+qint64 DecodeBudget::peakBytes() const
+{
+    const std::lock_guard lock(mMutex);
+    return mPeak;
+}
+
+void DecodeBudget::resetPeak()
+{
+    const std::lock_guard lock(mMutex);
+    mPeak = mInUse;
+}
+
+} // namespace vornet::imaging

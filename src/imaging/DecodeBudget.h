@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace vornet::imaging {
+
+// The memory all decodings in flight share. Each decoding claims what it
+// will hold before it starts (see decodeCost()) and gives it back when it
+// ends.
+//
+// The picture the user selected comes first: its claim makes read-ahead
+// give way (a read-ahead decoding under way is asked to stop, and the claim
+// waits until it has) and is refused only when it alone needs more than the
+// whole budget. Read-ahead waits for room, and lets a waiting claim of the
+// selected picture go first.
+//
+// The selected picture is decoded on the window's thread only. A decoding
+// started inside another's progress reports (a nested one) cannot wait for
+// the outer one, which ends only after it: it goes ahead even when the two
+// together hold more than the budget.
+class DecodeBudget
+{
+public:
+    static constexpr qint64 kDefaultBytes = qint64(384) * 1024 * 1024;
+
+    explicit DecodeBudget(qint64 totalBytes = kDefaultBytes);
+    DecodeBudget(const DecodeBudget &) = delete;
+    DecodeBudget &operator=(const DecodeBudget &) = delete;
+
+    // The budget the loader uses. One for the process, because the memory it
+    // stands for is the process's, whichever view or worker decodes.
+    static DecodeBudget &shared();
+
+    class Grant
+    {
+    public:
+        Grant() = default;
+        Grant(Grant &&other) noexcept;
+        Grant &operator=(Grant &&other) noexcept;
+        Grant(const Grant &) = delete;
+        Grant &operator=(const Grant &) = delete;
+        ~Grant() { release(); }
+
+        bool isValid() const { return bool(mClaim); }
+        // Set when the selected picture needs this read-ahead claim's room;
+        // the decoding should stop. Null for an invalid grant.
+        const std::atomic<bool> *cancelFlag() const;
+        // Gives the room back; also done by the destructor.
+        void release();
+
+    private:
+        friend class DecodeBudget;
+        struct Claim;
+        Grant(DecodeBudget *budget, std::shared_ptr<Claim> claim);
+
+        DecodeBudget *mBudget = nullptr;
+        std::shared_ptr<Claim> mClaim;
+    };
+
+    // The selected picture's claim. Invalid only when bytes exceed the whole
+    // budget.
+    Grant claimForSelected(qint64 bytes);
+    // A read-ahead claim: waits for room while stillWanted() says so (asked
+    // now and then, without this budget's lock). Invalid when bytes exceed
+    // the whole budget or the claim was given up.
+    Grant claimForReadAhead(qint64 bytes, const std::function<bool()> &stillWanted);
+
+    qint64 totalBytes() const { return mTotal; }
+    qint64 bytesInUse() const;
+    // The most held at once since construction or resetPeak().
+    qint64 peakBytes() const;
+    void resetPeak();
+
+private:
+    void releaseClaim(const std::shared_ptr<Grant::Claim> &claim);
+    void addLocked(const std::shared_ptr<Grant::Claim> &claim);
+
+    const qint64 mTotal;
+    mutable std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::vector<std::shared_ptr<Grant::Claim>> mClaims;
+    qint64 mInUse = 0;
+    qint64 mPeak = 0;
+    int mSelectedWaiting = 0;
+};
+
+} // namespace vornet::imaging

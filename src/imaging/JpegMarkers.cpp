@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+#include "JpegMarkers.h"
+
+#include <QIODevice>
+
+#include <array>
+#include <cstring>
+
+namespace vornet::imaging {
+
+namespace {
+
+class ByteReader
+{
+public:
+    explicit ByteReader(QIODevice &device)
+        : mDevice(device)
+    { }
+
+    // The next byte, or -1 at the end of the data or on a read error.
+    int next()
+    {
+        if (mPos == mLength && !refill())
+            return -1;
+        return quint8(mBuffer[size_t(mPos++)]);
+    }
+
+    // Moves to the next FF byte and consumes it; false at the end of the data.
+    // Entropy-coded data is most of a file, so it is searched, not walked.
+    bool skipPastFf()
+    {
+        for (;;) {
+            const char *from = mBuffer.data() + mPos;
+            const void *found = std::memchr(from, 0xff, size_t(mLength - mPos));
+            if (found) {
+                mPos += static_cast<const char *>(found) - from + 1;
+                return true;
+            }
+            if (!refill())
+                return false;
+        }
+    }
+
+    bool skip(qint64 count)
+    {
+        while (count > 0) {
+            if (mPos == mLength && !refill())
+                return false;
+            const qint64 step = qMin(count, mLength - mPos);
+            mPos += step;
+            count -= step;
+        }
+        return true;
+    }
+
+private:
+    bool refill()
+    {
+        mPos = 0;
+        mLength = qMax<qint64>(0, mDevice.read(mBuffer.data(), qint64(mBuffer.size())));
+        return mLength > 0;
+    }
+
+    QIODevice &mDevice;
+    std::array<char, 64 * 1024> mBuffer {};
+    qint64 mPos = 0;
+    qint64 mLength = 0;
+};
+
+constexpr int kSoi = 0xd8;
+constexpr int kEoi = 0xd9;
+constexpr int kSos = 0xda;
+constexpr int kTem = 0x01;
+
+bool isRestart(int marker)
+{
+    return marker >= 0xd0 && marker <= 0xd7;
+}
+
+bool isFrameHeader(int marker)
+{
+    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+}
+
+// The next marker: bytes up to an FF are skipped (entropy-coded data, or
+// garbage between segments, which libjpeg skips too), FF fill bytes before
+// a marker are allowed, and FF00 (a stuffed data byte) and the restart
+// markers belong to the data. -1 at the end of the data.
+int nextMarker(ByteReader &reader)
+{
+    for (;;) {
+        if (!reader.skipPastFf())
+            return -1;
+        int byte;
+        do
+            byte = reader.next();
+        while (byte == 0xff);
+        if (byte < 0)
+            return -1;
+        if (byte != 0x00 && !isRestart(byte))
+            return byte;
+    }
+}
+
+} // namespace
+
+JpegLayout walkJpegMarkers(QIODevice &device)
+{
+    JpegLayout layout;
+    ByteReader reader(device);
+    if (reader.next() != 0xff || reader.next() != kSoi)
+        return layout;
+    layout.isJpeg = true;
+
+    bool sawFrame = false;
+    for (;;) {
+        const int marker = nextMarker(reader);
+        if (marker < 0 || marker == kEoi || marker == kSoi)
+            return layout;
+        if (marker == kTem)
+            continue;
+        const int high = reader.next();
+        const int low = reader.next();
+        if (high < 0 || low < 0)
+            return layout;
+        qint64 payload = ((high << 8) | low) - 2;
+        if (payload < 0)
+            return layout;
+
+        if (isFrameHeader(marker)) {
+            // A second frame header is an error to libjpeg.
+            if (sawFrame || payload < 6)
+                return layout;
+            std::array<int, 6> header {};
+            for (int &byte : header) {
+                byte = reader.next();
+                if (byte < 0)
+                    return layout;
+            }
+            payload -= 6;
+            sawFrame = true;
+            layout.height = (header[1] << 8) | header[2];
+            layout.width = (header[3] << 8) | header[4];
+            layout.components = header[5];
+            layout.progressive = marker == 0xc2 || marker == 0xca;
+            // Only a progressive decoding goes over the coefficients once a scan.
+            if (!layout.progressive)
+                return layout;
+        } else if (marker == kSos) {
+            // libjpeg refuses a scan before the frame header.
+            if (!sawFrame)
+                return layout;
+            if (++layout.scans > kMaxJpegScans)
+                return layout;
+        }
+        if (!reader.skip(payload))
+            return layout;
+    }
+}
+
+} // namespace vornet::imaging

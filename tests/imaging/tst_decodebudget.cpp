@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+#include "common/TestRegistry.h"
+
+#include "imaging/DecodeBudget.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace vornet::imaging;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+} // namespace
+
+// The rules of the one memory budget of all decodings, on a budget of 100
+// bytes: read-ahead waits and gives way, the selected picture is refused only
+// when it alone needs more than all of it.
+class DecodeBudgetTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusesOnlyWhatAloneExceedsTheBudget_data()
+    {
+        QTest::addColumn<bool>("readAhead");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("selected, all of it") << false << qint64(100) << true;
+        QTest::newRow("selected, one more") << false << qint64(101) << false;
+        QTest::newRow("read-ahead, all of it") << true << qint64(100) << true;
+        QTest::newRow("read-ahead, one more") << true << qint64(101) << false;
+    }
+    void refusesOnlyWhatAloneExceedsTheBudget()
+    {
+        QFETCH(bool, readAhead);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, granted);
+        DecodeBudget budget(100);
+        DecodeBudget::Grant grant = readAhead ? budget.claimForReadAhead(bytes, [] { return true; })
+                                              : budget.claimForSelected(bytes);
+        QCOMPARE(grant.isValid(), granted);
+        QCOMPARE(budget.bytesInUse(), granted ? bytes : 0);
+        grant.release();
+        QCOMPARE(budget.bytesInUse(), 0);
+    }
+
+    void readAheadWaitsForRoom()
+    {
+        DecodeBudget budget(100);
+        DecodeBudget::Grant selected = budget.claimForSelected(60);
+        std::atomic<bool> granted { false };
+        std::jthread worker([&] {
+            DecodeBudget::Grant grant = budget.claimForReadAhead(50, [] { return true; });
+            granted = grant.isValid();
+        });
+        QTest::qWait(200);
+        QVERIFY(!granted);
+        selected.release();
+        QVERIFY(QTest::qWaitFor([&] { return granted.load(); }, kWaitMs));
+        worker.join();
+        QCOMPARE(budget.peakBytes(), 60);
+        QCOMPARE(budget.bytesInUse(), 0);
+    }
+
+    void readAheadGivesUpWhenNoLongerWanted()
+    {
+        DecodeBudget budget(100);
+        const DecodeBudget::Grant selected = budget.claimForSelected(60);
+        std::atomic<bool> wanted { true };
+        std::atomic<int> outcome { -1 };
+        std::jthread worker([&] {
+            const DecodeBudget::Grant grant = budget.claimForReadAhead(50, [&] { return wanted.load(); });
+            outcome = grant.isValid() ? 1 : 0;
+        });
+        QTest::qWait(100);
+        QCOMPARE(outcome.load(), -1);
+        wanted = false;
+        QVERIFY(QTest::qWaitFor([&] { return outcome >= 0; }, kWaitMs));
+        QCOMPARE(outcome.load(), 0);
+        QCOMPARE(budget.bytesInUse(), 60);
+    }
+
+    // The newest read-ahead is asked first, and only as many as the room
+    // needs; the claim waits until they have given their room back.
+    void selectedMakesReadAheadGiveWay()
+    {
+        DecodeBudget budget(100);
+        DecodeBudget::Grant older = budget.claimForReadAhead(40, {});
+        std::atomic<bool> newerHeld { false };
+        std::atomic<bool> newerAsked { false };
+        std::atomic<bool> giveUp { false };
+        std::jthread worker([&] {
+            DecodeBudget::Grant newer = budget.claimForReadAhead(50, {});
+            newerHeld = newer.isValid();
+            while (!newer.cancelFlag()->load() && !giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            newerAsked = newer.cancelFlag()->load();
+        });
+        const auto stopWorker = qScopeGuard([&] { giveUp = true; });
+        QVERIFY(QTest::qWaitFor([&] { return newerHeld.load(); }, kWaitMs));
+        budget.resetPeak();
+
+        const DecodeBudget::Grant selected = budget.claimForSelected(55);
+        QVERIFY(selected.isValid());
+        QVERIFY(newerAsked);
+        QVERIFY(!older.cancelFlag()->load());
+        QCOMPARE(budget.bytesInUse(), 95);
+        QVERIFY(budget.peakBytes() <= 100);
+    }
+
+    // A read-ahead claim does not slip in ahead of a selected one that waits.
+    void waitingSelectedGoesFirst()
+    {
+        DecodeBudget budget(100);
+        std::atomic<bool> giveUp { false };
+        std::atomic<bool> holding { false };
+        std::jthread holder([&] {
+            DecodeBudget::Grant held = budget.claimForReadAhead(90, {});
+            holding = true;
+            while (!held.cancelFlag()->load() && !giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Takes its time to stop, as a decoder in its last pass does.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        });
+        const auto stopHolder = qScopeGuard([&] { giveUp = true; });
+        QVERIFY(QTest::qWaitFor([&] { return holding.load(); }, kWaitMs));
+
+        std::atomic<bool> selectedGranted { false };
+        std::atomic<bool> readAheadFirst { false };
+        std::jthread latecomer([&] {
+            // Starts while the selected claim below waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const DecodeBudget::Grant grant = budget.claimForReadAhead(10, [&] { return !selectedGranted; });
+            readAheadFirst = grant.isValid() && !selectedGranted;
+        });
+        const DecodeBudget::Grant selected = budget.claimForSelected(95);
+        selectedGranted = true;
+        QVERIFY(selected.isValid());
+        latecomer.join();
+        QVERIFY(!readAheadFirst);
+    }
+
+    // A selected decoding started inside another's progress reports cannot
+    // wait for the outer one, which ends only after it.
+    void nestedSelectedDoesNotWaitForTheOuter()
+    {
+        DecodeBudget budget(100);
+        const DecodeBudget::Grant outer = budget.claimForSelected(70);
+        const DecodeBudget::Grant inner = budget.claimForSelected(70);
+        QVERIFY(outer.isValid());
+        QVERIFY(inner.isValid());
+        QCOMPARE(budget.bytesInUse(), 140);
+    }
+};
+
+VORNET_TEST(DecodeBudgetTest)
+
+#include "tst_decodebudget.moc"
