@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ImageLoader.h"
 
+#include "files/FileNames.h"
+
 #include "files/SystemError.h"
 #include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
@@ -8,7 +10,6 @@
 #include "imaging/ProgressDevice.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <atomic>
@@ -64,7 +65,10 @@ const FormatTraits *traitsFor(const QByteArray &qtName)
 
 QString formatFromSuffix(const QString &path)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
+    // The text after the last "." of the last component, as QFileInfo
+    // would say without looking at the name's bytes.
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot > path.lastIndexOf(QLatin1Char('/')) ? path.mid(dot + 1).toLower() : QString();
     if (suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpe"))
         return QStringLiteral("jpg");
     if (suffix == QLatin1String("tiff"))
@@ -185,7 +189,11 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     result.formatName = formatFromSuffix(path);
     if (path.isEmpty())
         return result;
-    const QByteArray name = QFile::encodeName(path);
+    // A text that names no file (see FileNames.h) leads nowhere.
+    const std::optional<QByteArray> fileName = files::toFileName(path);
+    if (!fileName)
+        return result;
+    const QByteArray &name = *fileName;
     struct stat st;
     if (::stat(name.constData(), &st) != 0) {
         // A name that leads nowhere (a dangling link too) is no file; one the
