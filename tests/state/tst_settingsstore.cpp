@@ -257,11 +257,11 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
         QVERIFY(writeFile(path,
-            "[Statistics]\nTotal Space Deleted=1,5\nTotal Files Transfered=4\n"
+            "[Statistics]\nTotal Space Deleted=1.5 MB\nTotal Files Transfered=4\n"
             "Total Space Transfered=2.5\n[Targets]\nTarget 4 Name=Last\n"));
         SettingsStore store(path, QLatin1Char('.'));
         const SettingsStore::LoadResult loaded = store.load();
-        QCOMPARE(loaded.errors, QStringList { QStringLiteral("'1,5' is not a valid floating point value") });
+        QCOMPARE(loaded.errors, QStringList { QStringLiteral("'1.5 MB' is not a valid floating point value") });
         QCOMPARE(double(loaded.settings.Totals.TotalSpaceDeleted), 0.0);
         QCOMPARE(loaded.settings.Totals.TotalFilesTransferred, 4);
         QCOMPARE(double(loaded.settings.Totals.TotalSpaceTransferred), 2.5);
