@@ -18,6 +18,23 @@ namespace vornet::files {
 
 namespace {
 
+// Where the first character that is not white space is; -1 for a blank
+// line. Without a copy of the line: every lookup walks the whole file.
+qsizetype firstNonSpaceAt(const QString &line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (!line[i].isSpace())
+            return i;
+    }
+    return -1;
+}
+
+bool startsWithAfterSpace(const QString &line, QLatin1Char c)
+{
+    const qsizetype at = firstNonSpaceAt(line);
+    return at >= 0 && line[at] == c;
+}
+
 // "[Name]" → "Name"; empty for a line that is no section header.
 QString sectionName(const QString &line)
 {
@@ -30,13 +47,13 @@ QString sectionName(const QString &line)
 
 bool isSectionLine(const QString &line)
 {
-    return line.trimmed().startsWith(QLatin1Char('['));
+    return startsWithAfterSpace(line, QLatin1Char('['));
 }
 
 // The key of a "key=value" line; empty for comments and other lines.
 QString keyOf(const QString &line)
 {
-    if (line.trimmed().startsWith(QLatin1Char(';')))
+    if (startsWithAfterSpace(line, QLatin1Char(';')))
         return {};
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0)
@@ -148,20 +165,24 @@ IniFile::IniFile(QString filePath)
     }
     if (!mLines.isEmpty() && mLines.last().isEmpty())
         mLines.removeLast();
+    for (int i = 0; i < mLines.size(); ++i) {
+        if (isSectionLine(mLines[i]))
+            mSectionLines.append(i);
+    }
 }
 
 IniFile::KeyLocation IniFile::locate(const QString &section, const QString &key) const
 {
     KeyLocation where;
-    for (int i = 0; i < mLines.size(); ++i) {
-        if (!isSectionLine(mLines[i]))
-            continue;
+    for (int s = 0; s < mSectionLines.size(); ++s) {
+        const int i = mSectionLines[s];
         if (sectionName(mLines[i]).compare(section, Qt::CaseInsensitive) != 0)
             continue;
         where.sectionLine = i;
         where.lastLine = i;
-        for (int j = i + 1; j < mLines.size() && !isSectionLine(mLines[j]); ++j) {
-            if (!mLines[j].trimmed().isEmpty())
+        const int end = s + 1 < mSectionLines.size() ? mSectionLines[s + 1] : int(mLines.size());
+        for (int j = i + 1; j < end; ++j) {
+            if (firstNonSpaceAt(mLines[j]) >= 0)
                 where.lastLine = j;
             if (where.keyLine < 0 && keyOf(mLines[j]).compare(key, Qt::CaseInsensitive) == 0
                 && !keyOf(mLines[j]).isEmpty())
@@ -256,7 +277,12 @@ IniFile::WriteResult IniFile::writeString(const QString &section, const QString 
         mLines[where.keyLine] = existing + QLatin1Char('=') + written;
     } else if (where.sectionLine >= 0) {
         mLines.insert(where.lastLine + 1, key + QLatin1Char('=') + written);
+        for (int &line : mSectionLines) {
+            if (line > where.lastLine)
+                ++line;
+        }
     } else {
+        mSectionLines.append(int(mLines.size()));
         mLines.append(QLatin1Char('[') + section + QLatin1Char(']'));
         mLines.append(key + QLatin1Char('=') + written);
     }

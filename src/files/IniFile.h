@@ -85,6 +85,9 @@ private:
     QString mFilePath;
     ReadOutcome mRead { ReadResult::Missing, {} };
     QStringList mLines;
+    // The indexes of the "[Section]" lines, so that a lookup skips the
+    // sections that are not its own, however long they are.
+    QList<int> mSectionLines;
 };
 
 } // namespace vornet::files
