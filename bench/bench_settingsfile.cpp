@@ -3,6 +3,7 @@
 // program does at start and at exit. Run by hand:
 //   bench_settingsfile [folder]
 // The folder (default: a temporary one) decides the file system measured.
+#include "BenchSupport.h"
 #include "files/IniFile.h"
 #include "state/SettingsStore.h"
 
@@ -26,13 +27,11 @@ template <typename Step> double medianMs(int runs, Step step)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const auto start = std::chrono::steady_clock::now();
         step();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        times.push_back(vornet::bench::elapsedMs(start));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return vornet::bench::median(times);
 }
 
 // The program's keys after a foreign section that fills the file to 64 MiB
@@ -69,12 +68,10 @@ int main(int argc, char **argv)
     const QString path = tmp.filePath(QStringLiteral("VORN32.INI"));
     for (int lineLength : { 16, 80, 4096 }) {
         const QByteArray text = settingsOfMaxSize(lineLength);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        if (!vornet::bench::writeWholeFile(path, text)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
-        file.close();
 
         SettingsStore store(path, QLatin1Char('.'));
         SettingsStore::LoadResult loaded;

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,19 +156,27 @@ IniFile::IniFile(QString filePath)
     const QByteArray bytes = std::move(read.bytes);
     if (bytes.isEmpty())
         return;
-    mLines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    // CRLF line ends, and any further carriage returns before a line end: a
-    // line kept with one would be written as "\r\n" and read back shorter,
-    // so a second save would change what the first one wrote.
-    for (QString &line : mLines) {
-        while (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    if (!mLines.isEmpty() && mLines.last().isEmpty())
-        mLines.removeLast();
-    for (int i = 0; i < mLines.size(); ++i) {
-        if (isSectionLine(mLines[i]))
-            mSectionLines.append(i);
+    // Line by line: a "\n" byte is never part of a longer UTF-8 sequence, and
+    // the whole text never has to be held twice.
+    const char *const data = bytes.constData();
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        const auto *newline
+            = static_cast<const char *>(std::memchr(data + start, '\n', size_t(bytes.size() - start)));
+        const qsizetype end = newline ? newline - data : bytes.size();
+        qsizetype length = end - start;
+        // CRLF line ends, and any further carriage returns before a line end:
+        // a line kept with one would be written as "\r\n" and read back
+        // shorter, so a second save would change what the first one wrote.
+        while (length > 0 && data[start + length - 1] == '\r')
+            --length;
+        // What follows the last line end is a line only when it holds something.
+        if (newline || length > 0) {
+            mLines.append(QString::fromUtf8(data + start, length));
+            if (isSectionLine(mLines.last()))
+                mSectionLines.append(int(mLines.size() - 1));
+        }
+        start = end + 1;
     }
 }
 

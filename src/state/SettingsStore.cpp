@@ -31,6 +31,8 @@ template <class... F> struct Overloaded : F...
 {
     using F::operator()...;
 };
+// clang 14 (the fuzz build) does not deduce an aggregate's arguments itself.
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 struct Row
 {
