@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "FolderLock.h"
 
-#include "SystemError.h"
-
 #include <QDir>
 #include <QFile>
 
@@ -15,22 +13,16 @@ namespace vornet::files {
 
 FolderLock::FolderLock(const QString &folder)
 {
-    errno = 0;
-    if (!QDir().mkpath(folder)) {
-        mErrorText = systemErrorText(errno != 0 ? errno : EIO);
+    if (!QDir().mkpath(folder))
         return;
-    }
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        mErrorText = systemErrorText(errno);
+    if (fd < 0)
         return;
-    }
     int result;
     do
         result = ::flock(fd, LOCK_EX);
     while (result != 0 && errno == EINTR);
     if (result != 0) {
-        mErrorText = systemErrorText(errno);
         ::close(fd);
         return;
     }

@@ -17,13 +17,12 @@ public:
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
+    // False where the folder cannot be made, opened or locked (a file
+    // system without locks).
     bool isLocked() const { return mFd >= 0; }
-    // The system's reason when the lock could not be taken.
-    QString errorText() const { return mErrorText; }
 
 private:
     int mFd = -1;
-    QString mErrorText;
 };
 
 } // namespace vornet::files
