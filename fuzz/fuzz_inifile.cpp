@@ -30,7 +30,8 @@ void readEveryNamedKey(const files::IniFile &ini, const QByteArray &bytes)
         }
         const QString key = line.section(QLatin1Char('='), 0, 0).trimmed();
         const QString text = ini.readString(section, key, QStringLiteral("default"));
-        VORNET_FUZZ_REQUIRE(text.size() <= files::IniFile::MaxValueLength);
+        // Values are read whole, and hold nothing the file does not.
+        VORNET_FUZZ_REQUIRE(text == QStringLiteral("default") || text.size() <= bytes.size());
         // readInteger() and readBool() are this text through parseInteger();
         // each read walks the whole file, so the text is parsed directly.
         (void)files::IniFile::parseInteger(text, 7);

@@ -20,4 +20,15 @@ QString NormalizeTargetDir(const QString &text, const files::FileServices &files
     return dir;
 }
 
+bool holdsLineBreak(const QString &folder)
+{
+    return folder.contains(QLatin1Char('\n')) || folder.contains(QLatin1Char('\r'));
+}
+
+QString lineBreakFolderMessage()
+{
+    return QStringLiteral("This folder's name holds a line break, which the settings cannot keep. "
+                          "Rename the folder or choose another one");
+}
+
 } // namespace vornet::actions

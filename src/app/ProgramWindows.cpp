@@ -18,6 +18,7 @@ ProgramWindows::ProgramWindows(
     , overForm(new TOverForm(mainForm->fileServices(), mainForm))
 {
     relocSetup->setBrowser(browser);
+    relocSetup->setMessageService(&messages);
     browser->setMessageService(&messages);
     mainForm->setDialogs(aboutBox, relocSetup, browser, overForm);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "TRelocSetup.h"
 
+#include "actions/MessageService.h"
 #include "actions/TargetFolder.h"
 #include "controls/Fonts.h"
 #include "controls/Labels.h"
@@ -127,7 +128,13 @@ int TRelocSetup::copyOrMove() const
 void TRelocSetup::catDirExit(int slot)
 {
     QLineEdit *field = CatDir[slot - 1];
-    field->setText(actions::NormalizeTargetDir(field->text(), mFiles));
+    const QString normalized = actions::NormalizeTargetDir(field->text(), mFiles);
+    if (actions::holdsLineBreak(normalized)) {
+        field->setText(state::UndefinedTargetDir);
+        refuseFolder();
+        return;
+    }
+    field->setText(normalized);
 }
 
 void TRelocSetup::browseClick(int slot)
@@ -138,8 +145,19 @@ void TRelocSetup::browseClick(int slot)
         return; // Cancel keeps what the field held
     // A browser whose list could never open a folder has none to offer.
     const QString chosen = mBrowser->directory();
-    if (!chosen.isEmpty())
-        CatDir[slot - 1]->setText(chosen);
+    if (chosen.isEmpty())
+        return;
+    if (actions::holdsLineBreak(chosen)) {
+        refuseFolder(); // the field keeps what it held
+        return;
+    }
+    CatDir[slot - 1]->setText(chosen);
+}
+
+void TRelocSetup::refuseFolder()
+{
+    if (mMessages)
+        mMessages->showError(actions::lineBreakFolderMessage());
 }
 
 void TRelocSetup::BitBtn1Click()

@@ -11,6 +11,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace vornet::actions {
+class MessageService;
+}
 namespace vornet::files {
 class FileServices;
 }
@@ -32,6 +35,9 @@ public:
     TRelocSetup(const files::FileServices &files, QWidget *parent = nullptr);
     // The browser is created after this dialog; the Browse buttons use it.
     void setBrowser(TBrowser *browser) { mBrowser = browser; }
+    // Not owned; where a folder refused as a target is reported. Null shows
+    // nothing.
+    void setMessageService(actions::MessageService *messages) { mMessages = messages; }
 
     // Slots 1 to 4.
     void setCategory(int slot, const QString &name);
@@ -62,11 +68,13 @@ protected:
 private:
     void catDirExit(int slot);
     void browseClick(int slot);
+    void refuseFolder();
     void FormClose();
     int slotOfField(const QObject *field) const;
 
     const files::FileServices &mFiles;
     TBrowser *mBrowser = nullptr;
+    actions::MessageService *mMessages = nullptr;
     // The directory field that has the focus and whose exit check has not
     // run yet (0: none).
     int mFieldWithFocus = 0;

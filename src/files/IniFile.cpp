@@ -10,11 +10,31 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vornet::files {
 
 namespace {
+
+// Where the first character that is not white space is; -1 for a blank
+// line. Without a copy of the line: every lookup walks the whole file.
+qsizetype firstNonSpaceAt(const QString &line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (!line[i].isSpace())
+            return i;
+    }
+    return -1;
+}
+
+bool startsWithAfterSpace(const QString &line, QLatin1Char c)
+{
+    const qsizetype at = firstNonSpaceAt(line);
+    return at >= 0 && line[at] == c;
+}
 
 // "[Name]" → "Name"; empty for a line that is no section header.
 QString sectionName(const QString &line)
@@ -28,13 +48,13 @@ QString sectionName(const QString &line)
 
 bool isSectionLine(const QString &line)
 {
-    return line.trimmed().startsWith(QLatin1Char('['));
+    return startsWithAfterSpace(line, QLatin1Char('['));
 }
 
 // The key of a "key=value" line; empty for comments and other lines.
 QString keyOf(const QString &line)
 {
-    if (line.trimmed().startsWith(QLatin1Char(';')))
+    if (startsWithAfterSpace(line, QLatin1Char(';')))
         return {};
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0)
@@ -42,9 +62,88 @@ QString keyOf(const QString &line)
     return line.left(eq).trimmed();
 }
 
+bool isQuote(QChar c)
+{
+    return c == QLatin1Char('"') || c == QLatin1Char('\'');
+}
+
+bool isWrappedInQuotes(const QString &value)
+{
+    return value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
+}
+
 QString valueOf(const QString &line)
 {
-    return line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    return isWrappedInQuotes(value) ? value.mid(1, value.size() - 2) : value;
+}
+
+// The text a value is written as, so that valueOf() gives the value back.
+QString writtenForm(const QString &value)
+{
+    const bool outerSpace = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    if (outerSpace || isWrappedInQuotes(value))
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
+}
+
+struct FileBytes
+{
+    IniFile::ReadOutcome outcome;
+    QByteArray bytes;
+};
+
+// The one place the file is read. Opened without blocking, so that a FIFO put
+// in its place cannot hang the program; only a regular file is read, and no
+// more of it than MaxFileSize, however large it says it is or grows meanwhile.
+FileBytes readFileBytes(const QString &path)
+{
+    using R = IniFile::ReadResult;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // No file, or no folder for it: nothing there that a save could lose.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return { { R::Missing, {} }, {} };
+        return { { R::Failed, systemErrorText(errno) }, {} };
+    }
+    FileBytes out { { R::Read, {} }, {} };
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0) {
+        out.outcome = { R::Failed, systemErrorText(errno) };
+    } else if (!S_ISREG(st.st_mode)) {
+        out.outcome = { R::NotRegular, {} };
+    } else if (st.st_size > IniFile::MaxFileSize) {
+        out.outcome = { R::TooLarge, {} };
+    } else {
+        out.bytes.resize(qsizetype(st.st_size) + 1);
+        qsizetype filled = 0;
+        for (;;) {
+            if (filled == out.bytes.size()) {
+                if (filled > IniFile::MaxFileSize) {
+                    out.outcome = { R::TooLarge, {} };
+                    break;
+                }
+                out.bytes.resize(qMin<qsizetype>(filled * 2 + 4096, IniFile::MaxFileSize + 1));
+            }
+            const ssize_t got = ::read(fd, out.bytes.data() + filled, size_t(out.bytes.size() - filled));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                out.outcome = { R::Failed, systemErrorText(errno) };
+                break;
+            }
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        out.bytes.resize(filled);
+    }
+    ::close(fd);
+    if (out.outcome.result != R::Read)
+        out.bytes.clear();
+    return out;
 }
 
 } // namespace
@@ -52,38 +151,47 @@ QString valueOf(const QString &line)
 IniFile::IniFile(QString filePath)
     : mFilePath(std::move(filePath))
 {
-    QFile file(mFilePath);
-    // A file that is missing or cannot be read gives the defaults; the save at
-    // the end of the run reports whether the place can be written at all.
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
+    FileBytes read = readFileBytes(mFilePath);
+    mRead = read.outcome;
+    const QByteArray bytes = std::move(read.bytes);
     if (bytes.isEmpty())
         return;
-    mLines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    // CRLF line ends, and any further carriage returns before a line end: a
-    // line kept with one would be written as "\r\n" and read back shorter,
-    // so a second save would change what the first one wrote.
-    for (QString &line : mLines) {
-        while (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    // Line by line: a "\n" byte is never part of a longer UTF-8 sequence, and
+    // the whole text never has to be held twice.
+    const char *const data = bytes.constData();
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        const auto *newline
+            = static_cast<const char *>(std::memchr(data + start, '\n', size_t(bytes.size() - start)));
+        const qsizetype end = newline ? newline - data : bytes.size();
+        qsizetype length = end - start;
+        // CRLF line ends, and any further carriage returns before a line end:
+        // a line kept with one would be written as "\r\n" and read back
+        // shorter, so a second save would change what the first one wrote.
+        while (length > 0 && data[start + length - 1] == '\r')
+            --length;
+        // What follows the last line end is a line only when it holds something.
+        if (newline || length > 0) {
+            mLines.append(QString::fromUtf8(data + start, length));
+            if (isSectionLine(mLines.last()))
+                mSectionLines.append(int(mLines.size() - 1));
+        }
+        start = end + 1;
     }
-    if (!mLines.isEmpty() && mLines.last().isEmpty())
-        mLines.removeLast();
 }
 
 IniFile::KeyLocation IniFile::locate(const QString &section, const QString &key) const
 {
     KeyLocation where;
-    for (int i = 0; i < mLines.size(); ++i) {
-        if (!isSectionLine(mLines[i]))
-            continue;
+    for (int s = 0; s < mSectionLines.size(); ++s) {
+        const int i = mSectionLines[s];
         if (sectionName(mLines[i]).compare(section, Qt::CaseInsensitive) != 0)
             continue;
         where.sectionLine = i;
         where.lastLine = i;
-        for (int j = i + 1; j < mLines.size() && !isSectionLine(mLines[j]); ++j) {
-            if (!mLines[j].trimmed().isEmpty())
+        const int end = s + 1 < mSectionLines.size() ? mSectionLines[s + 1] : int(mLines.size());
+        for (int j = i + 1; j < end; ++j) {
+            if (firstNonSpaceAt(mLines[j]) >= 0)
                 where.lastLine = j;
             if (where.keyLine < 0 && keyOf(mLines[j]).compare(key, Qt::CaseInsensitive) == 0
                 && !keyOf(mLines[j]).isEmpty())
@@ -98,8 +206,8 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
 {
     const KeyLocation where = locate(section, key);
     if (where.keyLine < 0)
-        return defaultValue.left(MaxValueLength);
-    return valueOf(mLines[where.keyLine]).left(MaxValueLength);
+        return defaultValue;
+    return valueOf(mLines[where.keyLine]);
 }
 
 int IniFile::parseInteger(const QString &rawText, int defaultValue)
@@ -170,16 +278,22 @@ IniFile::WriteResult IniFile::writeString(const QString &section, const QString 
 {
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
         return WriteResult::RefusedLineBreak;
+    const QString written = writtenForm(value);
     const KeyLocation where = locate(section, key);
     if (where.keyLine >= 0) {
         // An existing key keeps its spelling.
         const QString existing = keyOf(mLines[where.keyLine]);
-        mLines[where.keyLine] = existing + QLatin1Char('=') + value;
+        mLines[where.keyLine] = existing + QLatin1Char('=') + written;
     } else if (where.sectionLine >= 0) {
-        mLines.insert(where.lastLine + 1, key + QLatin1Char('=') + value);
+        mLines.insert(where.lastLine + 1, key + QLatin1Char('=') + written);
+        for (int &line : mSectionLines) {
+            if (line > where.lastLine)
+                ++line;
+        }
     } else {
+        mSectionLines.append(int(mLines.size()));
         mLines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        mLines.append(key + QLatin1Char('=') + value);
+        mLines.append(key + QLatin1Char('=') + written);
     }
     return WriteResult::Written;
 }
@@ -206,6 +320,10 @@ QByteArray IniFile::contents() const
 
 IniFile::SaveOutcome IniFile::save() const
 {
+    // What could not be read would be lost: only a file read whole, or none
+    // at all, is replaced.
+    if (mRead.result != ReadResult::Read && mRead.result != ReadResult::Missing)
+        return { SaveResult::Failed, mRead.errorText };
     const QFileInfo info(mFilePath);
     const QString folder = info.absolutePath();
     errno = 0;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ProgramTexts.h"
 
+#include "files/IniFile.h"
 #include "imaging/ImageLoader.h"
+#include "state/SettingsStore.h"
 
 namespace vornet {
 
@@ -48,6 +50,41 @@ QString helpFileName()
 QString targetKeyToolTip(int slot, const QString &name)
 {
     return QStringLiteral("%1: %2").arg(slot).arg(name);
+}
+
+QString settingsFileProblemMessage(
+    state::SettingsFileProblem problem, const QString &filePath, const QString &reason, bool atExit)
+{
+    using P = state::SettingsFileProblem;
+    QString what;
+    switch (problem) {
+    case P::None:
+        return {};
+    case P::NoHomeFolder:
+        what = QStringLiteral("No home folder is known for this user, so there is no place for the settings");
+        break;
+    case P::NotRegular:
+        what = QStringLiteral("The settings file %1 is not a regular file").arg(filePath);
+        break;
+    case P::TooLarge:
+        what = QStringLiteral("The settings file %1 is larger than %2 MB")
+                   .arg(filePath)
+                   .arg(files::IniFile::MaxFileSize / (1024 * 1024));
+        break;
+    case P::Unreadable:
+        what = QStringLiteral("Unable to read the settings file %1: %2").arg(filePath, reason);
+        break;
+    }
+    return what
+        + (atExit ? QStringLiteral(".\nThe settings of this run are not saved")
+                  : QStringLiteral(".\nThe program starts with its default settings and will not save them"));
+}
+
+QString lineBreakNotSavedMessage(const QStringList &keys)
+{
+    return QStringLiteral(
+        "Not saved, for a line break in the value: %1.\nThe settings file keeps what it held")
+        .arg(keys.join(QStringLiteral(", ")));
 }
 
 } // namespace vornet

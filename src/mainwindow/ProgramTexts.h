@@ -3,8 +3,13 @@
 
 #include <QString>
 
+#include <QStringList>
+
 namespace vornet::imaging {
 enum class LoadStatus;
+}
+namespace vornet::state {
+enum class SettingsFileProblem;
 }
 
 namespace vornet {
@@ -32,5 +37,16 @@ QString helpWindowTitle();
 QString helpFileName();
 // A target cell's tooltip: the number key that files into it, and its name.
 QString targetKeyToolTip(int slot, const QString &name);
+
+// The standard error box's text for a settings file that is not used in this
+// run: at start (the defaults apply and nothing is saved at exit), or at exit
+// (the file turned into such a one during the run, and is not saved over).
+// reason is the system's, for one that could not be read.
+QString settingsFileProblemMessage(
+    state::SettingsFileProblem problem, const QString &filePath, const QString &reason, bool atExit);
+
+// The standard error box's text at exit for values that hold a line break:
+// the file keeps what it held for those keys.
+QString lineBreakNotSavedMessage(const QStringList &keys);
 
 } // namespace vornet

@@ -381,6 +381,9 @@ void TMainForm::FormCreate()
     mTargets.loadFrom(s);
     showTargetNames();
 
+    if (loaded.problem != state::SettingsFileProblem::None)
+        reportError(
+            settingsFileProblemMessage(loaded.problem, mStore.filePath(), loaded.problemReason, false));
     for (const QString &error : loaded.errors)
         reportError(error);
 }
@@ -415,9 +418,14 @@ void TMainForm::FormClose()
     out.CurrentDirectory = mActivated ? DirectoryListBox1->directory() : mStore.savedCurrentDirectory();
     mTargets.saveTo(out);
     out.Totals = mCounters.totals();
-    const state::SettingsStore::SaveOutcome saved = mStore.save(out);
-    if (saved.result == state::SettingsStore::SaveResult::Failed)
+    const state::SettingsStore::SaveOutcome saved = mStore.save(out, mCounters.counted());
+    if (saved.problem != state::SettingsFileProblem::None)
+        mMessages.showError(
+            settingsFileProblemMessage(saved.problem, mStore.filePath(), saved.problemReason, true));
+    else if (saved.result == state::SettingsStore::SaveResult::Failed)
         mMessages.showError(saved.message);
+    if (!saved.refusedKeys.isEmpty())
+        mMessages.showError(lineBreakNotSavedMessage(saved.refusedKeys));
 }
 
 void TMainForm::reportError(const QString &text)

@@ -28,19 +28,34 @@ qint32 Counters::wrapAdd(qint32 a, qint64 b)
     return static_cast<qint32>(static_cast<quint32>(a) + static_cast<quint32>(static_cast<quint64>(b)));
 }
 
+LifetimeTotals Counters::withCounted(LifetimeTotals totals, const QList<CountedFile> &files)
+{
+    for (const CountedFile &file : files) {
+        if (file.kind == CountedFile::Kind::Deletion) {
+            totals.TotalSpaceDeleted = real48::round(totals.TotalSpaceDeleted + megabytes(file.sizeBytes));
+            totals.TotalFilesDeleted = wrapAdd(totals.TotalFilesDeleted, 1);
+        } else {
+            totals.TotalSpaceTransferred
+                = real48::round(totals.TotalSpaceTransferred + megabytes(file.sizeBytes));
+            totals.TotalFilesTransferred = wrapAdd(totals.TotalFilesTransferred, 1);
+        }
+    }
+    return totals;
+}
+
 void Counters::countDeletion(qint64 sizeBytes)
 {
     mRun.SpaceSavedK = wrapAdd(mRun.SpaceSavedK, kilobytes(sizeBytes));
-    mTotals.TotalSpaceDeleted = real48::round(mTotals.TotalSpaceDeleted + megabytes(sizeBytes));
-    mTotals.TotalFilesDeleted = wrapAdd(mTotals.TotalFilesDeleted, 1);
+    mCounted.append({ CountedFile::Kind::Deletion, sizeBytes });
+    mTotals = withCounted(mTotals, { mCounted.back() });
 }
 
 void Counters::countTransfer(qint64 sizeBytes)
 {
     mRun.RunKTransferred = wrapAdd(mRun.RunKTransferred, kilobytes(sizeBytes));
     mRun.RunFilesTransferred = wrapAdd(mRun.RunFilesTransferred, 1);
-    mTotals.TotalSpaceTransferred = real48::round(mTotals.TotalSpaceTransferred + megabytes(sizeBytes));
-    mTotals.TotalFilesTransferred = wrapAdd(mTotals.TotalFilesTransferred, 1);
+    mCounted.append({ CountedFile::Kind::Transfer, sizeBytes });
+    mTotals = withCounted(mTotals, { mCounted.back() });
 }
 
 void Counters::setTotals(const LifetimeTotals &totals)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -25,6 +26,16 @@ struct LifetimeTotals
     long double TotalSpaceTransferred = 0.0L; // megabytes
 };
 
+// One file deleted or filed in this run. The run's files, in the order they
+// were counted, are what the save adds to the totals in the file as it is
+// then, so that another instance's counts in the meantime are kept.
+struct CountedFile
+{
+    enum class Kind { Deletion, Transfer };
+    Kind kind;
+    qint64 sizeBytes;
+};
+
 // The counters of deletions and filings and every text that shows one.
 class Counters
 {
@@ -36,6 +47,7 @@ public:
 
     const RunCounters &run() const { return mRun; }
     const LifetimeTotals &totals() const { return mTotals; }
+    const QList<CountedFile> &counted() const { return mCounted; }
     // Totals read from the settings file; the space totals are rounded to the
     // 6-byte real as they are stored.
     void setTotals(const LifetimeTotals &totals);
@@ -56,11 +68,14 @@ public:
     static long double megabytes(qint64 sizeBytes);
     // A 32-bit signed addition that wraps, without undefined behaviour.
     static qint32 wrapAdd(qint32 a, qint64 b);
+    // The totals with each file added in turn, just as counting it added it.
+    static LifetimeTotals withCounted(LifetimeTotals totals, const QList<CountedFile> &files);
 
 private:
     QChar mDecimalSeparator;
     RunCounters mRun;
     LifetimeTotals mTotals;
+    QList<CountedFile> mCounted;
 };
 
 } // namespace vornet::state

@@ -60,10 +60,12 @@ QString formatGeneral(long double value, QChar decimalSeparator)
 std::optional<long double> parseStrict(QStringView text, QChar decimalSeparator)
 {
     // Only ASCII digits, one separator, and the exponent letter may appear.
+    // A file written under the other kind of locale has the other separator;
+    // with no grouping in this format, either can only be the decimal one.
     QString normalised;
     normalised.reserve(text.size());
     for (const QChar c : text)
-        normalised += (c == decimalSeparator) ? QLatin1Char('.') : c;
+        normalised += (c == decimalSeparator || c == QLatin1Char(',')) ? QLatin1Char('.') : c;
     static const QRegularExpression pattern(
         QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     if (!pattern.match(normalised).hasMatch())

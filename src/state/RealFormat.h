@@ -16,7 +16,7 @@ namespace vornet::state {
 QString formatGeneral(long double value, QChar decimalSeparator);
 
 // Strict decimal conversion: an optional sign, digits with one optional
-// separator (the given one or "."), an optional exponent. No spaces, grouping,
+// separator (the given one, "." or ","), an optional exponent. No spaces, grouping,
 // hexadecimal, infinities or NaN; nothing beyond the 6-byte real's range.
 std::optional<long double> parseStrict(QStringView text, QChar decimalSeparator);
 

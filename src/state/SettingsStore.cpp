@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsStore.h"
 
+#include "files/FolderLock.h"
+#include "files/HomeFolder.h"
 #include "files/IniFile.h"
 #include "state/Real48.h"
 #include "state/RealFormat.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <variant>
 
@@ -28,6 +31,8 @@ template <class... F> struct Overloaded : F...
 {
     using F::operator()...;
 };
+// clang 14 (the fuzz build) does not deduce an aggregate's arguments itself.
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 struct Row
 {
@@ -62,14 +67,71 @@ QList<Row> rowsOf(Settings &s)
     return rows;
 }
 
+// The user's home folder, or the root when the user has none.
+QString homeOrRoot()
+{
+    const QString home = files::homeFolder();
+    return home.isEmpty() ? QDir::rootPath() : home;
+}
+
+SettingsFileProblem problemOf(files::IniFile::ReadResult result)
+{
+    switch (result) {
+    case files::IniFile::ReadResult::Read:
+    case files::IniFile::ReadResult::Missing:
+        return SettingsFileProblem::None;
+    case files::IniFile::ReadResult::NotRegular:
+        return SettingsFileProblem::NotRegular;
+    case files::IniFile::ReadResult::TooLarge:
+        return SettingsFileProblem::TooLarge;
+    case files::IniFile::ReadResult::Failed:
+        break;
+    }
+    return SettingsFileProblem::Unreadable;
+}
+
+// Every row read from ini; the one reading of the file's values, at load and
+// again for the totals at save.
+SettingsStore::LoadResult readSettings(const files::IniFile &ini, QChar decimalSeparator)
+{
+    SettingsStore::LoadResult out;
+    Settings &s = out.settings;
+    s.CurrentDirectory = homeOrRoot();
+
+    for (const Row &row : rowsOf(s)) {
+        std::visit(Overloaded {
+                       [&](int *value) { *value = ini.readInteger(row.section, row.key, *value); },
+                       [&](bool *value) { *value = ini.readBool(row.section, row.key, *value); },
+                       [&](QString *value) { *value = ini.readString(row.section, row.key, *value); },
+                       [&](long double *value) {
+                           const QString text = ini.readString(
+                               row.section, row.key, formatGeneral(*value, decimalSeparator));
+                           const std::optional<long double> parsed = parseStrict(text, decimalSeparator);
+                           // A hand-edited total counts as 0; the rest of the
+                           // file still loads.
+                           if (!parsed)
+                               out.errors
+                                   << QStringLiteral("'%1' is not a valid floating point value").arg(text);
+                           *value = parsed ? real48::round(*parsed) : 0.0L;
+                       },
+                   },
+            row.value);
+    }
+    return out;
+}
+
 } // namespace
 
 QString SettingsStore::defaultFilePath()
 {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     // A relative XDG_CONFIG_HOME is to be ignored.
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
-        configHome = QDir::homePath() + QStringLiteral("/.config");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
+        const QString home = files::homeFolder();
+        if (home.isEmpty())
+            return {};
+        configHome = home + QStringLiteral("/.config");
+    }
     return QDir::cleanPath(configHome) + QStringLiteral("/VORN32.INI");
 }
 
@@ -82,47 +144,54 @@ SettingsStore::~SettingsStore() = default;
 
 SettingsStore::LoadResult SettingsStore::load()
 {
-    mLoaded = std::make_unique<files::IniFile>(mFilePath);
-    const files::IniFile &ini = *mLoaded;
-    LoadResult out;
-    Settings &s = out.settings;
-    s.CurrentDirectory = QDir::homePath();
-
-    for (const Row &row : rowsOf(s)) {
-        std::visit(Overloaded {
-                       [&](int *value) { *value = ini.readInteger(row.section, row.key, *value); },
-                       [&](bool *value) { *value = ini.readBool(row.section, row.key, *value); },
-                       [&](QString *value) { *value = ini.readString(row.section, row.key, *value); },
-                       [&](long double *value) {
-                           const QString text = ini.readString(
-                               row.section, row.key, formatGeneral(*value, mDecimalSeparator));
-                           const std::optional<long double> parsed = parseStrict(text, mDecimalSeparator);
-                           // A hand-edited or foreign-locale total counts as 0;
-                           // the rest of the file still loads.
-                           if (!parsed)
-                               out.errors
-                                   << QStringLiteral("'%1' is not a valid floating point value").arg(text);
-                           *value = parsed ? real48::round(*parsed) : 0.0L;
-                       },
-                   },
-            row.value);
+    if (mFilePath.isEmpty()) {
+        mLoaded.reset();
+        mLoadProblem = SettingsFileProblem::NoHomeFolder;
+        LoadResult out = readSettings(files::IniFile(QString()), mDecimalSeparator);
+        out.problem = mLoadProblem;
+        return out;
     }
+    mLoaded = std::make_unique<files::IniFile>(mFilePath);
+    const files::IniFile::ReadOutcome read = mLoaded->readOutcome();
+    mLoadProblem = problemOf(read.result);
+    LoadResult out = readSettings(*mLoaded, mDecimalSeparator);
+    out.problem = mLoadProblem;
+    if (mLoadProblem == SettingsFileProblem::Unreadable)
+        out.problemReason = read.errorText;
     return out;
 }
 
 QString SettingsStore::savedCurrentDirectory() const
 {
-    const QString home = QDir::homePath();
+    const QString home = homeOrRoot();
     if (!mLoaded)
         return home;
     return mLoaded->readString(Other, CurrentDirectory, home);
 }
 
-SettingsStore::SaveOutcome SettingsStore::save(const Settings &settings) const
+SettingsStore::SaveOutcome SettingsStore::save(
+    const Settings &settings, const QList<CountedFile> &counted) const
 {
+    SaveOutcome out { SaveResult::Saved, {}, {}, SettingsFileProblem::None, {} };
+    if (mFilePath.isEmpty() || mLoadProblem != SettingsFileProblem::None) {
+        out.result = SaveResult::NotSaved;
+        return out;
+    }
+    // Another instance saving meanwhile waits here, and this one reads the
+    // file as that one left it. Where the folder cannot be locked the save
+    // goes on unlocked, as a single instance needs no lock.
+    const files::FolderLock lock(QFileInfo(mFilePath).absolutePath());
     files::IniFile ini(mFilePath);
-    SaveOutcome out { SaveResult::Saved, {}, {} };
+    const files::IniFile::ReadOutcome read = ini.readOutcome();
+    if (const SettingsFileProblem problem = problemOf(read.result); problem != SettingsFileProblem::None) {
+        out.result = SaveResult::Failed;
+        out.problem = problem;
+        out.problemReason = read.errorText;
+        return out;
+    }
+
     Settings s = settings;
+    s.Totals = Counters::withCounted(readSettings(ini, mDecimalSeparator).settings.Totals, counted);
     auto writeText = [&](const Row &row, const QString &text) {
         if (ini.writeString(row.section, row.key, text) == files::IniFile::WriteResult::RefusedLineBreak)
             out.refusedKeys << row.key;

@@ -10,6 +10,7 @@
 #include "dialogs/TRelocSetup.h"
 #include "mainwindow/MainFormFixture.h"
 
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -375,6 +376,63 @@ private Q_SLOTS:
         QCOMPARE(finished.at(0).at(0).toInt(), result);
         QCOMPARE(rig.form()->targets().TargetDir(1), taken ? other : keep);
         QCOMPARE(rig.windows->browser->directory(), other);
+    }
+
+    // A folder whose name holds a line break could not be kept in the
+    // settings file: browsed to, it is refused and the field keeps its folder.
+    void browsingToALineBreakFolderIsRefused()
+    {
+        MainFormRig rig;
+        const QString keep = rig.tmp.filePath(QStringLiteral("keep"));
+        const QString odd = rig.tmp.filePath(QStringLiteral("odd\nname"));
+        QVERIFY(QDir().mkpath(keep) && QDir().mkpath(odd));
+        QVERIFY(writeFile(rig.settingsPath, sessionSettings(rig.pics, { { "Keep", keep } })));
+        rig.start();
+        ModalScript script;
+        script
+            .on("RelocSetup",
+                [&](QDialog *d) {
+                    QTest::mouseClick(child<QPushButton>(d, "Browse1"), Qt::LeftButton);
+                    QCOMPARE(child<QLineEdit>(d, "CatDir1")->text(), keep);
+                    QCOMPARE(rig.messages.errors,
+                        QStringList {
+                            QStringLiteral("This folder's name holds a line break, which the settings "
+                                           "cannot keep. Rename the folder or choose another one") });
+                    d->close();
+                })
+            .on("Browser", [&](QDialog *d) {
+                QVERIFY(browseTo(child<controls::DirectoryListBox>(d, "DirectoryListBox1"), odd));
+                QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
+            });
+        rig.action("ConfigureTargets1")->trigger();
+        QVERIFY2(script.finished(), qPrintable(script.failure()));
+        QCOMPARE(rig.form()->targets().TargetDir(1), keep);
+    }
+
+    // Pasted into a directory field, such a folder is refused when the field
+    // is left, as a folder that does not exist is.
+    void pastingALineBreakFolderIsRefused()
+    {
+        MainFormRig rig;
+        const QString odd = rig.tmp.filePath(QStringLiteral("odd\nname"));
+        QVERIFY(QDir().mkpath(odd));
+        rig.start();
+        QGuiApplication::clipboard()->setText(odd);
+        ModalScript script;
+        script.on("RelocSetup", [&](QDialog *d) {
+            auto *field = child<QLineEdit>(d, "CatDir2");
+            retype(field, QString());
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(field->text(), odd);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(field->text(), QStringLiteral("Undefined"));
+            QCOMPARE(rig.messages.errors.size(), 1);
+            QVERIFY(rig.messages.errors[0].contains(QStringLiteral("line break")));
+            QTest::mouseClick(child<QPushButton>(d, "BitBtn1"), Qt::LeftButton);
+        });
+        rig.action("ConfigureTargets1")->trigger();
+        QVERIFY2(script.finished(), qPrintable(script.failure()));
+        QCOMPARE(rig.form()->targets().TargetDir(2), QStringLiteral("Undefined"));
     }
 
     void browsingToTheRootStoresTheRoot()

@@ -107,8 +107,7 @@ private Q_SLOTS:
         QCOMPARE(ini.readString(
                      QStringLiteral("Targets"), QStringLiteral("Target 2 Name"), QStringLiteral("None")),
             QStringLiteral("None"));
-        QCOMPARE(ini.readString(QStringLiteral("Targets"), QStringLiteral("Long"), {}).size(),
-            IniFile::MaxValueLength);
+        QCOMPARE(ini.readString(QStringLiteral("Targets"), QStringLiteral("Long"), {}), QString(longValue));
         QCOMPARE(ini.readString(QStringLiteral("Missing"), QStringLiteral("Name"), QStringLiteral("d")),
             QStringLiteral("d"));
     }

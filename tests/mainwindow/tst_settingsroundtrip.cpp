@@ -168,6 +168,83 @@ private Q_SLOTS:
         QCOMPARE(readFile(blocker), QByteArray("x"));
     }
 
+    // A settings file the program does not use is said at start, and the exit
+    // leaves it as it was.
+    void unusedSettingsFileIsSaidAtStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message"); // "@" stands for the settings file's path
+        QTest::newRow("a folder in its place")
+            << "folder"
+            << "The settings file @ is not a regular file.\nThe program starts with its default settings and "
+               "will not save them";
+        QTest::newRow("no home folder")
+            << "no home"
+            << "No home folder is known for this user, so there is no place for the settings.\nThe program "
+               "starts with its default settings and will not save them";
+    }
+    void unusedSettingsFileIsSaidAtStart()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        MainFormRig rig({}, false);
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(rig.settingsPath));
+        else
+            rig.settingsPath.clear();
+        rig.start();
+        QCOMPARE(rig.messages.errors, QStringList { message.replace(QLatin1Char('@'), rig.settingsPath) });
+        rig.action("Exit1")->trigger();
+        QCOMPARE(rig.messages.errors.size(), 1);
+        QCOMPARE(allEntries(rig.tmp.filePath(QStringLiteral("config"))),
+            kind == QLatin1String("folder") ? QStringList { QStringLiteral("VORN32.INI") } : QStringList());
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QFileInfo(rig.settingsPath).isDir());
+    }
+
+    // A folder browsed to whose name holds a line break cannot be saved as
+    // the folder of the next run; the exit says so and keeps the old one.
+    void lineBreakFolderAtExitIsSaid()
+    {
+        MainFormRig rig;
+        const QString odd = rig.tmp.filePath(QStringLiteral("odd\nname"));
+        QVERIFY(QDir().mkpath(odd));
+        rig.start();
+        QVERIFY(browseTo(rig.control<controls::DirectoryListBox>("DirectoryListBox1"), odd));
+        rig.action("Exit1")->trigger();
+        QCOMPARE(rig.messages.errors,
+            QStringList { QStringLiteral("Not saved, for a line break in the value: Current Directory.\nThe "
+                                         "settings file keeps what it held") });
+        QVERIFY(readFile(rig.settingsPath).contains("\nCurrent Directory=" + rig.pics.toUtf8() + "\n"));
+    }
+
+    // Two windows on one settings file, each deleting a picture and closing
+    // in turn: both deletions are counted.
+    void twoRunsAtOnceKeepBothCounts()
+    {
+        MainFormRig first;
+        MainFormRig second;
+        second.settingsPath = first.settingsPath;
+        QVERIFY(writeImage(first.picture("a.jpg"), makeTestImage(32, 32), "jpg", false, 4096));
+        QVERIFY(writeImage(second.picture("b.jpg"), makeTestImage(32, 32), "jpg", false, 8192));
+        first.start();
+        // Each window opens its own picture folder.
+        QVERIFY(writeFile(second.settingsPath, "[Other]\nCurrent Directory=" + second.pics.toUtf8() + "\n"));
+        second.start();
+        QVERIFY(first.select("a.jpg"));
+        QTest::mouseClick(first.control<QPushButton>("Delete"), Qt::LeftButton);
+        QVERIFY(second.select("b.jpg"));
+        QTest::mouseClick(second.control<QPushButton>("Delete"), Qt::LeftButton);
+        QVERIFY(first.filesIn(first.pics).isEmpty() && second.filesIn(second.pics).isEmpty());
+        first.form()->close();
+        second.form()->close();
+        const QByteArray written = readFile(first.settingsPath);
+        QVERIFY2(written.contains("\nTotal Files Deleted=2\nTotal Space Deleted="
+                     + localDecimalBytes("0.01171875") + "\n"),
+            written.constData());
+        QVERIFY(written.contains("\nCurrent Directory=" + second.pics.toUtf8() + "\n"));
+    }
+
     void positionOffEveryScreenOpensAt100()
     {
         MainFormRig rig;

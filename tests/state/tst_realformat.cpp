@@ -92,7 +92,7 @@ private Q_SLOTS:
         QTest::newRow("dot in comma locale") << "0.5"
                                              << "," << true << 0.5;
         QTest::newRow("comma in dot locale") << "0,5"
-                                             << "." << false << 0.0;
+                                             << "." << true << 0.5;
         QTest::newRow("leading separator") << ".25"
                                            << "." << true << 0.25;
         QTest::newRow("trailing separator") << "5."

@@ -1,14 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/GuardedChild.h"
 #include "common/TestRegistry.h"
+#include "state/Counters.h"
 #include "state/Real48.h"
 #include "state/SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using vornet::state::Counters;
 using vornet::state::Settings;
+using vornet::state::SettingsFileProblem;
 using vornet::state::SettingsStore;
 using namespace vornet::test;
 
@@ -43,6 +56,20 @@ QByteArray fromScratch(const QString &home)
           "Total Space Deleted=0\n"
           "Total Files Transfered=0\n"
           "Total Space Transfered=0\n";
+}
+
+// The exit code a guarded child gives for a load and a save of path: the
+// load's problem times 10 plus the save's result.
+int loadAndSave(const QString &path)
+{
+    SettingsStore store(path, QLatin1Char('.'));
+    const SettingsStore::LoadResult loaded = store.load();
+    return int(loaded.problem) * 10 + int(store.save(loaded.settings).result);
+}
+
+constexpr int codeOf(SettingsFileProblem problem, SettingsStore::SaveResult result)
+{
+    return int(problem) * 10 + int(result);
 }
 
 } // namespace
@@ -257,11 +284,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
         QVERIFY(writeFile(path,
-            "[Statistics]\nTotal Space Deleted=1,5\nTotal Files Transfered=4\n"
+            "[Statistics]\nTotal Space Deleted=1.5 MB\nTotal Files Transfered=4\n"
             "Total Space Transfered=2.5\n[Targets]\nTarget 4 Name=Last\n"));
         SettingsStore store(path, QLatin1Char('.'));
         const SettingsStore::LoadResult loaded = store.load();
-        QCOMPARE(loaded.errors, QStringList { QStringLiteral("'1,5' is not a valid floating point value") });
+        QCOMPARE(
+            loaded.errors, QStringList { QStringLiteral("'1.5 MB' is not a valid floating point value") });
         QCOMPARE(double(loaded.settings.Totals.TotalSpaceDeleted), 0.0);
         QCOMPARE(loaded.settings.Totals.TotalFilesTransferred, 4);
         QCOMPARE(double(loaded.settings.Totals.TotalSpaceTransferred), 2.5);
@@ -299,6 +327,330 @@ private Q_SLOTS:
         QCOMPARE(back.CurrentDirectory, QStringLiteral("/pics"));
         QVERIFY(!back.MoveFiles);
         QCOMPARE(back.TargetNames[0], QStringLiteral("Kept"));
+    }
+
+    // Each value as it is saved and as the next run reads it. fileText is the
+    // file before the run; a null value leaves what the run loaded.
+    void valuesReadBackAsSaved_data()
+    {
+        QTest::addColumn<QByteArray>("fileText");
+        QTest::addColumn<QString>("value"); // for Target 1 Directory
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QByteArray>("savedLine");
+        QTest::addColumn<QString>("readBack"); // the folder, or the total as a number
+
+        const QString longFolder = "/x/" + QString(1100, QLatin1Char('P')) + "/sub";
+        QTest::newRow("trailing space") << QByteArray() << "/x/Keep "
+                                        << "." << QByteArray("Target 1 Directory=\"/x/Keep \"") << "/x/Keep ";
+        QTest::newRow("leading space") << QByteArray() << " /x/Keep"
+                                       << "." << QByteArray("Target 1 Directory=\" /x/Keep\"") << " /x/Keep";
+        QTest::newRow("tab at the end")
+            << QByteArray() << "/x/Keep\t"
+            << "." << QByteArray("Target 1 Directory=\"/x/Keep\t\"") << "/x/Keep\t";
+        QTest::newRow("only spaces") << QByteArray() << "  "
+                                     << "." << QByteArray("Target 1 Directory=\"  \"") << "  ";
+        QTest::newRow("inner spaces, bare")
+            << QByteArray() << "/x/Summer Holiday"
+            << "." << QByteArray("Target 1 Directory=/x/Summer Holiday") << "/x/Summer Holiday";
+        QTest::newRow("in double quotes")
+            << QByteArray() << "\"/x/Keep\""
+            << "." << QByteArray("Target 1 Directory=\"\"/x/Keep\"\"") << "\"/x/Keep\"";
+        QTest::newRow("in single quotes")
+            << QByteArray() << "'/x/Keep'"
+            << "." << QByteArray("Target 1 Directory=\"'/x/Keep'\"") << "'/x/Keep'";
+        QTest::newRow("unmatched quotes, bare")
+            << QByteArray() << "\"/x/Keep'"
+            << "." << QByteArray("Target 1 Directory=\"/x/Keep'") << "\"/x/Keep'";
+        QTest::newRow("a lone quote, bare") << QByteArray() << "\""
+                                            << "." << QByteArray("Target 1 Directory=\"") << "\"";
+        QTest::newRow("a quote inside, bare") << QByteArray() << "/x/it's"
+                                              << "." << QByteArray("Target 1 Directory=/x/it's") << "/x/it's";
+        QTest::newRow("empty, bare") << QByteArray() << ""
+                                     << "." << QByteArray("Target 1 Directory=") << "";
+        QTest::newRow("longer than 1023 characters")
+            << QByteArray() << longFolder << "." << QByteArray("Target 1 Directory=" + longFolder.toUtf8())
+            << longFolder;
+        QTest::newRow("quoted by hand")
+            << QByteArray("[Targets]\nTarget 1 Directory=\"/x/Keep\"\n") << QString() << "."
+            << QByteArray("Target 1 Directory=/x/Keep") << "/x/Keep";
+        QTest::newRow("line break, refused")
+            << QByteArray("[Targets]\nTarget 1 Directory=/x/old\n") << "/x/odd\nname"
+            << "." << QByteArray("Target 1 Directory=/x/old") << "/x/old";
+        QTest::newRow("total with a comma, dot locale")
+            << QByteArray("[Statistics]\nTotal Space Deleted=12,5\n") << QString() << "."
+            << QByteArray("Total Space Deleted=12.5") << "12.5";
+        QTest::newRow("total with a dot, comma locale")
+            << QByteArray("[Statistics]\nTotal Space Deleted=12.5\n") << QString() << ","
+            << QByteArray("Total Space Deleted=12,5") << "12.5";
+    }
+    void valuesReadBackAsSaved()
+    {
+        QFETCH(QByteArray, fileText);
+        QFETCH(QString, value);
+        QFETCH(QString, separator);
+        QFETCH(QByteArray, savedLine);
+        QFETCH(QString, readBack);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
+        if (!fileText.isEmpty())
+            QVERIFY(writeFile(path, fileText));
+        SettingsStore store(path, separator.front());
+        SettingsStore::LoadResult loaded = store.load();
+        QVERIFY(loaded.errors.isEmpty());
+        if (!value.isNull())
+            loaded.settings.TargetDirectories[0] = value;
+        QCOMPARE(store.save(loaded.settings).result, SettingsStore::SaveResult::Saved);
+        QVERIFY2(readFile(path).contains("\n" + savedLine + "\n"), readFile(path).constData());
+
+        const SettingsStore::LoadResult next = SettingsStore(path, separator.front()).load();
+        QVERIFY(next.errors.isEmpty());
+        if (savedLine.startsWith("Total"))
+            QCOMPARE(QString::number(double(next.settings.Totals.TotalSpaceDeleted)), readBack);
+        else
+            QCOMPARE(next.settings.TargetDirectories[0], readBack);
+    }
+
+    // A run that counted files writes the bytes it always wrote.
+    void singleInstanceWritesTheSameBytes()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
+        QVERIFY(writeFile(path,
+            "[Other]\nCurrent Directory=/pics\n[Statistics]\nTotal Files Deleted=2\nTotal Space Deleted=0.5\n"
+            "Total Files Transfered=1\nTotal Space Transfered=0.1\n"));
+        SettingsStore store(path, QLatin1Char('.'));
+        Settings s = store.load().settings;
+        Counters counters(QLatin1Char('.'));
+        counters.setTotals(s.Totals);
+        counters.countDeletion(1048576);
+        counters.countDeletion(104858);
+        counters.countTransfer(262144);
+        counters.countTransfer(3);
+        s.Totals = counters.totals();
+        QCOMPARE(store.save(s, counters.counted()).result, SettingsStore::SaveResult::Saved);
+        QCOMPARE(readFile(path),
+            QByteArray("[Other]\n"
+                       "Current Directory=/pics\n"
+                       "[Statistics]\n"
+                       "Total Files Deleted=4\n"
+                       "Total Space Deleted=1.60000038146973\n"
+                       "Total Files Transfered=3\n"
+                       "Total Space Transfered=0.350002861022858\n"
+                       "[Screen Position]\n"
+                       "Top=100\n"
+                       "Left=100\n"
+                       "[Options]\n"
+                       "Delete On Convert=0\n"
+                       "Show Statistics=0\n"
+                       "Use Targets=0\n"
+                       "Extended File Formats=0\n"
+                       "[Targets]\n"
+                       "Move Files=0\n"
+                       "Target 1 Name=None\n"
+                       "Target 1 Directory=Undefined\n"
+                       "Target 2 Name=None\n"
+                       "Target 2 Directory=Undefined\n"
+                       "Target 3 Name=None\n"
+                       "Target 3 Directory=Undefined\n"
+                       "Target 4 Name=None\n"
+                       "Target 4 Directory=Undefined\n"));
+    }
+
+    // Two instances on one file, saving in turn: both runs' counts are kept,
+    // every other value is the last one's.
+    void twoInstancesKeepBothCounts()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
+        QVERIFY(writeFile(path, "[Statistics]\nTotal Files Deleted=10\nTotal Space Deleted=5\n"));
+        SettingsStore first(path, QLatin1Char('.'));
+        SettingsStore second(path, QLatin1Char('.'));
+        Settings a = first.load().settings;
+        Settings b = second.load().settings;
+        Counters countedByA(QLatin1Char('.'));
+        Counters countedByB(QLatin1Char('.'));
+        for (qint64 size : { 1048576, 2097152, 524288 })
+            countedByA.countDeletion(size);
+        countedByB.countDeletion(1048576);
+        countedByB.countTransfer(524288);
+        a.Top = 10;
+        b.Top = 20;
+        QCOMPARE(first.save(a, countedByA.counted()).result, SettingsStore::SaveResult::Saved);
+        QCOMPARE(second.save(b, countedByB.counted()).result, SettingsStore::SaveResult::Saved);
+
+        const Settings back = SettingsStore(path, QLatin1Char('.')).load().settings;
+        QCOMPARE(back.Totals.TotalFilesDeleted, 14);
+        QCOMPARE(double(back.Totals.TotalSpaceDeleted), 9.5);
+        QCOMPARE(back.Totals.TotalFilesTransferred, 1);
+        QCOMPARE(double(back.Totals.TotalSpaceTransferred), 0.5);
+        QCOMPARE(back.Top, 20);
+    }
+
+    // The save waits while another process holds the folder's lock, and
+    // writes only once it is let go.
+    void saveWaitsForTheFolderLock()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
+        QVERIFY(writeFile(path, "[Screen Position]\nTop=5\n"));
+        const int folder
+            = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        QCOMPARE(::flock(folder, LOCK_EX), 0);
+        // No new file appears in the folder for the lock.
+        QCOMPARE(allEntries(dir.path()), QStringList { QStringLiteral("VORN32.INI") });
+
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            // The child's copy of the locked descriptor would hold the lock for it.
+            ::close(folder);
+            ::_exit(loadAndSave(path) == codeOf(SettingsFileProblem::None, SettingsStore::SaveResult::Saved)
+                    ? 0
+                    : 1);
+        }
+        // The child is known to wait when the kernel says it sits in flock().
+        const QString syscallFile = QStringLiteral("/proc/%1/syscall").arg(pid);
+        bool waiting = false;
+        for (int i = 0; i < 4000 && !waiting; ++i) {
+            QFile f(syscallFile);
+            if (f.open(QIODevice::ReadOnly))
+                waiting = f.readAll().split(' ').value(0).toInt() == SYS_flock;
+            if (!waiting)
+                QThread::msleep(5);
+        }
+        const QByteArray whileLocked = readFile(path);
+        ::close(folder);
+        int status = 0;
+        for (int i = 0; i < 4000 && ::waitpid(pid, &status, WNOHANG) != pid; ++i)
+            QThread::msleep(5);
+        if (::kill(pid, 0) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            QFAIL("the save did not end once the lock was let go");
+        }
+        QVERIFY(waiting);
+        QCOMPARE(whileLocked, QByteArray("[Screen Position]\nTop=5\n"));
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(readFile(path).startsWith("[Screen Position]\nTop=5\nLeft=100\n"));
+    }
+
+    // What stands in the settings file's place but is no settings file is
+    // neither waited on nor read into memory, and not saved over.
+    void notASettingsFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("expected");
+        const int notRegular = codeOf(SettingsFileProblem::NotRegular, SettingsStore::SaveResult::NotSaved);
+        QTest::newRow("FIFO") << "fifo" << notRegular;
+        QTest::newRow("symlink to /dev/zero") << "zero" << notRegular;
+        QTest::newRow("folder") << "folder" << notRegular;
+        QTest::newRow("larger than 64 MiB")
+            << "large" << codeOf(SettingsFileProblem::TooLarge, SettingsStore::SaveResult::NotSaved);
+        QTest::newRow("a FIFO by the time of the save")
+            << "fifo at save" << codeOf(SettingsFileProblem::None, SettingsStore::SaveResult::Failed);
+    }
+    void notASettingsFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
+        const QByteArray native = QFile::encodeName(path);
+        qint64 largeSize = 64 * 1024 * 1024 + 1;
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == QLatin1String("large")) {
+            QFile large(path);
+            QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(largeSize));
+        }
+
+        int code;
+        if (kind == QLatin1String("fifo at save")) {
+            QVERIFY(writeFile(path, "[Screen Position]\nTop=5\n"));
+            code = inGuardedChild([&] {
+                SettingsStore store(path, QLatin1Char('.'));
+                const SettingsStore::LoadResult loaded = store.load();
+                if (::unlink(native.constData()) != 0 || ::mkfifo(native.constData(), 0600) != 0)
+                    return 99;
+                const SettingsStore::SaveOutcome saved = store.save(loaded.settings);
+                if (saved.problem != SettingsFileProblem::NotRegular)
+                    return 98;
+                return codeOf(loaded.problem, saved.result);
+            });
+        } else {
+            code = inGuardedChild([&] { return loadAndSave(path); });
+        }
+        QCOMPARE(code, expected);
+
+        struct stat st
+        {
+        };
+        QCOMPARE(::lstat(native.constData(), &st), 0);
+        if (kind.startsWith(QLatin1String("fifo")))
+            QVERIFY(S_ISFIFO(st.st_mode));
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(S_ISLNK(st.st_mode));
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(S_ISDIR(st.st_mode));
+        else
+            QCOMPARE(qint64(st.st_size), largeSize);
+        QCOMPARE(allEntries(dir.path()), QStringList { QStringLiteral("VORN32.INI") });
+    }
+
+    void aFileOfExactly64MiBIsRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
+        QByteArray text = "[Screen Position]\nTop=7\n";
+        text += QByteArray(64 * 1024 * 1024 - text.size() - 1, ';') + '\n';
+        QVERIFY(writeFile(path, text));
+        SettingsStore store(path, QLatin1Char('.'));
+        const SettingsStore::LoadResult loaded = store.load();
+        QCOMPARE(loaded.problem, SettingsFileProblem::None);
+        QCOMPARE(loaded.settings.Top, 7);
+    }
+
+    // With HOME and XDG_CONFIG_HOME unset the file is in the home the
+    // password database gives; a user with no entry there has no file.
+    void homeFromThePasswordDatabase()
+    {
+        const passwd *entry = ::getpwuid(::getuid());
+        if (!entry || !entry->pw_dir || !*entry->pw_dir)
+            QSKIP("this user has no home folder in the password database");
+        const QString expected = QFile::decodeName(entry->pw_dir) + QStringLiteral("/.config/VORN32.INI");
+        const int code = inGuardedChild([&] {
+            ::unsetenv("HOME");
+            ::unsetenv("XDG_CONFIG_HOME");
+            return SettingsStore::defaultFilePath() == expected ? 0 : 1;
+        });
+        QCOMPARE(code, 0);
+    }
+    void noHomeFolderAtAll()
+    {
+        if (::geteuid() != 0)
+            QSKIP("only root can become a user with no entry in the password database");
+        uid_t stranger = 61000;
+        while (::getpwuid(stranger))
+            ++stranger;
+        const int code = inGuardedChild([&] {
+            ::unsetenv("HOME");
+            ::unsetenv("XDG_CONFIG_HOME");
+            if (::setgid(stranger) != 0 || ::setuid(stranger) != 0)
+                return 99;
+            if (!SettingsStore::defaultFilePath().isEmpty())
+                return 98;
+            SettingsStore store(QString(), QLatin1Char('.'));
+            const SettingsStore::LoadResult loaded = store.load();
+            if (loaded.settings.CurrentDirectory != QDir::rootPath())
+                return 97;
+            return codeOf(loaded.problem, store.save(loaded.settings).result);
+        });
+        QCOMPARE(code, codeOf(SettingsFileProblem::NoHomeFolder, SettingsStore::SaveResult::NotSaved));
     }
 
     void savedFolderComesFromTheFileAsLoaded()

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+namespace vornet::files {
+
+// An exclusive flock() on a folder, held while the object lives. Processes
+// that lock the same folder take turns. The folder is opened
+// O_RDONLY|O_DIRECTORY, so taking the lock makes no file of its own; a missing
+// folder is made first.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &folder);
+    ~FolderLock();
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+    // False where the folder cannot be made, opened or locked (a file
+    // system without locks).
+    bool isLocked() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
+};
+
+} // namespace vornet::files
