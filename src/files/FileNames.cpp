@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FileNames.h"
 
+#include <algorithm>
+
 namespace vornet::files {
 
 namespace {
@@ -82,6 +84,9 @@ QString fromFileName(const QByteArray &bytes)
 {
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype size = bytes.size();
+    // Most names and settings lines are ASCII, which decodes as it is.
+    if (std::all_of(data, data + size, [](unsigned char byte) { return byte < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString name;
     name.reserve(size);
     for (qsizetype i = 0; i < size;) {
@@ -106,6 +111,8 @@ QString fromFileName(const QByteArray &bytes)
 
 std::optional<QByteArray> toFileName(const QString &name)
 {
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return name.toLatin1();
     QByteArray bytes;
     bytes.reserve(name.size());
     const char16_t *units = reinterpret_cast<const char16_t *>(name.utf16());

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "FolderLock.h"
 
-#include <QDir>
-#include <QFile>
+#include "FileNames.h"
+#include "Paths.h"
+
+#include <optional>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,9 +15,10 @@ namespace vornet::files {
 
 FolderLock::FolderLock(const QString &folder)
 {
-    if (!QDir().mkpath(folder))
+    const std::optional<QByteArray> path = toFileName(folder);
+    if (!path || makeFolders(*path, 0777) != 0)
         return;
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(path->constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     int result;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "HomeFolder.h"
 
-#include <QFile>
+#include "FileNames.h"
+#include "Paths.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@ namespace vornet::files {
 
 QString homeFolder()
 {
-    const QString fromEnvironment = qEnvironmentVariable("HOME");
+    const QString fromEnvironment = environmentPath("HOME");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -23,7 +24,7 @@ QString homeFolder()
         buffer.resize(buffer.size() * 2);
     if (!found || !found->pw_dir || found->pw_dir[0] == '\0')
         return {};
-    return QFile::decodeName(found->pw_dir);
+    return fromFileName(QByteArray(found->pw_dir));
 }
 
 } // namespace vornet::files

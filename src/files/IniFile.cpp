@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "IniFile.h"
 
+#include "FileNames.h"
+#include "Paths.h"
 #include "SystemCalls.h"
 #include "SystemError.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +100,10 @@ struct FileBytes
 FileBytes readFileBytes(const QString &path)
 {
     using R = IniFile::ReadResult;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const std::optional<QByteArray> name = toFileName(path);
+    if (!name)
+        return { { R::Missing, {} }, {} };
+    const int fd = ::open(name->constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         // No file, or no folder for it: nothing there that a save could lose.
         if (errno == ENOENT || errno == ENOTDIR)
@@ -157,7 +161,9 @@ IniFile::IniFile(QString filePath)
     if (bytes.isEmpty())
         return;
     // Line by line: a "\n" byte is never part of a longer UTF-8 sequence, and
-    // the whole text never has to be held twice.
+    // the whole text never has to be held twice. Lines are decoded as names
+    // are (FileNames.h), so that bytes that are not UTF-8 are written back
+    // as they were.
     const char *const data = bytes.constData();
     qsizetype start = 0;
     while (start <= bytes.size()) {
@@ -172,7 +178,7 @@ IniFile::IniFile(QString filePath)
             --length;
         // What follows the last line end is a line only when it holds something.
         if (newline || length > 0) {
-            mLines.append(QString::fromUtf8(data + start, length));
+            mLines.append(fromFileName(QByteArray::fromRawData(data + start, length)));
             if (isSectionLine(mLines.last()))
                 mSectionLines.append(int(mLines.size() - 1));
         }
@@ -312,7 +318,10 @@ QByteArray IniFile::contents() const
 {
     QByteArray out;
     for (const QString &line : mLines) {
-        out += line.toUtf8();
+        // Only a value the program wrote can hold a surrogate that stands
+        // for no byte; UTF-8 has no form for it.
+        const std::optional<QByteArray> bytes = toFileName(line);
+        out += bytes ? *bytes : line.toUtf8();
         out += '\n';
     }
     return out;
@@ -324,35 +333,97 @@ IniFile::SaveOutcome IniFile::save() const
     // at all, is replaced.
     if (mRead.result != ReadResult::Read && mRead.result != ReadResult::Missing)
         return { SaveResult::Failed, mRead.errorText };
-    const QFileInfo info(mFilePath);
-    const QString folder = info.absolutePath();
-    errno = 0;
-    if (!QDir().mkpath(folder))
-        return { SaveResult::Failed, systemErrorText(errno != 0 ? errno : EIO) };
+    const std::optional<QByteArray> name = toFileName(mFilePath);
+    if (!name || name->isEmpty())
+        return { SaveResult::Failed, systemErrorText(ENOENT) };
+    // A settings file that is a symlink stays one: what it leads to is
+    // replaced.
+    QByteArray path = *name;
+    struct stat existing
+    {
+    };
+    bool exists = ::lstat(path.constData(), &existing) == 0;
+    if (exists && S_ISLNK(existing.st_mode)) {
+        char *resolved = ::realpath(path.constData(), nullptr);
+        if (!resolved)
+            return { SaveResult::Failed, systemErrorText(errno) };
+        path = QByteArray(resolved);
+        std::free(resolved);
+        exists = ::stat(path.constData(), &existing) == 0;
+    }
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    if (const int error = makeFolders(folder, 0777))
+        return { SaveResult::Failed, systemErrorText(error) };
 
-    QSaveFile file(mFilePath);
-    // Unbuffered, so that a failed write shows in write()'s result: Qt 6.4's
-    // commit() ignores the errors of its last flush and of fsync.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return { SaveResult::Failed, file.errorString() };
+    // Written whole in an unnamed file of the folder, given a name beside it
+    // and renamed over it, so that the file is at every moment the old one or
+    // the new one; where the folder takes no unnamed file, the file is made
+    // under that name. A crash between the two steps leaves "<name>.<hex>".
+    detail::Sys sys(nullptr);
+    const QByteArray base = path.mid(slash + 1);
+    QByteArray temporary;
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool unnamed = fd >= 0;
+    const auto pickName = [&] {
+        temporary
+            = folder + '/' + base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    };
+    for (int attempt = 0; !unnamed && attempt < 100 && fd < 0; ++attempt) {
+        pickName();
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return { SaveResult::Failed, systemErrorText(errno) };
+    }
+    if (fd < 0)
+        return { SaveResult::Failed, systemErrorText(EEXIST) };
+    const auto fail = [&](int error) -> SaveOutcome {
+        if (fd >= 0)
+            ::close(fd);
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
+        return { SaveResult::Failed, systemErrorText(error) };
+    };
+    // The file keeps the permission bits it had; a new one gets the umask's.
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        return fail(errno);
     const QByteArray bytes = contents();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return { SaveResult::Failed, reason };
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO);
+        written += n;
     }
-    if (::fsync(file.handle()) != 0) {
-        const QString reason = systemErrorText(errno);
-        file.cancelWriting();
-        return { SaveResult::Failed, reason };
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (unnamed) {
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        int linked = -1;
+        for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
+            pickName();
+            linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno != EEXIST) {
+                temporary.clear();
+                return fail(errno);
+            }
+        }
+        if (linked != 0) {
+            temporary.clear();
+            return fail(EEXIST);
+        }
     }
-    if (!file.commit())
-        return { SaveResult::Failed, file.errorString() };
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(errno);
+    if (::rename(temporary.constData(), path.constData()) != 0)
+        return fail(errno);
 
     // The rename is durable only once the folder itself is on disk; the new
     // file is already in place, so a failure here is not a failed save.
-    detail::Sys sys(nullptr);
-    detail::syncFolder(sys, QFile::encodeName(folder));
+    detail::syncFolder(sys, folder);
     return { SaveResult::Saved, {} };
 }
 

@@ -2,6 +2,7 @@
 #include "Paths.h"
 
 #include "FileNames.h"
+#include "SystemCalls.h"
 
 #include <cstdlib>
 
@@ -14,6 +15,23 @@ QString joinPath(const QString &folder, const QString &name)
     if (folder.endsWith(QLatin1Char('/')))
         return folder + name;
     return folder + QLatin1Char('/') + name;
+}
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString environmentPath(const char *name)
+{
+    return fromFileName(qgetenv(name));
+}
+
+int makeFolders(const QByteArray &path, mode_t mode)
+{
+    detail::Sys sys(nullptr);
+    return detail::makeFolders(sys, path, mode);
 }
 
 QString currentFolder()

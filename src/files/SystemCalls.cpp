@@ -36,6 +36,22 @@ int Sys::readFolder(int dirFd, QByteArrayList *names)
     return error;
 }
 
+int makeFolders(Sys &sys, const QByteArray &path, mode_t mode)
+{
+    if (path.isEmpty())
+        return ENOENT;
+    if (sys.makeFolderAt(AT_FDCWD, path.constData(), mode) == 0 || errno == EEXIST)
+        return 0;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (errno != ENOENT || slash <= 0)
+        return errno;
+    if (const int error = makeFolders(sys, path.left(slash), mode))
+        return error;
+    if (sys.makeFolderAt(AT_FDCWD, path.constData(), mode) == 0 || errno == EEXIST)
+        return 0;
+    return errno;
+}
+
 void syncFolder(Sys &sys, const QByteArray &folder)
 {
     Fd opened(sys,

@@ -189,6 +189,9 @@ private:
 // Flushes a folder's entries to disk after a name in it was made, changed or
 // removed, as far as it goes: the callers' files are in place already, so a
 // folder that cannot be opened or flushed is not reported.
+// mkdir -p: every missing folder of path made with mode. 0 or errno.
+int makeFolders(Sys &sys, const QByteArray &path, mode_t mode);
+
 void syncFolder(Sys &sys, const QByteArray &folder);
 
 } // namespace vornet::files::detail

@@ -171,21 +171,6 @@ int deviceOfNearest(Sys &sys, QByteArray path, dev_t *device)
     }
 }
 
-// mkdir -p with mode 0700 for every folder it makes. 0 or errno; a name that
-// exists but is no folder is found out when it is opened.
-int makeFolders(Sys &sys, const QByteArray &path)
-{
-    if (sys.makeFolderAt(AT_FDCWD, path.constData(), 0700) == 0 || errno == EEXIST)
-        return 0;
-    if (errno != ENOENT || path == "/")
-        return errno;
-    if (const int error = makeFolders(sys, folderOf(path)))
-        return error;
-    if (sys.makeFolderAt(AT_FDCWD, path.constData(), 0700) == 0 || errno == EEXIST)
-        return 0;
-    return errno;
-}
-
 // The mount point of the volume holding a folder given without symlinks: the
 // highest folder above it on the same device. 0 or errno.
 int topFolderOf(Sys &sys, const QByteArray &resolvedFolder, dev_t device, QByteArray *topdir)
@@ -283,7 +268,7 @@ int destinationFor(Sys &sys, const TrashEnvironment &environment, const QByteArr
             destination->trash = joined(dataHome, "Trash");
             destination->recordedPath = path;
             destination->home = true;
-            return makeFolders(sys, destination->trash);
+            return makeFolders(sys, destination->trash, 0700);
         }
     }
     // The top folder is found from the folder's real place, so that a folder

@@ -2,6 +2,7 @@
 #include "Journal.h"
 
 #include "files/FileNames.h"
+#include "files/Paths.h"
 #include "files/SystemError.h"
 
 #include <QJsonArray>
@@ -37,21 +38,6 @@ QByteArray isoTime(const QDateTime &time)
         + QByteArray::number(minutes % 60).rightJustified(2, '0');
 }
 
-// Makes the folders of a path that are missing, for the user alone.
-int makeFolders(const QByteArray &folder)
-{
-    if (folder.isEmpty() || ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST)
-        return 0;
-    if (errno != ENOENT)
-        return errno;
-    const qsizetype slash = folder.lastIndexOf('/');
-    if (slash <= 0)
-        return ENOENT;
-    if (const int error = makeFolders(folder.left(slash)))
-        return error;
-    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST ? 0 : errno;
-}
-
 } // namespace
 
 Journal::Journal(QString filePath)
@@ -60,7 +46,7 @@ Journal::Journal(QString filePath)
 
 QString Journal::defaultFilePath(const QString &home)
 {
-    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    QString stateHome = files::environmentPath("XDG_STATE_HOME");
     // A relative XDG_STATE_HOME is to be ignored.
     if (!stateHome.startsWith(QLatin1Char('/')))
         stateHome = home + QStringLiteral("/.local/state");
@@ -90,7 +76,8 @@ bool Journal::append(const JournalEntry &entry, const QDateTime &time)
         mErrorText = files::systemErrorText(EINVAL);
         return false;
     }
-    if (const int error = makeFolders(path->left(path->lastIndexOf('/')))) {
+    // The state folders are the user's alone.
+    if (const int error = files::makeFolders(path->left(path->lastIndexOf('/')), 0700)) {
         mErrorText = files::systemErrorText(error);
         return false;
     }

@@ -3,12 +3,12 @@
 
 #include "files/FolderLock.h"
 #include "files/HomeFolder.h"
+#include "files/Paths.h"
 #include "files/IniFile.h"
 #include "state/Real48.h"
 #include "state/RealFormat.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <variant>
 
@@ -124,7 +124,7 @@ SettingsStore::LoadResult readSettings(const files::IniFile &ini, QChar decimalS
 
 QString SettingsStore::defaultFilePath()
 {
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString configHome = files::environmentPath("XDG_CONFIG_HOME");
     // A relative XDG_CONFIG_HOME is to be ignored.
     if (configHome.isEmpty() || QDir::isRelativePath(configHome)) {
         const QString home = files::homeFolder();
@@ -180,7 +180,7 @@ SettingsStore::SaveOutcome SettingsStore::save(
     // Another instance saving meanwhile waits here, and this one reads the
     // file as that one left it. Where the folder cannot be locked the save
     // goes on unlocked, as a single instance needs no lock.
-    const files::FolderLock lock(QFileInfo(mFilePath).absolutePath());
+    const files::FolderLock lock(files::folderOf(mFilePath));
     files::IniFile ini(mFilePath);
     const files::IniFile::ReadOutcome read = ini.readOutcome();
     if (const SettingsFileProblem problem = problemOf(read.result); problem != SettingsFileProblem::None) {

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
 #include "common/TestRegistry.h"
+#include "files/FileNames.h"
 #include "files/IniFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using vornet::files::IniFile;
 using namespace vornet::test;
@@ -157,6 +161,57 @@ private Q_SLOTS:
                        "\n"
                        "[Other]\n"
                        "Current Directory=/a b\n"));
+    }
+
+    void bytesThatAreNotUtf8AreKept()
+    {
+        // A Latin-1 line of the user's, a section and key of other bytes, and
+        // a folder name that is not UTF-8 written by the program.
+        QTemporaryDir dir;
+        const QString path = writeIni(dir,
+            "[Mine]\n"
+            "name=M\xe4rz\n"
+            "[Caf\xe9]\n"
+            "k\xfc=\xff\xfe\n"
+            "[Other]\n"
+            "Current Directory=/old\n");
+        IniFile ini(path);
+        QCOMPARE(ini.readString(QStringLiteral("Mine"), QStringLiteral("name"), {}),
+            vornet::files::fromFileName("M\xe4rz"));
+        const QString folder = vornet::files::fromFileName("/pics/M\xe4rz \xc3\xa9t\xc3\xa9");
+        QCOMPARE(ini.writeString(QStringLiteral("Other"), QStringLiteral("Current Directory"), folder),
+            IniFile::WriteResult::Written);
+        QCOMPARE(ini.save().result, IniFile::SaveResult::Saved);
+        QCOMPARE(readFile(path),
+            QByteArray("[Mine]\n"
+                       "name=M\xe4rz\n"
+                       "[Caf\xe9]\n"
+                       "k\xfc=\xff\xfe\n"
+                       "[Other]\n"
+                       "Current Directory=/pics/M\xe4rz \xc3\xa9t\xc3\xa9\n"));
+        QCOMPARE(IniFile(path).readString(QStringLiteral("Other"), QStringLiteral("Current Directory"), {}),
+            folder);
+    }
+
+    void saveKeepsTheFileAsItWas()
+    {
+        // A settings file that is a symlink stays one, and a file keeps its
+        // permission bits.
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real.ini"));
+        QVERIFY(writeFile(real, "[S]\nK=0\n"));
+        QCOMPARE(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+        const QString link = dir.filePath(QStringLiteral("VORN32.INI"));
+        QCOMPARE(::symlink("real.ini", QFile::encodeName(link).constData()), 0);
+        IniFile ini(link);
+        ini.writeInteger(QStringLiteral("S"), QStringLiteral("K"), 7);
+        QCOMPARE(ini.save().result, IniFile::SaveResult::Saved);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readFile(real), QByteArray("[S]\nK=7\n"));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(real).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(allEntries(dir.path()), QStringList({ "VORN32.INI", "real.ini" }));
     }
 
     void lineBreakIsRefused()
