@@ -5,6 +5,7 @@
 // exactly the same bytes.
 #include "FuzzSupport.h"
 
+#include "files/FileNames.h"
 #include "files/IniFile.h"
 #include "state/SettingsStore.h"
 
@@ -20,7 +21,7 @@ void readEveryNamedKey(const files::IniFile &ini, const QByteArray &bytes)
 {
     QString section;
     int reads = 0;
-    for (const QString &line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+    for (const QString &line : files::fromFileName(bytes).split(QLatin1Char('\n'))) {
         if (++reads > 64)
             break;
         const QString trimmed = line.trimmed();
@@ -59,6 +60,24 @@ bool sameSettings(const state::Settings &a, const state::Settings &b)
         && a.Totals.TotalSpaceTransferred == b.Totals.TotalSpaceTransferred;
 }
 
+// The file as a load and a save without changes write it: every line byte for
+// byte, line ends as LF, trailing carriage returns of a line dropped, and a
+// final line end.
+QByteArray normalized(const QByteArray &bytes)
+{
+    const QByteArrayList lines = bytes.split('\n');
+    QByteArray out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        while (line.endsWith('\r'))
+            line.chop(1);
+        // What follows the last line end is a line only when it holds something.
+        if (i + 1 < lines.size() || !line.isEmpty())
+            out += line + '\n';
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -74,8 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!fuzz::writeScratchFile(path, bytes))
         return 0;
 
+    // Names are bytes: any bytes come back from their string whole.
+    VORNET_FUZZ_REQUIRE(files::toFileName(files::fromFileName(bytes)) == bytes);
+
     const files::IniFile ini(path);
     readEveryNamedKey(ini, bytes);
+    // Lines the program does not own, and every other, keep their bytes.
+    if (ini.readOutcome().result == files::IniFile::ReadResult::Read)
+        VORNET_FUZZ_REQUIRE(ini.contents() == normalized(bytes));
 
     // The totals are written with the separator of the user's locale; both
     // kinds of locale are tried, chosen by the input.
