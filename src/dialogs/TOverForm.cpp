@@ -7,6 +7,7 @@
 #include "controls/ImageView.h"
 #include "controls/Labels.h"
 #include "dialogs/FormControls.h"
+#include "files/FileNames.h"
 #include "files/FileServices.h"
 
 #include <QLabel>
@@ -183,7 +184,8 @@ void TOverForm::FormActivate()
 void TOverForm::Button2Click()
 {
     setTallForm(true);
-    Edit1->setText(mIncomingName);
+    // Read-only: the name as it shows, bytes that are not UTF-8 as U+FFFD.
+    Edit1->setText(files::displayName(mIncomingName));
 }
 
 void TOverForm::Edit2Change()

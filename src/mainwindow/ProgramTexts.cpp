@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ProgramTexts.h"
 
+#include "files/FileNames.h"
+
 #include "files/IniFile.h"
 #include "imaging/ImageLoader.h"
 #include "state/SettingsStore.h"
@@ -56,6 +58,7 @@ QString settingsFileProblemMessage(
     state::SettingsFileProblem problem, const QString &filePath, const QString &reason, bool atExit)
 {
     using P = state::SettingsFileProblem;
+    const QString shownPath = files::displayName(filePath);
     QString what;
     switch (problem) {
     case P::None:
@@ -64,15 +67,15 @@ QString settingsFileProblemMessage(
         what = QStringLiteral("No home folder is known for this user, so there is no place for the settings");
         break;
     case P::NotRegular:
-        what = QStringLiteral("The settings file %1 is not a regular file").arg(filePath);
+        what = QStringLiteral("The settings file %1 is not a regular file").arg(shownPath);
         break;
     case P::TooLarge:
         what = QStringLiteral("The settings file %1 is larger than %2 MB")
-                   .arg(filePath)
+                   .arg(shownPath)
                    .arg(files::IniFile::MaxFileSize / (1024 * 1024));
         break;
     case P::Unreadable:
-        what = QStringLiteral("Unable to read the settings file %1: %2").arg(filePath, reason);
+        what = QStringLiteral("Unable to read the settings file %1: %2").arg(shownPath, reason);
         break;
     }
     return what
