@@ -2,6 +2,7 @@
 #include "MountTable.h"
 
 #include "FileNames.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,12 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vornet::files {
 
@@ -149,9 +155,16 @@ MountTable::MountTable(const QByteArray &mountInfo)
 
 MountTable::ReadOutcome MountTable::readFrom(const QString &mountInfoPath)
 {
-    QFile file(mountInfoPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened by the bytes of its name, and handed to Qt as a descriptor.
+    const std::optional<QByteArray> name = toFileName(mountInfoPath);
+    const int fd = name ? ::open(name->constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY) : -1;
+    if (fd < 0)
+        return { ReadResult::Failed, systemErrorText(name ? errno : ENOENT) };
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return { ReadResult::Failed, file.errorString() };
+    }
     // Files under /proc report no size, so read until the end instead of by size.
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
