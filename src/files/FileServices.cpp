@@ -27,6 +27,8 @@ namespace {
 
 using Call = FaultInjector::Call;
 using detail::Fd;
+using detail::folderOf;
+using detail::oneOf;
 using detail::Sys;
 
 FileOutcome done()
@@ -42,23 +44,6 @@ FileOutcome failed(int error)
 FileOutcome targetExists(int error = EEXIST)
 {
     return { FileResult::TargetExists, systemErrorText(error) };
-}
-
-bool oneOf(int error, std::initializer_list<int> errors)
-{
-    for (int e : errors) {
-        if (error == e)
-            return true;
-    }
-    return false;
-}
-
-// The folder part of a path: the text before its last "/", "/" for a name
-// in the root, "." for a bare name.
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
 // A destination path split into its folder and its last component.
@@ -142,20 +127,8 @@ int copyBytes(Sys &sys, int in, int out)
                 continue;
             return errno;
         }
-        const char *next = buffer.data();
-        size_t left = size_t(got);
-        while (left > 0) {
-            const ssize_t written = sys.write(out, next, left);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            if (written == 0)
-                return EIO;
-            next += written;
-            left -= size_t(written);
-        }
+        if (const int error = detail::writeAll(sys, out, buffer.data(), size_t(got)))
+            return error;
     }
 }
 

@@ -388,14 +388,8 @@ IniFile::SaveOutcome IniFile::save() const
     if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
         return fail(errno);
     const QByteArray bytes = contents();
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : EIO);
-        written += n;
-    }
+    if (const int error = detail::writeAll(sys, fd, bytes.constData(), size_t(bytes.size())))
+        return fail(error);
     if (::fsync(fd) != 0)
         return fail(errno);
     if (unnamed) {

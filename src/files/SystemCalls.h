@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -189,6 +190,42 @@ private:
 // Flushes a folder's entries to disk after a name in it was made, changed or
 // removed, as far as it goes: the callers' files are in place already, so a
 // folder that cannot be opened or flushed is not reported.
+inline bool oneOf(int error, std::initializer_list<int> errors)
+{
+    for (int e : errors) {
+        if (error == e)
+            return true;
+    }
+    return false;
+}
+
+// The folder part of a path: the text before its last "/", "/" for a name
+// in the root, "." for a bare name.
+inline QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// Writes all the bytes, however many calls that takes. 0 or errno (EIO for
+// a write that takes nothing).
+inline int writeAll(Sys &sys, int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = sys.write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        data += written;
+        size -= size_t(written);
+    }
+    return 0;
+}
+
 // mkdir -p: every missing folder of path made with mode. 0 or errno.
 int makeFolders(Sys &sys, const QByteArray &path, mode_t mode);
 

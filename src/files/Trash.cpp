@@ -21,6 +21,8 @@ namespace {
 
 using Call = FaultInjector::Call;
 using detail::Fd;
+using detail::folderOf;
+using detail::oneOf;
 using detail::Sys;
 
 // A removal that cleans up after a failure is tried this often before it is
@@ -38,22 +40,6 @@ TrashOutcome trashFailed(int error)
 RestoreOutcome restoreRefused(RestoreResult result, int error)
 {
     return { result, systemErrorText(error) };
-}
-
-bool oneOf(int error, std::initializer_list<int> errors)
-{
-    for (int e : errors) {
-        if (error == e)
-            return true;
-    }
-    return false;
-}
-
-// The folder part of an absolute path: "/" for a name in the root.
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 QByteArray nameOf(const QByteArray &path)
@@ -114,21 +100,7 @@ bool noReplaceUnsupported(int error)
 
 int writeAll(Sys &sys, int fd, const QByteArray &bytes)
 {
-    const char *next = bytes.constData();
-    size_t left = size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t written = sys.write(fd, next, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (written == 0)
-            return EIO;
-        next += written;
-        left -= size_t(written);
-    }
-    return 0;
+    return detail::writeAll(sys, fd, bytes.constData(), size_t(bytes.size()));
 }
 
 int removeWithRetries(Sys &sys, int folder, const QByteArray &name)
