@@ -2,6 +2,7 @@
 #include "ImageLoader.h"
 
 #include "files/SystemError.h"
+#include "imaging/DecodedSize.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ProgressDevice.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -38,6 +40,9 @@ struct FormatTraits
     // The BMP reader asks for exactly the rows the header promises and keeps
     // what it got when a row comes up short.
     bool truncatedWhenShortRead;
+    // Our HEIF and RAW readers give the picture upright and tell its size
+    // beforehand (DecodedSize.h); a scaled size asked of them is upright too.
+    bool turnedByDecoder = false;
 };
 
 constexpr FormatTraits kFormats[] = {
@@ -47,7 +52,23 @@ constexpr FormatTraits kFormats[] = {
     { "png", "png", false, false },
     { "tiff", "tif", false, false },
     { "pcx", "pcx", false, false },
+    { "webp", "webp", false, false },
+    { "heic", "heic", false, false, true },
+    { "heif", "heif", false, false, true },
+    { "avif", "avif", false, false, true },
+    // Named by the file's suffix ("nef", "cr2" ...).
+    { "raw", nullptr, false, false, true },
 };
+
+// Camera RAW files, most of them TIFF files underneath: by content, the TIFF
+// reader would claim them and show their first directory.
+bool isRawSuffix(const QString &suffix)
+{
+    static const QLatin1String suffixes[] = { QLatin1String("dng"), QLatin1String("cr2"),
+        QLatin1String("cr3"), QLatin1String("nef"), QLatin1String("arw"), QLatin1String("orf"),
+        QLatin1String("rw2"), QLatin1String("raf"), QLatin1String("pef"), QLatin1String("srw") };
+    return std::find(std::begin(suffixes), std::end(suffixes), suffix) != std::end(suffixes);
+}
 
 const FormatTraits *traitsFor(const QByteArray &qtName)
 {
@@ -202,11 +223,16 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     }
 
     QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
+    if (isRawSuffix(result.formatName)) {
+        reader.setFormat("raw");
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
     reader.setAutoTransform(true);
     const bool readable = reader.canRead();
     const FormatTraits *traits = readable ? traitsFor(reader.format()) : nullptr;
-    if (traits)
+    if (traits && traits->shortName)
         result.formatName = QString::fromLatin1(traits->shortName);
     if (device.stopped()) {
         result.status = LoadStatus::Stopped;
@@ -234,9 +260,15 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
             result.status = LoadStatus::TooLarge;
             return result;
         }
-        target = scaledToFit(turned ? stored.transposed() : stored, viewSize, devicePixelRatio);
-        // The reader scales before it turns the picture.
-        reader.setScaledSize(turned ? target.transposed() : target);
+        if (traits->turnedByDecoder) {
+            const QSize decoded = decodedSize(reader);
+            target = scaledToFit(decoded.isValid() ? decoded : stored, viewSize, devicePixelRatio);
+            reader.setScaledSize(target);
+        } else {
+            target = scaledToFit(turned ? stored.transposed() : stored, viewSize, devicePixelRatio);
+            // The reader scales before it turns the picture.
+            reader.setScaledSize(turned ? target.transposed() : target);
+        }
     }
 
     device.clearEndNotes();
