@@ -236,6 +236,8 @@ struct DngParts
     QByteArray jpegPreview;
     QImage bitmapPreview;
     quint16 orientation = 1; // TIFF Orientation, 1..8
+    // False leaves the raw image's bytes out, as a forged header would.
+    bool rawData = true;
 };
 
 // A little-endian TIFF with the DNG tags LibRaw needs: the preview in IFD0
@@ -327,7 +329,8 @@ inline QByteArray makeDng(const DngParts &parts)
         buffer.open(QIODevice::ReadOnly);
         previewSize = QImageReader(&buffer, "jpeg").size();
     }
-    const QByteArray raw(qsizetype(parts.rawSize.width()) * parts.rawSize.height() * 2, '\x10');
+    const qsizetype rawLength = qsizetype(parts.rawSize.width()) * parts.rawSize.height() * 2;
+    const QByteArray raw = parts.rawData ? QByteArray(rawLength, '\x10') : QByteArray();
 
     // Two passes: the offsets depend on the sizes only.
     Ifd ifd0;
@@ -361,7 +364,7 @@ inline QByteArray makeDng(const DngParts &parts)
             { 273, longs({ rawAt }) },
             { 277, shorts({ 1 }) },
             { 278, longs({ quint32(parts.rawSize.height()) }) },
-            { 279, longs({ quint32(raw.size()) }) },
+            { 279, longs({ quint32(rawLength) }) },
             { 33421, shorts({ 2, 2 }) },
             { 33422, bytes({ 0, 1, 1, 2 }) },
         };
