@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "common/Fixtures.h"
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
