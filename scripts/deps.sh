@@ -15,6 +15,7 @@ VORNET_RUN_PACKAGES=(
     qt6-image-formats-plugins
     libheif-dev
     libraw-dev
+    libwebp-dev
     libgl1-mesa-dev
     fonts-liberation
     librsvg2-bin

@@ -8,6 +8,7 @@
 Q_IMPORT_PLUGIN(PcxPlugin)
 Q_IMPORT_PLUGIN(HeifPlugin)
 Q_IMPORT_PLUGIN(RawPlugin)
+Q_IMPORT_PLUGIN(WebpPlugin)
 
 namespace vornet::imaging {
 

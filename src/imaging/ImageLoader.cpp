@@ -5,6 +5,7 @@
 #include "imaging/DecodedSize.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ProgressDevice.h"
+#include "imaging/webp/WebpHandler.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,7 +53,9 @@ constexpr FormatTraits kFormats[] = {
     { "png", "png", false, false },
     { "tiff", "tif", false, false },
     { "pcx", "pcx", false, false },
+    // Animations, through Qt's reader; still pictures through ours.
     { "webp", "webp", false, false },
+    { "libwebp", "webp", false, false },
     { "heic", "heic", false, false, true },
     { "heif", "heif", false, false, true },
     { "avif", "avif", false, false, true },
@@ -225,6 +228,10 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     QImageReader reader(&device);
     if (isRawSuffix(result.formatName)) {
         reader.setFormat("raw");
+        reader.setAutoDetectImageFormat(false);
+    } else if (WebpHandler::isStillWebp(&device)) {
+        // Qt's WebP reader would claim it by content, decoding it whole.
+        reader.setFormat("libwebp");
         reader.setAutoDetectImageFormat(false);
     } else {
         reader.setDecideFormatFromContent(true);
