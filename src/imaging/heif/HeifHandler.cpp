@@ -11,6 +11,9 @@
 
 #include <libheif/heif.h>
 
+#include <QImageReader>
+
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -32,6 +35,19 @@ void initialiseLibheif()
 bool withinPixelLimit(int width, int height)
 {
     return width > 0 && height > 0 && qint64(width) * height <= kMaxPixels;
+}
+
+// libheif 1.15 can bound only the sides of what it decodes, not their
+// product, and it allocates a grid's whole canvas (as its header claims, which
+// need not match the stored size) before we see it. The sides are held to
+// those of a square picture that fits the allocation limit (16384 for 1 GB),
+// so that no canvas is larger than the picture we would allocate anyway.
+int sideLimit()
+{
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    const qint64 pixels = limitBytes > 0 ? qMin(kMaxPixels, limitBytes / 4) : kMaxPixels;
+    // libheif refuses a side equal to the limit.
+    return int(std::sqrt(double(pixels))) + 1;
 }
 
 QSize shownSize(const heif_image_handle *handle)
@@ -67,7 +83,8 @@ QImage decodeHandle(const heif_image_handle *handle)
     const uint8_t *plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
-    if (!plane || !withinPixelLimit(width, height) || stride < width * 4)
+    // A picture of another size than the file's header says is damaged.
+    if (!plane || QSize(width, height) != expected || stride < width * 4)
         return {};
     const QImage::Format format = !alpha                   ? QImage::Format_RGBX8888
         : heif_image_handle_is_premultiplied_alpha(handle) ? QImage::Format_RGBA8888_Premultiplied
@@ -224,6 +241,8 @@ HeifHandler::Context *HeifHandler::context() const
         return nullptr;
     if (heif_context_get_primary_image_handle(made->context, &made->primary).code != heif_error_Ok)
         return nullptr;
+    // Only now, so that a stored size above the limit is still told.
+    heif_context_set_maximum_image_size_limit(made->context, sideLimit());
     mContext = std::move(made);
     return mContext.get();
 }

@@ -22,7 +22,9 @@ namespace vornet::imaging {
 //
 // Files whose stored or decoded size exceeds kMaxPixels are refused before
 // anything is decoded, and every picture is allocated under Qt's allocation
-// limit.
+// limit. libheif is told to refuse sides longer than those of a square
+// picture within that limit (16384 pixels for 1 GB): it cannot be told a
+// pixel count, and a forged grid would otherwise make it allocate gigabytes.
 class HeifHandler : public QImageIOHandler
 {
 public:
