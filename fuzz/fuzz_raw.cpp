@@ -4,14 +4,11 @@
 // a scaled decode of the embedded thumbnail, from a file-like device and
 // from one that cannot seek. No crash, no hang, and a picture only of the
 // size announced and within the allocation limit.
-#include "FuzzSupport.h"
+#include "PictureFuzzing.h"
 
-#include "common/SequentialBytes.h"
 #include "imaging/DecodedSize.h"
 #include "imaging/ImageFormats.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QImageReader>
 
 using namespace vornet;
@@ -27,17 +24,8 @@ void readThrough(QIODevice *device, bool scaled)
     if (!reader.canRead())
         return;
     (void)reader.size();
-    const QSize decoded = imaging::decodedSize(reader);
-    if (scaled)
-        reader.setScaledSize(QSize(72, 96));
-    QImage image;
-    const bool read = reader.read(&image);
-    if (read) {
-        VORNET_FUZZ_REQUIRE(!image.isNull());
-        VORNET_FUZZ_REQUIRE(image.size() == (scaled ? QSize(72, 96) : decoded));
-    }
-    if (!image.isNull())
-        VORNET_FUZZ_REQUIRE(image.sizeInBytes() <= qsizetype(AllocationLimitMb) * 1024 * 1024);
+    fuzz::readChecked(
+        reader, imaging::decodedSize(reader), scaled ? QSize(72, 96) : QSize(), AllocationLimitMb);
 }
 
 } // namespace
@@ -52,16 +40,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    QByteArray bytes = fuzz::bytesOf(data, size);
-    for (const bool scaled : { false, true }) {
-        QBuffer buffer(&bytes);
-        fuzz::require(buffer.open(QIODevice::ReadOnly), "a buffer opens");
-        readThrough(&buffer, scaled);
-    }
-    {
-        test::SequentialBytes pipe(bytes);
-        fuzz::require(pipe.open(QIODevice::ReadOnly), "a sequential device opens");
-        readThrough(&pipe, true);
-    }
+    fuzz::throughEachDevice(data, size, readThrough);
     return 0;
 }

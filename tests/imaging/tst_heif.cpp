@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/FormatFixtures.h"
 #include "common/ImageFixtures.h"
+#include "common/ProgressRecorder.h"
 #include "common/TestRegistry.h"
 
 #include "imaging/ImageFormats.h"
@@ -11,20 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <vector>
-
 using namespace vornet::imaging;
 using namespace vornet::test;
 
 namespace {
-
-std::vector<qint32> gHeifReports;
-
-bool recordHeifProgress(qint32 percent)
-{
-    gHeifReports.push_back(percent);
-    return true;
-}
 
 enum class Maker { HeifEnc, HeifEncThumbnail, Avifenc };
 
@@ -60,12 +51,6 @@ private slots:
         ensureImageFormats();
     }
 
-    void cleanup()
-    {
-        setProgressCallback(nullptr);
-        gHeifReports.clear();
-    }
-
     void showsEachKind_data()
     {
         QTest::addColumn<Maker>("maker");
@@ -93,16 +78,14 @@ private slots:
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
 
-        setProgressCallback(recordHeifProgress);
+        const ProgressRecorder progress;
         const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.formatName, format);
         QCOMPARE(result.info, (ImageInfo { 400, 300, QFileInfo(file).size() }));
         QCOMPARE(result.picture.size(), QSize(191, 143));
         QCOMPARE(redSide(result.picture), QStringLiteral("left"));
-        QVERIFY(!gHeifReports.empty());
-        QCOMPARE(gHeifReports.back(), 100);
-        QVERIFY(std::is_sorted(gHeifReports.begin(), gHeifReports.end()));
+        QVERIFY(progress.endedAtHundred());
     }
 
     void decodesAsHeifConvertDoes()
@@ -290,13 +273,12 @@ private slots:
         const QString file = path(QStringLiteral("%1-%2.%3").arg(damage, format, format));
         QVERIFY(writeFile(file, bytes));
 
-        setProgressCallback(recordHeifProgress);
+        const ProgressRecorder progress;
         const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
         QCOMPARE(result.status, status);
         QCOMPARE(result.formatName, format);
         QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));
-        QVERIFY(!gHeifReports.empty());
-        QCOMPARE(gHeifReports.back(), 100);
+        QVERIFY(progress.endedAtHundred());
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/FormatFixtures.h"
 #include "common/ImageFixtures.h"
+#include "common/ProgressRecorder.h"
 #include "common/TestRegistry.h"
 
 #include "imaging/ImageFormats.h"
@@ -14,22 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <vector>
-
 using namespace vornet::imaging;
 using namespace vornet::test;
-
-namespace {
-
-std::vector<qint32> gRawReports;
-
-bool recordRawProgress(qint32 percent)
-{
-    gRawReports.push_back(percent);
-    return true;
-}
-
-} // namespace
 
 class RawReaderTest : public QObject
 {
@@ -44,12 +31,6 @@ private slots:
     {
         QVERIFY(mDir.isValid());
         ensureImageFormats();
-    }
-
-    void cleanup()
-    {
-        setProgressCallback(nullptr);
-        gRawReports.clear();
     }
 
     void showsTheEmbeddedPreview_data()
@@ -95,16 +76,14 @@ private slots:
         const QString file = path(fileName);
         QVERIFY(writeFile(file, makeDng(parts)));
 
-        setProgressCallback(recordRawProgress);
+        const ProgressRecorder progress;
         const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.formatName, format);
         QCOMPARE(result.info, (ImageInfo { 24, 24, QFileInfo(file).size() }));
         QCOMPARE(result.picture.size(), shown);
         QCOMPARE(redSide(result.picture), red);
-        QVERIFY(!gRawReports.empty());
-        QCOMPARE(gRawReports.back(), 100);
-        QVERIFY(std::is_sorted(gRawReports.begin(), gRawReports.end()));
+        QVERIFY(progress.endedAtHundred());
     }
 
     // LibRaw's own tools: simple_dcraw -e writes the embedded JPEG,
@@ -197,13 +176,12 @@ private slots:
         const QString file = path(fileName);
         QVERIFY(writeFile(file, bytes));
 
-        setProgressCallback(recordRawProgress);
+        const ProgressRecorder progress;
         const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
         QCOMPARE(result.status, status);
         QCOMPARE(result.formatName, QFileInfo(fileName).suffix());
         QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));
-        QVERIFY(!gRawReports.empty());
-        QCOMPARE(gRawReports.back(), 100);
+        QVERIFY(progress.endedAtHundred());
     }
 };
 
