@@ -23,6 +23,8 @@ cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Leaks inside third-party decoders that our code cannot free (fuzz/lsan.supp).
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 
 # The PCX reader must never allocate beyond the image allocation limit it
 # runs under (256 MB): any single allocation above it is a finding.
