@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "common/SequentialBytes.h"
+#include "imaging/ImageFormats.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -13,6 +14,15 @@
 // What the targets of our picture readers share: each input is read from a
 // file-like device, whole and scaled, and from a device that cannot seek.
 namespace vornet::fuzz {
+
+// The one-time set-up of a target: the application, our readers, and the
+// allocation limit every picture must stay within.
+inline void startPictureFuzzing(int *argc, char ***argv, int allocationLimitMb)
+{
+    ensureApplication(argc, argc ? *argv : nullptr);
+    imaging::ensureImageFormats();
+    QImageReader::setAllocationLimit(allocationLimitMb);
+}
 
 // Decodes at scaled (when valid) as the loader does; a picture that reads is
 // of the size asked for, or of `announced` without one, and within the limit.

@@ -7,7 +7,6 @@
 #include "PictureFuzzing.h"
 
 #include "imaging/DecodedSize.h"
-#include "imaging/ImageFormats.h"
 
 #include <QImageReader>
 
@@ -35,9 +34,7 @@ void readThrough(QIODevice *device, bool scaled)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    fuzz::ensureApplication(argc, argc ? *argv : nullptr);
-    imaging::ensureImageFormats();
-    QImageReader::setAllocationLimit(AllocationLimitMb);
+    fuzz::startPictureFuzzing(argc, argv, AllocationLimitMb);
     return 0;
 }
 

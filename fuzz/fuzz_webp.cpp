@@ -5,7 +5,6 @@
 // size asked for and within the allocation limit.
 #include "PictureFuzzing.h"
 
-#include "imaging/ImageFormats.h"
 #include "imaging/webp/WebpHandler.h"
 
 #include <QImageReader>
@@ -30,9 +29,7 @@ void readThrough(QIODevice *device, bool scaled)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    fuzz::ensureApplication(argc, argc ? *argv : nullptr);
-    imaging::ensureImageFormats();
-    QImageReader::setAllocationLimit(AllocationLimitMb);
+    fuzz::startPictureFuzzing(argc, argv, AllocationLimitMb);
     return 0;
 }
 

@@ -36,6 +36,17 @@ inline QImage makeHalvesImage(int width, int height)
     return image;
 }
 
+// 200 x 100, the left half fully transparent, the right half opaque blue.
+inline QImage makeClearLeftImage()
+{
+    QImage image(200, 100, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 255, 255));
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(0, 0, 100, 100, QColor(0, 0, 0, 0));
+    return image;
+}
+
 // Where the red half of a picture made by makeHalvesImage() ended up:
 // "left", "right", "top" or "bottom", the half that is reddest on average.
 inline QString redSide(const QImage &picture)

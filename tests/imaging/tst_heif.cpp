@@ -207,16 +207,8 @@ private slots:
 
     void keepsAlpha()
     {
-        QImage image(200, 100, QImage::Format_ARGB32);
-        image.fill(qRgba(0, 0, 255, 255));
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(0, 0, 100, 100, QColor(0, 0, 0, 0));
-        painter.end();
         const QString file = path("alpha.heic");
-        QVERIFY(image.save(file + ".png", "png"));
-        const QString failed = runTool(QStringLiteral("heif-enc"),
-            { QStringLiteral("-q"), QStringLiteral("90"), file + ".png", QStringLiteral("-o"), file });
+        const QString failed = encodeHeic(file, makeClearLeftImage());
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
 

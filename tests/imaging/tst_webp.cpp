@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,14 +67,8 @@ private slots:
 
     void keepsAlpha()
     {
-        QImage image(200, 100, QImage::Format_ARGB32);
-        image.fill(qRgba(0, 0, 255, 255));
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(0, 0, 100, 100, QColor(0, 0, 0, 0));
-        painter.end();
         const QString file = QDir(mDir.path()).filePath("alpha.webp");
-        QVERIFY(image.save(file, "webp", 100));
+        QVERIFY(makeClearLeftImage().save(file, "webp", 100));
 
         const LoadResult result = loadImage(file, QSize(), 1.0, false);
         QCOMPARE(result.status, LoadStatus::Loaded);
