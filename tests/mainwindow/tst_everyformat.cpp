@@ -125,6 +125,87 @@ private Q_SLOTS:
         QVERIFY(rig.list()->names().isEmpty());
         QVERIFY(rig.messages.errors.isEmpty());
     }
+
+    // Selecting a damaged, cut or bomb-sized picture of a new format gives
+    // the box naming its format, once, and the next picture still shows.
+    void damagedFilesGiveTheBox_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("box");
+        const QString tooLarge = QStringLiteral("\nThe picture is larger than 268 megapixels");
+        QTest::newRow("webp, cut") << "cut.webp"
+                                   << "cut"
+                                   << "Reading webp file failed";
+        QTest::newRow("heic, cut") << "cut.heic"
+                                   << "cut"
+                                   << "Reading heic file failed";
+        QTest::newRow("heic, 400 megapixels")
+            << "bomb.heic"
+            << "bomb" << QStringLiteral("Reading heic file failed") + tooLarge;
+        QTest::newRow("avif, cut") << "cut.avif"
+                                   << "cut"
+                                   << "Reading avif file failed";
+        QTest::newRow("dng, cut") << "cut.dng"
+                                  << "cut"
+                                  << "Reading dng file failed";
+        QTest::newRow("nef, 400 megapixels")
+            << "bomb.nef"
+            << "bomb" << QStringLiteral("Reading nef file failed") + tooLarge;
+        QTest::newRow("cr2, noise") << "noise.cr2"
+                                    << "noise"
+                                    << "Reading cr2 file failed";
+    }
+
+    void damagedFilesGiveTheBox()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, damage);
+        QFETCH(QString, box);
+        MainFormRig rig;
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Options]\nExtended File Formats=1\n[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n"));
+        const QString file = rig.picture(name);
+        const QString suffix = QFileInfo(name).suffix();
+        const QImage picture = makeTestImage(400, 300, 6);
+        QByteArray bytes;
+        if (suffix == "dng" || suffix == "nef" || suffix == "cr2") {
+            DngParts parts;
+            parts.jpegPreview = jpegBytes(picture);
+            if (damage == "bomb") {
+                parts.rawSize = QSize(20000, 20000);
+                parts.rawData = false;
+            }
+            bytes = makeDng(parts);
+        } else {
+            QString failed;
+            if (suffix == "webp")
+                failed = picture.save(file, "webp", 90) ? QString() : QStringLiteral("cannot write WebP");
+            else if (suffix == "avif")
+                failed = encodeAvif(file, picture);
+            else
+                failed = encodeHeic(file, picture);
+            if (!failed.isEmpty())
+                QFAIL(qPrintable(failed));
+            bytes = readFile(file);
+            if (damage == "bomb")
+                QVERIFY(setIspe(bytes, 20000, 20000));
+        }
+        if (damage == "cut")
+            bytes.truncate(bytes.size() * 2 / 3);
+        else if (damage == "noise")
+            bytes = bytes.left(16) + randomBytes(bytes.size() - 16, 2);
+        QVERIFY(writeFile(file, bytes));
+        QVERIFY(writePicture(rig.picture("good.png"), picture, "png"));
+        rig.start();
+
+        QVERIFY(rig.select(name));
+        QCOMPARE(rig.messages.informations, QStringList { box });
+        QVERIFY(!rig.form()->isBusy());
+        QVERIFY(rig.select("good.png"));
+        QVERIFY(!rig.preview()->picture().isNull());
+        QCOMPARE(rig.messages.informations.size(), 1);
+    }
 };
 
 VORNET_TEST(EveryFormatTest)
