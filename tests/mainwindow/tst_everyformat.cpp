@@ -28,7 +28,8 @@ const QStringList RawSuffixes { "dng", "cr2", "cr3", "nef", "arw", "orf", "rw2",
 
 // A folder straight from a phone, the web and a camera, beside the old
 // formats: with Extended File Formats chosen from the Options menu, every
-// picture is listed, and selecting it shows it upright with its size.
+// picture is listed, selecting it shows it upright with its size, and each
+// is filed and deleted as any other.
 class EveryFormatTest : public QObject
 {
     Q_OBJECT
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void listsAndShowsEveryFormat()
     {
         MainFormRig rig;
+        const QString filed = rig.withOneTarget(QStringLiteral("filed"), "Filed");
+        QVERIFY(!filed.isEmpty());
         QList<Picture> pictures;
         const QString failed = makePictures(rig, pictures);
         if (!failed.isEmpty())
@@ -115,6 +118,14 @@ private Q_SLOTS:
             QCOMPARE(rig.preview()->picture().size(), picture.shown);
             QVERIFY2(redSide(rig.preview()->picture()) == picture.red, qPrintable(picture.name));
         }
+
+        // Each is filed by a click on the target, a copy as it was.
+        for (const Picture &picture : std::as_const(pictures)) {
+            QVERIFY2(rig.select(picture.name), qPrintable(picture.name));
+            rig.clickTarget(0);
+            QCOMPARE(readFile(filed + QLatin1Char('/') + picture.name), readFile(rig.picture(picture.name)));
+        }
+        QCOMPARE(rig.filesIn(filed).size(), pictures.size());
 
         // And each goes with Del, the list keeping the focus.
         for (const Picture &picture : std::as_const(pictures)) {
