@@ -13,6 +13,9 @@ VORNET_RUN_PACKAGES=(
     qt6-base-dev
     qt6-base-dev-tools
     qt6-image-formats-plugins
+    libheif-dev
+    libraw-dev
+    libwebp-dev
     libgl1-mesa-dev
     fonts-liberation
     librsvg2-bin
@@ -22,6 +25,9 @@ VORNET_RUN_PACKAGES=(
 # need on top (scripts/test.sh and the other scripts install both lists).
 VORNET_TEST_PACKAGES=(
     libjpeg-turbo-progs
+    libheif-examples
+    libavif-bin
+    libraw-bin
     xvfb
     xauth
     btrfs-progs

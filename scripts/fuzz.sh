@@ -18,11 +18,13 @@ build="$root/build-fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVORNET_FUZZ=ON -DVORNET_BUILD_TESTS=OFF \
     -DVORNET_BUILD_BENCH=OFF >/dev/null
-targets=(inifile pcx preview realformat)
+targets=(inifile pcx preview realformat heif raw webp)
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Leaks inside third-party decoders that our code cannot free (fuzz/lsan.supp).
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 
 # The PCX reader must never allocate beyond the image allocation limit it
 # runs under (256 MB): any single allocation above it is a finding.

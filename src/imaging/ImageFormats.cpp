@@ -6,6 +6,9 @@
 // Registers the plugin when this file's object is linked in, which the
 // reference to ensureImageFormats() from decoding code guarantees.
 Q_IMPORT_PLUGIN(PcxPlugin)
+Q_IMPORT_PLUGIN(HeifPlugin)
+Q_IMPORT_PLUGIN(RawPlugin)
+Q_IMPORT_PLUGIN(WebpPlugin)
 
 namespace vornet::imaging {
 

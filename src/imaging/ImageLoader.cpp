@@ -5,13 +5,16 @@
 
 #include "files/SystemError.h"
 #include "imaging/DecodeBudget.h"
+#include "imaging/DecodedSize.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegMarkers.h"
 #include "imaging/ProgressDevice.h"
+#include "imaging/webp/WebpHandler.h"
 
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -43,6 +46,9 @@ struct FormatTraits
     // The BMP reader asks for exactly the rows the header promises and keeps
     // what it got when a row comes up short.
     bool truncatedWhenShortRead;
+    // Our HEIF and RAW readers give the picture upright and tell its size
+    // beforehand (DecodedSize.h); a scaled size asked of them is upright too.
+    bool turnedByDecoder = false;
 };
 
 constexpr FormatTraits kFormats[] = {
@@ -52,7 +58,25 @@ constexpr FormatTraits kFormats[] = {
     { "png", "png", false, false },
     { "tiff", "tif", false, false },
     { "pcx", "pcx", false, false },
+    // Animations, through Qt's reader; still pictures through ours.
+    { "webp", "webp", false, false },
+    { "libwebp", "webp", false, false },
+    { "heic", "heic", false, false, true },
+    { "heif", "heif", false, false, true },
+    { "avif", "avif", false, false, true },
+    // Named by the file's suffix ("nef", "cr2" ...).
+    { "raw", nullptr, false, false, true },
 };
+
+// Camera RAW files, most of them TIFF files underneath: by content, the TIFF
+// reader would claim them and show their first directory.
+bool isRawSuffix(const QString &suffix)
+{
+    static const QLatin1String suffixes[] = { QLatin1String("dng"), QLatin1String("cr2"),
+        QLatin1String("cr3"), QLatin1String("nef"), QLatin1String("arw"), QLatin1String("orf"),
+        QLatin1String("rw2"), QLatin1String("raf"), QLatin1String("pef"), QLatin1String("srw") };
+    return std::find(std::begin(suffixes), std::end(suffixes), suffix) != std::end(suffixes);
+}
 
 const FormatTraits *traitsFor(const QByteArray &qtName)
 {
@@ -248,11 +272,20 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     }
 
     QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
+    if (isRawSuffix(result.formatName)) {
+        reader.setFormat("raw");
+        reader.setAutoDetectImageFormat(false);
+    } else if (WebpHandler::isStillWebp(&device)) {
+        // Qt's WebP reader would claim it by content, decoding it whole.
+        reader.setFormat("libwebp");
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
     reader.setAutoTransform(true);
     const bool readable = reader.canRead();
     const FormatTraits *traits = readable ? traitsFor(reader.format()) : nullptr;
-    if (traits)
+    if (traits && traits->shortName)
         result.formatName = QString::fromLatin1(traits->shortName);
     if (device.stopped()) {
         result.status = LoadStatus::Stopped;
@@ -281,9 +314,15 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
             result.status = LoadStatus::TooLarge;
             return result;
         }
-        target = scaledToFit(turned ? stored.transposed() : stored, viewSize, devicePixelRatio);
-        // The reader scales before it turns the picture.
-        scaledTarget = turned ? target.transposed() : target;
+        if (traits->turnedByDecoder) {
+            const QSize decoded = decodedSize(reader);
+            target = scaledToFit(decoded.isValid() ? decoded : stored, viewSize, devicePixelRatio);
+            scaledTarget = target;
+        } else {
+            target = scaledToFit(turned ? stored.transposed() : stored, viewSize, devicePixelRatio);
+            // The reader scales before it turns the picture.
+            scaledTarget = turned ? target.transposed() : target;
+        }
         reader.setScaledSize(scaledTarget);
     }
 

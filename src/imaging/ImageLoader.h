@@ -48,8 +48,9 @@ struct LoadResult
     // Width and height as stored in the header (not turned by EXIF
     // orientation), as far as they could be read, and the file's length.
     ImageInfo info;
-    // "jpg", "gif", "bmp", "png", "tif" or "pcx", judged by the content; for a
-    // file whose content names no format, taken from its suffix.
+    // "jpg", "gif", "bmp", "png", "tif", "pcx", "webp", "heic", "heif" or
+    // "avif", judged by the content; for a camera RAW file, and for a file
+    // whose content names no format, its suffix.
     QString formatName;
     // The system's text for the errno that made the file Unreadable; empty
     // otherwise.

@@ -49,7 +49,10 @@ namespace {
 TMainForm *sMainForm = nullptr;
 
 const QString NarrowMask = QStringLiteral("*.jpg;*.gif");
-const QString ExtendedMask = QStringLiteral("*.jpg;*.gif;*.bmp;*.pcx;*.png;*.tif");
+// The formats of phones, the web and cameras come after the original six,
+// which keep their order.
+const QString ExtendedMask = QStringLiteral("*.jpg;*.gif;*.bmp;*.pcx;*.png;*.tif;*.webp;*.heic;*.heif;*.avif;"
+                                            "*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.rw2;*.raf;*.pef;*.srw");
 
 using controls::makeLabel;
 using controls::setLabelText;

@@ -1,0 +1,334 @@
+// SPDX-License-Identifier: MIT
+#include "HeifHandler.h"
+
+#include "imaging/DecodedSize.h"
+#include "imaging/ImageLoader.h"
+
+#include <QBuffer>
+#include <QIODevice>
+#include <QImage>
+#include <QVariant>
+
+#include <libheif/heif.h>
+
+#include <QImageReader>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace vornet::imaging {
+
+namespace {
+
+// The file-type box comes first; its size word, "ftyp" and the main brand.
+constexpr qint64 kBrandBytes = 12;
+
+void initialiseLibheif()
+{
+    static std::once_flag once;
+    // Loads libheif's decoder plugins; kept for the life of the process.
+    std::call_once(once, [] { heif_init(nullptr); });
+}
+
+bool withinPixelLimit(int width, int height)
+{
+    return width > 0 && height > 0 && qint64(width) * height <= kMaxPixels;
+}
+
+// libheif 1.15 can bound only the sides of what it decodes, not their
+// product, and it allocates a grid's whole canvas (as its header claims, which
+// need not match the stored size) before we see it. The sides are held to
+// those of a square picture that fits the allocation limit (16384 for 1 GB),
+// so that no canvas is larger than the picture we would allocate anyway.
+int sideLimit()
+{
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    const qint64 pixels = limitBytes > 0 ? qMin(kMaxPixels, limitBytes / 4) : kMaxPixels;
+    // libheif refuses a side equal to the limit.
+    return int(std::sqrt(double(pixels))) + 1;
+}
+
+QSize shownSize(const heif_image_handle *handle)
+{
+    return QSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+}
+
+struct ImageRelease
+{
+    void operator()(heif_image *image) const { heif_image_release(image); }
+};
+
+// The picture libheif decodes from handle, turned, mirrored and cropped as
+// the file says; null when it cannot be decoded.
+QImage decodeHandle(const heif_image_handle *handle)
+{
+    const QSize expected = shownSize(handle);
+    if (!withinPixelLimit(expected.width(), expected.height()))
+        return {};
+    const bool alpha = heif_image_handle_has_alpha_channel(handle);
+    heif_decoding_options *options = heif_decoding_options_alloc();
+    options->convert_hdr_to_8bit = 1;
+    heif_image *decoded = nullptr;
+    // Four bytes a pixel even without alpha: Qt scales RGBX8888 without
+    // converting it first.
+    const heif_error error
+        = heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options);
+    heif_decoding_options_free(options);
+    const std::unique_ptr<heif_image, ImageRelease> image(decoded);
+    if (error.code != heif_error_Ok || !image)
+        return {};
+    int stride = 0;
+    const uint8_t *plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    // A picture of another size than the file's header says is damaged.
+    if (!plane || QSize(width, height) != expected || stride < width * 4)
+        return {};
+    const QImage::Format format = !alpha                   ? QImage::Format_RGBX8888
+        : heif_image_handle_is_premultiplied_alpha(handle) ? QImage::Format_RGBA8888_Premultiplied
+                                                           : QImage::Format_RGBA8888;
+    QImage picture;
+    if (!QImageIOHandler::allocateImage(QSize(width, height), format, &picture))
+        return {};
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.scanLine(y), plane + qsizetype(y) * stride, size_t(width) * 4);
+    return picture;
+}
+
+bool sameShape(QSize a, QSize b)
+{
+    // Within a pixel's rounding of the larger side.
+    return qAbs(qint64(a.width()) * b.height() - qint64(a.height()) * b.width())
+        <= qMax(a.width(), a.height()) + qMax(b.width(), b.height());
+}
+
+} // namespace
+
+// libheif keeps reading through these callbacks while it decodes, so the
+// device, and this object, must outlive the heif_context.
+struct HeifHandler::Context
+{
+    QIODevice *device = nullptr;
+    qint64 origin = 0;
+    // A device that cannot seek is read whole first: libheif jumps about.
+    QByteArray drained;
+    QBuffer buffer;
+    heif_reader reader {};
+    heif_context *context = nullptr;
+    heif_image_handle *primary = nullptr;
+
+    ~Context()
+    {
+        if (primary)
+            heif_image_handle_release(primary);
+        if (context)
+            heif_context_free(context);
+    }
+
+    static Context *of(void *userdata) { return static_cast<Context *>(userdata); }
+
+    static int64_t position(void *userdata)
+    {
+        const Context *self = of(userdata);
+        return self->device->pos() - self->origin;
+    }
+
+    static int readBytes(void *data, size_t size, void *userdata)
+    {
+        const Context *self = of(userdata);
+        auto *out = static_cast<char *>(data);
+        size_t done = 0;
+        while (done < size) {
+            const qint64 got = self->device->read(out + done, qint64(size - done));
+            if (got <= 0)
+                return 1;
+            done += size_t(got);
+        }
+        return 0;
+    }
+
+    static int seekTo(int64_t position, void *userdata)
+    {
+        const Context *self = of(userdata);
+        return position >= 0 && self->device->seek(self->origin + position) ? 0 : 1;
+    }
+
+    static heif_reader_grow_status waitForSize(int64_t target, void *userdata)
+    {
+        const Context *self = of(userdata);
+        return target <= self->device->size() - self->origin ? heif_reader_grow_status_size_reached
+                                                             : heif_reader_grow_status_size_beyond_eof;
+    }
+};
+
+HeifHandler::HeifHandler() = default;
+
+HeifHandler::~HeifHandler() = default;
+
+QByteArray HeifHandler::formatOf(QIODevice *device)
+{
+    if (!device)
+        return {};
+    const QByteArray head = device->peek(kBrandBytes);
+    if (head.size() < kBrandBytes)
+        return {};
+    const auto *bytes = reinterpret_cast<const uint8_t *>(head.constData());
+    if (heif_check_filetype(bytes, int(head.size())) == heif_filetype_no)
+        return {};
+    switch (heif_main_brand(bytes, int(head.size()))) {
+    case heif_heic:
+    case heif_heix:
+    case heif_hevc:
+    case heif_hevx:
+    case heif_heim:
+    case heif_heis:
+    case heif_hevm:
+    case heif_hevs:
+        return QByteArrayLiteral("heic");
+    case heif_avif:
+    case heif_avis:
+        return QByteArrayLiteral("avif");
+    case heif_mif1:
+    case heif_msf1:
+        return QByteArrayLiteral("heif");
+    default:
+        return {};
+    }
+}
+
+bool HeifHandler::canRead() const
+{
+    const QByteArray found = formatOf(device());
+    if (found.isEmpty())
+        return false;
+    setFormat(found);
+    return true;
+}
+
+HeifHandler::Context *HeifHandler::context() const
+{
+    if (mContextTried)
+        return mContext.get();
+    mContextTried = true;
+    QIODevice *dev = device();
+    if (!dev || !dev->isReadable())
+        return nullptr;
+    initialiseLibheif();
+
+    auto made = std::make_unique<Context>();
+    if (dev->isSequential()) {
+        made->drained = dev->readAll();
+        made->buffer.setBuffer(&made->drained);
+        if (!made->buffer.open(QIODevice::ReadOnly))
+            return nullptr;
+        made->device = &made->buffer;
+    } else {
+        made->device = dev;
+        made->origin = dev->pos();
+    }
+    made->reader.reader_api_version = 1;
+    made->reader.get_position = &Context::position;
+    made->reader.read = &Context::readBytes;
+    made->reader.seek = &Context::seekTo;
+    made->reader.wait_for_file_size = &Context::waitForSize;
+    made->context = heif_context_alloc();
+    if (!made->context)
+        return nullptr;
+    if (heif_context_read_from_reader(made->context, &made->reader, made.get(), nullptr).code
+        != heif_error_Ok)
+        return nullptr;
+    if (heif_context_get_primary_image_handle(made->context, &made->primary).code != heif_error_Ok)
+        return nullptr;
+    // Only now, so that a stored size above the limit is still told.
+    heif_context_set_maximum_image_size_limit(made->context, sideLimit());
+    mContext = std::move(made);
+    return mContext.get();
+}
+
+bool HeifHandler::read(QImage *image)
+{
+    const Context *parsed = context();
+    if (!image || !parsed)
+        return false;
+    const heif_image_handle *primary = parsed->primary;
+    const QSize shown = shownSize(primary);
+    if (!withinPixelLimit(
+            heif_image_handle_get_ispe_width(primary), heif_image_handle_get_ispe_height(primary))
+        || !withinPixelLimit(shown.width(), shown.height()))
+        return false;
+    const QSize target = mScaledSize.isValid() ? mScaledSize : shown;
+
+    QImage picture;
+    if (mScaledSize.isValid()) {
+        // The smallest thumbnail that is at least as large as the target and
+        // shows the same shape.
+        const int count = heif_image_handle_get_number_of_thumbnails(primary);
+        std::vector<heif_item_id> ids(size_t(qMax(0, count)));
+        const int listed
+            = count > 0 ? heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count) : 0;
+        heif_image_handle *best = nullptr;
+        for (int i = 0; i < listed; ++i) {
+            heif_image_handle *thumbnail = nullptr;
+            if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &thumbnail).code != heif_error_Ok)
+                continue;
+            const QSize size = shownSize(thumbnail);
+            const bool fits = size.width() >= target.width() && size.height() >= target.height()
+                && sameShape(size, shown) && withinPixelLimit(size.width(), size.height());
+            if (fits
+                && (!best
+                    || qint64(size.width()) * size.height()
+                        < qint64(shownSize(best).width()) * shownSize(best).height())) {
+                if (best)
+                    heif_image_handle_release(best);
+                best = thumbnail;
+            } else {
+                heif_image_handle_release(thumbnail);
+            }
+        }
+        if (best) {
+            picture = decodeHandle(best);
+            heif_image_handle_release(best);
+        }
+    }
+    if (picture.isNull())
+        picture = decodeHandle(primary);
+    if (picture.isNull())
+        return false;
+    if (picture.size() != target)
+        picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    *image = picture;
+    return !image->isNull();
+}
+
+QVariant HeifHandler::option(ImageOption option) const
+{
+    if (option == ScaledSize)
+        return mScaledSize;
+    if (option != Size && option != Description)
+        return {};
+    const Context *parsed = context();
+    if (!parsed)
+        return {};
+    if (option == Size) {
+        const QSize stored(heif_image_handle_get_ispe_width(parsed->primary),
+            heif_image_handle_get_ispe_height(parsed->primary));
+        return stored.isEmpty() ? QVariant() : QVariant(stored);
+    }
+    const QSize decoded = mScaledSize.isValid() ? mScaledSize : shownSize(parsed->primary);
+    return decoded.isEmpty() ? QVariant() : QVariant(decodedSizeText(decoded));
+}
+
+void HeifHandler::setOption(ImageOption option, const QVariant &value)
+{
+    if (option == ScaledSize)
+        mScaledSize = value.toSize();
+}
+
+bool HeifHandler::supportsOption(ImageOption option) const
+{
+    return option == Size || option == ScaledSize || option == Description;
+}
+
+} // namespace vornet::imaging

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QImageIOHandler>
+#include <QSize>
+
+#include <memory>
+
+namespace vornet::imaging {
+
+// Reads the primary image of a HEIF file (HEIC, HEIF, AVIF) through libheif,
+// with its alpha channel. libheif reads the device through callbacks, never a
+// path, and decodes only the part of the file it needs.
+//
+// libheif turns and mirrors the picture (irot, imir) and crops it (clap) while
+// decoding, so the picture read() gives is upright; the handler reports no
+// transformation of its own, and the file's EXIF orientation is ignored (it
+// repeats the same turn). Size is the stored size ('ispe', not turned); the
+// size read() produces is in the image text (DecodedSize.h). A scaled size is
+// met from the file's own thumbnail when one is at least that large, and
+// otherwise by decoding the primary image and scaling it down.
+//
+// Files whose stored or decoded size exceeds kMaxPixels are refused before
+// anything is decoded, and every picture is allocated under Qt's allocation
+// limit. libheif is told to refuse sides longer than those of a square
+// picture within that limit (16384 pixels for 1 GB): it cannot be told a
+// pixel count, and a forged grid would otherwise make it allocate gigabytes.
+class HeifHandler : public QImageIOHandler
+{
+public:
+    HeifHandler();
+    ~HeifHandler() override;
+
+    bool canRead() const override;
+    bool read(QImage *image) override;
+
+    QVariant option(ImageOption option) const override;
+    void setOption(ImageOption option, const QVariant &value) override;
+    bool supportsOption(ImageOption option) const override;
+
+    // "heic", "heif" or "avif" by the file's main brand when the device starts
+    // with a HEIF file-type box libheif reads; empty otherwise. Consumes nothing.
+    static QByteArray formatOf(QIODevice *device);
+
+private:
+    struct Context;
+    // Parses the file's boxes once; null when they cannot be read.
+    Context *context() const;
+
+    mutable std::unique_ptr<Context> mContext;
+    mutable bool mContextTried = false;
+    QSize mScaledSize;
+};
+
+} // namespace vornet::imaging

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#include "WebpHandler.h"
+
+#include "imaging/ImageLoader.h"
+
+#include <QIODevice>
+#include <QImage>
+#include <QVariant>
+
+#include <webp/decode.h>
+
+namespace vornet::imaging {
+
+namespace {
+
+// "RIFF", the length, "WEBP", then the first chunk's name and length and,
+// for "VP8X", its flags.
+constexpr qint64 kHeaderBytes = 21;
+constexpr quint8 kAnimationFlag = 0x02;
+// Read in steps, so that the progress moves while a large file comes in.
+constexpr qint64 kReadStep = 256 * 1024;
+
+} // namespace
+
+bool WebpHandler::isStillWebp(QIODevice *device)
+{
+    if (!device)
+        return false;
+    const QByteArray head = device->peek(kHeaderBytes);
+    if (head.size() < kHeaderBytes || !head.startsWith("RIFF") || head.mid(8, 4) != "WEBP")
+        return false;
+    return head.mid(12, 4) != "VP8X" || !(quint8(head[20]) & kAnimationFlag);
+}
+
+bool WebpHandler::canRead() const
+{
+    if (!isStillWebp(device()))
+        return false;
+    setFormat("libwebp");
+    return true;
+}
+
+bool WebpHandler::load() const
+{
+    if (mLoaded)
+        return mLoadedOk;
+    mLoaded = true;
+    QIODevice *dev = device();
+    if (!dev || !dev->isReadable())
+        return false;
+    for (;;) {
+        const QByteArray chunk = dev->read(kReadStep);
+        if (chunk.isEmpty())
+            break;
+        mData.append(chunk);
+    }
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t *>(mData.constData()), size_t(mData.size()), &features)
+        != VP8_STATUS_OK)
+        return false;
+    if (features.width <= 0 || features.height <= 0 || qint64(features.width) * features.height > kMaxPixels)
+        return false;
+    mSize = QSize(features.width, features.height);
+    mAlpha = features.has_alpha;
+    mLoadedOk = !features.has_animation;
+    return mLoadedOk;
+}
+
+bool WebpHandler::read(QImage *image)
+{
+    if (!image || !load())
+        return false;
+    const QSize target = mScaledSize.isValid() ? mScaledSize : mSize;
+    QImage picture;
+    if (!QImageIOHandler::allocateImage(
+            target, mAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, &picture))
+        return false;
+
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        return false;
+    if (target != mSize) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = target.width();
+        config.options.scaled_height = target.height();
+    }
+    // Qt's 32-bit formats hold a pixel as one word, 0xAARRGGBB.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    config.output.colorspace = mAlpha ? MODE_bgrA : MODE_BGRA;
+#else
+    config.output.colorspace = mAlpha ? MODE_Argb : MODE_ARGB;
+#endif
+    config.output.is_external_memory = 1;
+    config.output.width = target.width();
+    config.output.height = target.height();
+    config.output.u.RGBA.rgba = picture.bits();
+    config.output.u.RGBA.stride = int(picture.bytesPerLine());
+    config.output.u.RGBA.size = size_t(picture.sizeInBytes());
+    const VP8StatusCode status
+        = WebPDecode(reinterpret_cast<const uint8_t *>(mData.constData()), size_t(mData.size()), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK)
+        return false;
+    *image = picture;
+    return true;
+}
+
+QVariant WebpHandler::option(ImageOption option) const
+{
+    if (option == ScaledSize)
+        return mScaledSize;
+    if (option == Size && load())
+        return mSize;
+    return {};
+}
+
+void WebpHandler::setOption(ImageOption option, const QVariant &value)
+{
+    if (option == ScaledSize)
+        mScaledSize = value.toSize();
+}
+
+bool WebpHandler::supportsOption(ImageOption option) const
+{
+    return option == Size || option == ScaledSize;
+}
+
+} // namespace vornet::imaging

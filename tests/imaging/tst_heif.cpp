@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+#include "common/FormatFixtures.h"
+#include "common/ImageFixtures.h"
+#include "common/ProgressRecorder.h"
+#include "common/TestRegistry.h"
+
+#include "imaging/ImageFormats.h"
+#include "imaging/ImageLoader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vornet::imaging;
+using namespace vornet::test;
+
+namespace {
+
+enum class Maker { HeifEnc, HeifEncThumbnail, Avifenc };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Maker)
+
+class HeifReaderTest : public QObject
+{
+    Q_OBJECT
+
+    QString path(const QString &name) const { return QDir(mDir.path()).filePath(name); }
+
+    QString make(Maker maker, const QString &file, const QImage &image)
+    {
+        switch (maker) {
+        case Maker::HeifEnc:
+            return encodeHeic(file, image);
+        case Maker::HeifEncThumbnail:
+            return encodeHeic(file, image, 128);
+        case Maker::Avifenc:
+            return encodeAvif(file, image);
+        }
+        return QStringLiteral("no such maker");
+    }
+
+    QTemporaryDir mDir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        ensureImageFormats();
+    }
+
+    void showsEachKind_data()
+    {
+        QTest::addColumn<Maker>("maker");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("heic") << Maker::HeifEnc << "photo.heic"
+                              << "heic";
+        QTest::newRow("heic with thumbnail") << Maker::HeifEncThumbnail << "thumbnail.heic"
+                                             << "heic";
+        QTest::newRow("heic named heif") << Maker::HeifEnc << "photo.heif"
+                                         << "heic";
+        QTest::newRow("heic named jpg") << Maker::HeifEnc << "really-a-heic.jpg"
+                                        << "heic";
+        QTest::newRow("avif") << Maker::Avifenc << "photo.avif"
+                              << "avif";
+    }
+
+    void showsEachKind()
+    {
+        QFETCH(Maker, maker);
+        QFETCH(QString, fileName);
+        QFETCH(QString, format);
+        const QString file = path(fileName);
+        const QString failed = make(maker, file, makeHalvesImage(400, 300));
+        if (!failed.isEmpty())
+            QFAIL(qPrintable(failed));
+
+        const ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.formatName, format);
+        QCOMPARE(result.info, (ImageInfo { 400, 300, QFileInfo(file).size() }));
+        QCOMPARE(result.picture.size(), QSize(191, 143));
+        QCOMPARE(redSide(result.picture), QStringLiteral("left"));
+        QVERIFY(progress.endedAtHundred());
+    }
+
+    void decodesAsHeifConvertDoes()
+    {
+        const QString file = path("compare.heic");
+        const QString failed = encodeHeic(file, makeTestImage(320, 240, 5));
+        if (!failed.isEmpty())
+            QFAIL(qPrintable(failed));
+        const QString converted = path("compare.png");
+        const QString convertFailed = runTool(QStringLiteral("heif-convert"), { file, converted });
+        if (!convertFailed.isEmpty())
+            QFAIL(qPrintable(convertFailed));
+        const QImage expected(converted);
+        QVERIFY(!expected.isNull());
+
+        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.picture.size(), expected.size());
+        QVERIFY(largestDifference(result.picture, expected) <= 1);
+    }
+
+    void turnsAsTheFileSays_data()
+    {
+        QTest::addColumn<int>("orientation"); // for libheif's encoder; 0 for the rows below
+        QTest::addColumn<int>("irot"); // for avifenc; -1 for none
+        QTest::addColumn<bool>("fromTurnedJpeg");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QString>("red");
+        // libheif's encoder stores a quarter-turned picture turned back, so
+        // its 'ispe' is upright.
+        QTest::newRow("irot, a quarter clockwise") << int(heif_orientation_rotate_90_cw) << -1 << false
+                                                   << QSize(300, 400) << QSize(141, 188) << "top";
+        QTest::newRow("irot, a quarter anticlockwise") << int(heif_orientation_rotate_270_cw) << -1 << false
+                                                       << QSize(300, 400) << QSize(141, 188) << "bottom";
+        QTest::newRow("irot, half a turn") << int(heif_orientation_rotate_180) << -1 << false
+                                           << QSize(400, 300) << QSize(191, 143) << "right";
+        QTest::newRow("imir, mirrored") << int(heif_orientation_flip_horizontally) << -1 << false
+                                        << QSize(400, 300) << QSize(191, 143) << "right";
+        QTest::newRow("avifenc --irot 1")
+            << 0 << 1 << false << QSize(400, 300) << QSize(141, 188) << "bottom";
+        QTest::newRow("from a JPEG with EXIF orientation 6")
+            << 0 << -1 << true << QSize(400, 300) << QSize(191, 143) << "left";
+    }
+
+    void turnsAsTheFileSays()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, irot);
+        QFETCH(bool, fromTurnedJpeg);
+        QFETCH(QSize, stored);
+        QFETCH(QSize, shown);
+        QFETCH(QString, red);
+
+        const QImage halves = makeHalvesImage(400, 300);
+        QString file;
+        QString failed;
+        if (orientation != 0) {
+            file = path(QStringLiteral("turned-%1.heic").arg(orientation));
+            failed = encodeHeicWithApi(file, halves, heif_orientation(orientation));
+        } else if (irot >= 0) {
+            file = path(QStringLiteral("turned-%1.avif").arg(irot));
+            failed = encodeAvif(file, halves, irot);
+        } else {
+            const QString jpeg = path("exif6.jpg");
+            QVERIFY(writeFile(jpeg, withExifOrientation(jpegBytes(halves), 6)));
+            file = path("from-exif6.heic");
+            failed = encodeHeicFromJpeg(file, jpeg);
+        }
+        if (!failed.isEmpty())
+            QFAIL(qPrintable(failed));
+
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.info, (ImageInfo { stored.width(), stored.height(), QFileInfo(file).size() }));
+        QCOMPARE(result.picture.size(), shown);
+        QCOMPARE(redSide(result.picture), red);
+
+        // As libheif's own converter shows it.
+        const QString converted = file + QStringLiteral(".png");
+        const QString convertFailed = runTool(QStringLiteral("heif-convert"), { file, converted });
+        if (!convertFailed.isEmpty())
+            QFAIL(qPrintable(convertFailed));
+        const QImage reference(converted);
+        QCOMPARE(reference.width() > reference.height(), shown.width() > shown.height());
+        QCOMPARE(redSide(reference), red);
+    }
+
+    void usesTheThumbnailWhenLargeEnough_data()
+    {
+        QTest::addColumn<QSize>("view");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<bool>("thumbnail");
+        QTest::newRow("preview smaller than the thumbnail") << QSize(191, 188) << QSize(191, 143) << true;
+        QTest::newRow("preview as large as the thumbnail") << QSize(320, 240) << QSize(320, 240) << true;
+        QTest::newRow("preview larger than the thumbnail") << QSize(400, 400) << QSize(400, 300) << false;
+    }
+
+    void usesTheThumbnailWhenLargeEnough()
+    {
+        QFETCH(QSize, view);
+        QFETCH(QSize, shown);
+        QFETCH(bool, thumbnail);
+        // The thumbnail differs from the picture, to tell which was shown.
+        const QString file = path("own-thumbnail.heic");
+        if (!QFileInfo::exists(file)) {
+            const QString failed = encodeHeicWithApi(file, makeSolidImage(400, 300, qRgb(220, 20, 20)),
+                heif_orientation_normal, makeSolidImage(400, 300, qRgb(20, 220, 20)), 320);
+            if (!failed.isEmpty())
+                QFAIL(qPrintable(failed));
+        }
+        const LoadResult result = loadImage(file, view, 1.0, false);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.info, (ImageInfo { 400, 300, QFileInfo(file).size() }));
+        QCOMPARE(result.picture.size(), shown);
+        const QRgb centre = result.picture.pixel(shown.width() / 2, shown.height() / 2);
+        QCOMPARE(qGreen(centre) > qRed(centre), thumbnail);
+    }
+
+    void keepsAlpha()
+    {
+        const QString file = path("alpha.heic");
+        const QString failed = encodeHeic(file, makeClearLeftImage());
+        if (!failed.isEmpty())
+            QFAIL(qPrintable(failed));
+
+        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QVERIFY(result.picture.hasAlphaChannel());
+        QCOMPARE(qAlpha(result.picture.pixel(20, 50)), 0);
+        QCOMPARE(qAlpha(result.picture.pixel(180, 50)), 255);
+    }
+
+    void refusesDamagedFiles_data()
+    {
+        QTest::addColumn<Maker>("maker");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<LoadStatus>("status");
+        QTest::addColumn<QSize>("info");
+        for (const auto &[maker, name] :
+            { std::pair(Maker::HeifEnc, "heic"), std::pair(Maker::Avifenc, "avif") }) {
+            // libheif checks every box against the file's length before it
+            // hands out anything, so a cut file tells no size.
+            QTest::addRow("%s, cut in half", name) << maker << "half" << LoadStatus::Damaged << QSize(0, 0);
+            QTest::addRow("%s, file-type box only", name)
+                << maker << "head" << LoadStatus::Damaged << QSize(0, 0);
+            QTest::addRow("%s, noise after the file-type box", name)
+                << maker << "noise" << LoadStatus::Damaged << QSize(0, 0);
+            QTest::addRow("%s, 400 megapixels claimed", name)
+                << maker << "bomb" << LoadStatus::TooLarge << QSize(20000, 20000);
+        }
+    }
+
+    void refusesDamagedFiles()
+    {
+        QFETCH(Maker, maker);
+        QFETCH(QString, damage);
+        QFETCH(LoadStatus, status);
+        QFETCH(QSize, info);
+        const QString format = maker == Maker::Avifenc ? QStringLiteral("avif") : QStringLiteral("heic");
+        const QString good = path("good." + format);
+        if (!QFileInfo::exists(good)) {
+            const QString failed = make(maker, good, makeTestImage(400, 300, 9));
+            if (!failed.isEmpty())
+                QFAIL(qPrintable(failed));
+        }
+        QByteArray bytes = readFile(good);
+        const qsizetype ftypEnd = qFromBigEndian<quint32>(bytes.constData());
+        if (damage == "half")
+            bytes.truncate(bytes.size() / 2);
+        else if (damage == "head")
+            bytes.truncate(ftypEnd);
+        else if (damage == "noise")
+            bytes = bytes.left(ftypEnd) + randomBytes(bytes.size() - ftypEnd, 3);
+        else
+            QVERIFY(setIspe(bytes, 20000, 20000));
+        const QString file = path(QStringLiteral("%1-%2.%3").arg(damage, format, format));
+        QVERIFY(writeFile(file, bytes));
+
+        const ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.formatName, format);
+        QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));
+        QVERIFY(progress.endedAtHundred());
+    }
+};
+
+VORNET_TEST(HeifReaderTest)
+#include "tst_heif.moc"

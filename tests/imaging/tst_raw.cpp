@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+#include "common/FormatFixtures.h"
+#include "common/ImageFixtures.h"
+#include "common/ProgressRecorder.h"
+#include "common/TestRegistry.h"
+
+#include "imaging/ImageFormats.h"
+#include "imaging/ImageLoader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vornet::imaging;
+using namespace vornet::test;
+
+class RawReaderTest : public QObject
+{
+    Q_OBJECT
+
+    QString path(const QString &name) const { return QDir(mDir.path()).filePath(name); }
+
+    QTemporaryDir mDir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        ensureImageFormats();
+    }
+
+    void showsTheEmbeddedPreview_data()
+    {
+        QTest::addColumn<bool>("bitmap");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QString>("red");
+        QTest::newRow("jpeg") << false << 1 << "photo.dng"
+                              << "dng" << QSize(191, 143) << "left";
+        QTest::newRow("jpeg, upside down") << false << 3 << "down.dng"
+                                           << "dng" << QSize(191, 143) << "right";
+        QTest::newRow("jpeg, a quarter clockwise") << false << 6 << "right.dng"
+                                                   << "dng" << QSize(141, 188) << "top";
+        QTest::newRow("jpeg, a quarter anticlockwise") << false << 8 << "left.dng"
+                                                       << "dng" << QSize(141, 188) << "bottom";
+        QTest::newRow("jpeg, suffix in capitals") << false << 1 << "PHOTO.NEF"
+                                                  << "nef" << QSize(191, 143) << "left";
+        QTest::newRow("bitmap") << true << 1 << "bitmap.dng"
+                                << "dng" << QSize(191, 143) << "left";
+        QTest::newRow("bitmap, a quarter clockwise") << true << 6 << "bitmap-right.dng"
+                                                     << "dng" << QSize(141, 188) << "top";
+    }
+
+    void showsTheEmbeddedPreview()
+    {
+        QFETCH(bool, bitmap);
+        QFETCH(int, orientation);
+        QFETCH(QString, fileName);
+        QFETCH(QString, format);
+        QFETCH(QSize, shown);
+        QFETCH(QString, red);
+
+        DngParts parts;
+        const QImage preview = makeHalvesImage(400, 300);
+        if (bitmap)
+            parts.bitmapPreview = preview;
+        else
+            parts.jpegPreview = jpegBytes(preview);
+        parts.orientation = quint16(orientation);
+        const QString file = path(fileName);
+        QVERIFY(writeFile(file, makeDng(parts)));
+
+        const ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.formatName, format);
+        QCOMPARE(result.info, (ImageInfo { 24, 24, QFileInfo(file).size() }));
+        QCOMPARE(result.picture.size(), shown);
+        QCOMPARE(redSide(result.picture), red);
+        QVERIFY(progress.endedAtHundred());
+    }
+
+    // LibRaw's own tools: simple_dcraw -e writes the embedded JPEG,
+    // raw-identify tells the image size.
+    void agreesWithLibRawsTools()
+    {
+        DngParts parts;
+        parts.rawSize = QSize(40, 30);
+        parts.jpegPreview = jpegBytes(makeTestImage(320, 240, 4));
+        const QString file = path("tools.dng");
+        QVERIFY(writeFile(file, makeDng(parts)));
+
+        const QString failed = runTool(QStringLiteral("simple_dcraw"), { QStringLiteral("-e"), file });
+        if (!failed.isEmpty())
+            QFAIL(qPrintable(failed));
+        QImageReader extracted(file + QStringLiteral(".thumb.jpg"));
+        extracted.setAutoTransform(false);
+        const QImage expected = extracted.read();
+        QVERIFY(!expected.isNull());
+
+        QProcess identify;
+        identify.start(QStringLiteral("raw-identify"), { QStringLiteral("-v"), file });
+        QVERIFY(identify.waitForFinished(60000));
+        const QRegularExpressionMatch size
+            = QRegularExpression(QStringLiteral("Image size:\\s+(\\d+) x (\\d+)"))
+                  .match(QString::fromLocal8Bit(identify.readAll()));
+        QVERIFY(size.hasMatch());
+
+        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.info.width, size.captured(1).toInt());
+        QCOMPARE(result.info.height, size.captured(2).toInt());
+        QCOMPARE(result.info, (ImageInfo { 40, 30, QFileInfo(file).size() }));
+        QCOMPARE(largestDifference(result.picture, expected), 0);
+    }
+
+    void refusesDamagedFiles_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<LoadStatus>("status");
+        QTest::addColumn<QSize>("info");
+        QTest::newRow("cut in the preview") << "cut"
+                                            << "cut.dng" << LoadStatus::Damaged << QSize(24, 24);
+        QTest::newRow("preview that is no JPEG") << "zeros"
+                                                 << "zeros.dng" << LoadStatus::Damaged << QSize(24, 24);
+        QTest::newRow("raw image of 400 megapixels claimed")
+            << "bomb"
+            << "bomb.dng" << LoadStatus::TooLarge << QSize(20000, 20000);
+        QTest::newRow("a TIFF file named nef") << "tiff"
+                                               << "tiff.nef" << LoadStatus::Damaged << QSize(0, 0);
+        QTest::newRow("a JPEG file named cr2") << "jpeg"
+                                               << "jpeg.cr2" << LoadStatus::Damaged << QSize(0, 0);
+        QTest::newRow("noise named arw") << "noise"
+                                         << "noise.arw" << LoadStatus::Damaged << QSize(0, 0);
+    }
+
+    void refusesDamagedFiles()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, fileName);
+        QFETCH(LoadStatus, status);
+        QFETCH(QSize, info);
+
+        DngParts parts;
+        parts.jpegPreview = jpegBytes(makeTestImage(400, 300, 8));
+        QByteArray bytes;
+        if (damage == "cut") {
+            bytes = makeDng(parts);
+            const qsizetype previewAt = bytes.indexOf(parts.jpegPreview);
+            QVERIFY(previewAt > 0);
+            bytes.truncate(previewAt + parts.jpegPreview.size() / 2);
+        } else if (damage == "zeros") {
+            bytes = makeDng(parts);
+            const qsizetype previewAt = bytes.indexOf(parts.jpegPreview);
+            QVERIFY(previewAt > 0);
+            bytes.replace(previewAt, parts.jpegPreview.size(), QByteArray(parts.jpegPreview.size(), '\0'));
+        } else if (damage == "bomb") {
+            parts.rawSize = QSize(20000, 20000);
+            parts.rawData = false;
+            bytes = makeDng(parts);
+        } else if (damage == "tiff") {
+            QVERIFY(writeImage(path("plain.tif"), makeTestImage(64, 48, 2), "tiff"));
+            bytes = readFile(path("plain.tif"));
+        } else if (damage == "jpeg") {
+            bytes = parts.jpegPreview;
+        } else {
+            bytes = randomBytes(20000, 11);
+        }
+        const QString file = path(fileName);
+        QVERIFY(writeFile(file, bytes));
+
+        const ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.formatName, QFileInfo(fileName).suffix());
+        QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));
+        QVERIFY(progress.endedAtHundred());
+    }
+};
+
+VORNET_TEST(RawReaderTest)
+#include "tst_raw.moc"
