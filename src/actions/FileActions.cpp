@@ -5,8 +5,11 @@
 #include "actions/MainWindowView.h"
 #include "actions/MessageService.h"
 #include "actions/PathText.h"
+#include "files/FileNames.h"
 #include "files/FileServices.h"
+#include "files/Trash.h"
 #include "state/Counters.h"
+#include "state/Journal.h"
 #include "state/TargetTable.h"
 
 #include <QDir>
@@ -23,6 +26,12 @@ const QString RenameFailed = QStringLiteral("Rename Failed!");
 const QString SameFolder = QStringLiteral("Source and destination are the same!");
 const QString AttributesLost
     = QStringLiteral("Tags and other extended attributes could not be kept on this drive.");
+const QString Delete = QStringLiteral("delete");
+const QString Trashed = QStringLiteral("trash");
+const QString Copy = QStringLiteral("copy");
+const QString Move = QStringLiteral("move");
+const QString Overwrite = QStringLiteral("overwrite");
+const QString Rename = QStringLiteral("rename");
 
 // The box's first line stays as it always was; the system's reason, when
 // there is one, goes on a line of its own.
@@ -37,16 +46,25 @@ QString sourceKeptMessage(const QString &reason)
     const QString kept = QStringLiteral("The picture was filed, but the original could not be removed");
     return withReason(DeleteFailed, reason.isEmpty() ? kept : kept + QStringLiteral(": ") + reason);
 }
+
+QString trashFailedMessage(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Cannot move %1 to the trash: %2")
+        .arg(files::displayName(fileNamePart(path)), reason);
+}
 } // namespace
 
 FileActions::FileActions(MainWindowView &view, state::Counters &counters, const state::TargetTable &targets,
-    const files::FileServices &files, actions::MessageService &messages, DuplicateResolver &duplicates)
+    const files::FileServices &files, actions::MessageService &messages, DuplicateResolver &duplicates,
+    const files::Trash &trash, state::Journal &journal)
     : mView(view)
     , mCounters(counters)
     , mTargets(targets)
     , mFiles(files)
     , mMessages(messages)
     , mDuplicates(duplicates)
+    , mTrash(trash)
+    , mJournal(journal)
 { }
 
 void FileActions::DeleteClick()
@@ -61,14 +79,27 @@ void FileActions::DeleteClick()
         return;
     const qint64 size = mView.previewInfo().fileSize;
     const int index = mView.selectedIndex();
-    const files::FileOutcome deleted = mFiles.deleteFile(path);
-    if (!deleted.ok()) {
-        mMessages.showWarning(withReason(DeleteFailed, deleted.errorText), Buttons::Ok);
-        reselectAfterFailedDelete(index, fileNamePart(path));
-        return;
+    state::JournalEntry entry { Delete, size, path, {}, {} };
+    if (mDeleteToTrash) {
+        const files::TrashOutcome trashed = mTrash.moveToTrash(path);
+        if (!trashed.ok()) {
+            warnTrashFailed(path, trashed.errorText);
+            reselectAfterFailedDelete(index, fileNamePart(path));
+            return;
+        }
+        entry.action = Trashed;
+        entry.trash = trashed.file.trashedPath;
+    } else {
+        const files::FileOutcome deleted = mFiles.deleteFile(path);
+        if (!deleted.ok()) {
+            mMessages.showWarning(withReason(DeleteFailed, deleted.errorText), Buttons::Ok);
+            reselectAfterFailedDelete(index, fileNamePart(path));
+            return;
+        }
     }
     mCounters.countDeletion(size);
     mView.setLabel4(mCounters.spaceSavedText());
+    journal(entry);
     ReselectAfterRemoval(index);
 }
 
@@ -206,20 +237,78 @@ void FileActions::overwrite(const QString &dest)
 {
     const QString source = mView.selectedFilePath();
     const int index = mView.selectedIndex();
+    // With the trash, the old file is linked into it first: from then on it
+    // is whole in the trash, and the name holds it until the replacement
+    // takes the name in one step. A replacement that fails takes the link
+    // back, and the old file is where it was.
+    std::optional<files::TrashedFile> replaced;
+    if (mDeleteToTrash) {
+        const files::TrashOutcome linked = mTrash.linkIntoTrash(dest);
+        if (linked.result == files::TrashResult::NoLinks) {
+            overwriteWithoutLinks(dest);
+            return;
+        }
+        if (!linked.ok()) {
+            warnTrashFailed(dest, linked.errorText);
+            return;
+        }
+        replaced = linked.file;
+    }
     const files::FileOutcome outcome
         = mTargets.MoveFiles() ? mFiles.replaceByMove(source, dest) : mFiles.replaceByCopy(source, dest);
+    const bool arrived = outcome.ok() || outcome.result == FileResult::SourceKept;
+    // Should the link not come back out, the trash holds a second name of
+    // the old file, which loses nothing.
+    if (replaced && !arrived)
+        mTrash.takeBackLink(*replaced);
     if (outcome.result == FileResult::ReplaceRefused) {
         // As when the existing file could not be deleted: the dialog comes
         // up again (or, if the name was freed meanwhile, the picture is filed).
         fileSelected(false);
         return;
     }
+    finishOverwrite(outcome, index, source, dest, replaced ? replaced->trashedPath : QString());
+}
+
+void FileActions::overwriteWithoutLinks(const QString &dest)
+{
+    // No hard links and no exchanging rename here (FAT, exFAT): the old file
+    // goes into the trash first, and the name is empty until the new copy
+    // arrives. A copy that fails brings the old file back from the trash.
+    const QString source = mView.selectedFilePath();
+    const int index = mView.selectedIndex();
+    const files::TrashOutcome trashed = mTrash.moveToTrash(dest);
+    if (!trashed.ok()) {
+        warnTrashFailed(dest, trashed.errorText);
+        return;
+    }
+    const files::FileOutcome outcome
+        = mTargets.MoveFiles() ? mFiles.moveFile(source, dest) : mFiles.copyFile(source, dest);
+    if (!outcome.ok() && outcome.result != FileResult::SourceKept) {
+        const files::RestoreOutcome back = mTrash.restore(trashed.file);
+        QString failure = withReason(CopyFailed, outcome.errorText);
+        // Then the old picture stays where the trash has it, and the user
+        // learns where.
+        if (!back.ok())
+            failure += QStringLiteral("\nThe replaced picture is in the trash: %1")
+                           .arg(files::displayName(trashed.file.trashedPath));
+        mMessages.showWarning(failure, Buttons::Ok);
+        return;
+    }
+    finishOverwrite(outcome, index, source, dest, trashed.file.trashedPath);
+}
+
+void FileActions::finishOverwrite(const files::FileOutcome &outcome, int index, const QString &source,
+    const QString &dest, const QString &trashed)
+{
+    const state::JournalEntry entry { Overwrite, mView.previewInfo().fileSize, source, dest, trashed };
     if (mTargets.MoveFiles()) {
-        finishMove(outcome, index, source, CopyFailed);
+        finishMove(outcome, index, source, CopyFailed, entry);
         return;
     }
     if (outcome.ok()) {
         countTransfer();
+        journal(entry);
         reportLostAttributes(outcome);
     } else {
         mMessages.showWarning(withReason(CopyFailed, outcome.errorText), Buttons::Ok);
@@ -238,7 +327,9 @@ void FileActions::renameInto(const QString &dir)
     }
     const int index = mView.selectedIndex();
     const QString source = mView.selectedFilePath();
-    finishMove(mFiles.moveFile(source, joinPath(dir, name)), index, source, RenameFailed);
+    const QString dest = joinPath(dir, name);
+    finishMove(mFiles.moveFile(source, dest), index, source, RenameFailed,
+        { Rename, mView.previewInfo().fileSize, source, dest, {} });
 }
 
 void FileActions::fileInto(const QString &dest)
@@ -248,6 +339,7 @@ void FileActions::fileInto(const QString &dest)
         const files::FileOutcome copied = mFiles.copyFile(source, dest);
         if (copied.ok()) {
             countTransfer();
+            journal({ Copy, mView.previewInfo().fileSize, source, dest, {} });
             reportLostAttributes(copied);
         } else {
             mMessages.showWarning(withReason(CopyFailed, copied.errorText), Buttons::Ok);
@@ -256,25 +348,33 @@ void FileActions::fileInto(const QString &dest)
     }
 
     const int index = mView.selectedIndex();
-    finishMove(mFiles.moveFile(source, dest), index, source, CopyFailed);
+    finishMove(mFiles.moveFile(source, dest), index, source, CopyFailed,
+        { Move, mView.previewInfo().fileSize, source, dest, {} });
 }
 
-void FileActions::finishMove(
-    const files::FileOutcome &moved, int index, const QString &source, const QString &failure)
+void FileActions::finishMove(const files::FileOutcome &moved, int index, const QString &source,
+    const QString &failure, const state::JournalEntry &entry)
 {
     switch (moved.result) {
     case FileResult::Done:
         countTransfer();
+        journal(entry);
         reportLostAttributes(moved);
         ReselectAfterRemoval(index);
         break;
-    case FileResult::SourceKept:
-        // The copy is there, so it counts; the source could not be deleted.
+    case FileResult::SourceKept: {
+        // The copy is there, so it counts; the source could not be deleted,
+        // so what happened is a copy.
         countTransfer();
+        state::JournalEntry copied = entry;
+        if (copied.action == Move)
+            copied.action = Copy;
+        journal(copied);
         reportLostAttributes(moved);
         mMessages.showWarning(sourceKeptMessage(moved.errorText), Buttons::Ok);
         reselectAfterFailedDelete(index, fileNamePart(source));
         break;
+    }
     case FileResult::TargetExists:
     case FileResult::Failed:
     case FileResult::ReplaceRefused:
@@ -289,6 +389,22 @@ void FileActions::countTransfer()
     mCounters.countTransfer(mView.previewInfo().fileSize);
     mView.setLabel6(mCounters.kTransferredText());
     mView.setLabel7(mCounters.filesTransferredText());
+}
+
+void FileActions::warnTrashFailed(const QString &path, const QString &reason)
+{
+    mMessages.showWarning(trashFailedMessage(path, reason), Buttons::Ok);
+}
+
+void FileActions::journal(const state::JournalEntry &entry)
+{
+    if (mJournal.append(entry) || mJournalFailureReported)
+        return;
+    mJournalFailureReported = true;
+    mMessages.showWarning(
+        QStringLiteral("Cannot write the journal %1: %2\nWhere pictures go is not recorded.")
+            .arg(files::displayName(mJournal.filePath()), mJournal.errorText()),
+        Buttons::Ok);
 }
 
 void FileActions::reportLostAttributes(const files::FileOutcome &outcome)

@@ -18,6 +18,7 @@
 #include "dialogs/TOverForm.h"
 #include "dialogs/TRelocSetup.h"
 #include "files/FileCompare.h"
+#include "files/HomeFolder.h"
 #include "files/Paths.h"
 #include "imaging/ImageLoader.h"
 #include "mainwindow/HelpText.h"
@@ -169,6 +170,7 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     , mStore(settingsFilePath, state::systemDecimalSeparator())
     , mCounters(state::systemDecimalSeparator())
     , mFiles(temporaryFilePrefix())
+    , mJournal(state::Journal::defaultFilePath(files::homeFolder()))
     , mResolver(std::make_unique<OverFormResolver>(*this))
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -178,8 +180,8 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     setFont(controls::formFont(11));
     createControls();
     createMenu();
-    mActions
-        = std::make_unique<actions::FileActions>(*this, mCounters, mTargets, mFiles, mMessages, *mResolver);
+    mActions = std::make_unique<actions::FileActions>(
+        *this, mCounters, mTargets, mFiles, mMessages, *mResolver, mTrash, mJournal);
     FormCreate();
 }
 
@@ -337,9 +339,12 @@ void TMainForm::createMenu()
         &TMainForm::ExtendedFileFormats1Click);
     UseTargets1
         = addItem(options, QStringLiteral("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
+    DeleteToTrash1 = addItem(
+        options, QStringLiteral("Delete to Trash"), "DeleteToTrash1", &TMainForm::DeleteToTrash1Click);
     // Qt sets the check mark before it calls the handler; the handlers apply
     // the mark as they find it.
-    for (QAction *option : { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1 })
+    for (QAction *option :
+        { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1, DeleteToTrash1 })
         option->setCheckable(true);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -372,8 +377,10 @@ void TMainForm::FormCreate()
     mCounters.setTotals(s.Totals);
     for (auto [action, on] :
         { std::pair { ShowStatistics1, s.ShowStatistics }, std::pair { UseTargets1, s.UseTargets },
-            std::pair { ExtendedFileFormats1, s.ExtendedFileFormats } })
+            std::pair { ExtendedFileFormats1, s.ExtendedFileFormats },
+            std::pair { DeleteToTrash1, s.DeleteToTrash } })
         action->setChecked(on);
+    mActions->setDeleteToTrash(s.DeleteToTrash);
     applyMaskRule();
     applyHeightRule();
     applyWidthRule();
@@ -413,6 +420,7 @@ void TMainForm::FormClose()
     out.ShowStatistics = ShowStatistics1->isChecked();
     out.UseTargets = UseTargets1->isChecked();
     out.ExtendedFileFormats = ExtendedFileFormats1->isChecked();
+    out.DeleteToTrash = DeleteToTrash1->isChecked();
     // Ended before it first came up (a signal to end), the window never
     // opened the saved folder: the folder the lists are on is not the user's.
     out.CurrentDirectory = mActivated ? DirectoryListBox1->directory() : mStore.savedCurrentDirectory();
@@ -735,6 +743,11 @@ void TMainForm::ExtendedFileFormats1Click()
 void TMainForm::UseTargets1Click()
 {
     applyWidthRule();
+}
+
+void TMainForm::DeleteToTrash1Click()
+{
+    mActions->setDeleteToTrash(DeleteToTrash1->isChecked());
 }
 
 void TMainForm::Contents1Click()

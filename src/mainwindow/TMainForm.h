@@ -4,7 +4,9 @@
 #include "actions/FileActions.h"
 #include "actions/MainWindowView.h"
 #include "files/FileServices.h"
+#include "files/Trash.h"
 #include "state/Counters.h"
+#include "state/Journal.h"
 #include "state/SettingsStore.h"
 #include "state/TargetTable.h"
 
@@ -99,6 +101,7 @@ public Q_SLOTS:
     void ShowStatistics1Click();
     void ExtendedFileFormats1Click();
     void UseTargets1Click();
+    void DeleteToTrash1Click();
     void Contents1Click();
     void About1Click();
     void DirectoryListBox1DblClick();
@@ -148,6 +151,8 @@ private:
     state::Counters mCounters;
     state::TargetTable mTargets;
     files::FileServices mFiles;
+    files::Trash mTrash;
+    state::Journal mJournal;
     std::unique_ptr<OverFormResolver> mResolver;
     std::unique_ptr<actions::FileActions> mActions;
     state::Settings mLoaded;
@@ -192,6 +197,7 @@ private:
     QAction *ShowStatistics1 = nullptr;
     QAction *ExtendedFileFormats1 = nullptr;
     QAction *UseTargets1 = nullptr;
+    QAction *DeleteToTrash1 = nullptr;
     QAction *Contents1 = nullptr;
     QAction *About1 = nullptr;
 };

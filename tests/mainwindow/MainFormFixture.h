@@ -186,6 +186,12 @@ public:
     }
 
     QTemporaryDir tmp;
+    // The program's home trash and its journal, in the scratch folder: the
+    // tests never reach the trash or the journal of the user running them.
+    QString dataHome = tmp.filePath(QStringLiteral("data"));
+    QString journalPath = tmp.filePath(QStringLiteral("state/vornet/journal.jsonl"));
+    ScopedEnvironment dataHomeVariable { "XDG_DATA_HOME", dataHome.toUtf8() };
+    ScopedEnvironment stateHomeVariable { "XDG_STATE_HOME", tmp.filePath(QStringLiteral("state")).toUtf8() };
     QString pics;
     QString settingsPath;
     RecordingMessageService messages;
