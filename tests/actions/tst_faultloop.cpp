@@ -80,7 +80,8 @@ bool trashes(Operation operation)
 
 bool overwrites(Operation operation)
 {
-    return operation == Operation::OverwriteCopy || operation == Operation::OverwriteMove || trashes(operation);
+    return operation == Operation::OverwriteCopy || operation == Operation::OverwriteMove
+        || trashes(operation);
 }
 
 // Whether a call can fail with an errno in real life: ENOSPC where blocks or
@@ -181,10 +182,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("operation");
         QTest::addColumn<int>("error");
-        for (Operation operation :
-            { Operation::Copy, Operation::MoveAcross, Operation::MoveWithin, Operation::OverwriteCopy,
-                Operation::OverwriteMove, Operation::Rename, Operation::OverwriteCopyTrash,
-                Operation::OverwriteMoveTrash }) {
+        for (Operation operation : { Operation::Copy, Operation::MoveAcross, Operation::MoveWithin,
+                 Operation::OverwriteCopy, Operation::OverwriteMove, Operation::Rename,
+                 Operation::OverwriteCopyTrash, Operation::OverwriteMoveTrash }) {
             for (int error : { EIO, ENOSPC, EACCES })
                 QTest::addRow("%s, %s", operationName(operation), strerrorname_np(error))
                     << int(operation) << error;
@@ -381,12 +381,12 @@ private Q_SLOTS:
             injector.plan(n, error);
             rig.actionsPtr->DeleteClick();
             const bool reached = injector.callCount() >= n;
-            const QByteArray context = QStringLiteral("call %1 (%2)")
-                                           .arg(n)
-                                           .arg(injector.injected()
-                                                   ? QString::fromLatin1(test::callName(injector.injectedCall()))
-                                                   : QStringLiteral("nothing injected"))
-                                           .toUtf8();
+            const QByteArray context
+                = QStringLiteral("call %1 (%2)")
+                      .arg(n)
+                      .arg(injector.injected() ? QString::fromLatin1(test::callName(injector.injectedCall()))
+                                               : QStringLiteral("nothing injected"))
+                      .toUtf8();
             const bool inTrash = QFile::exists(trashed);
             QVERIFY2(inTrash != QFile::exists(source), context);
             QVERIFY2(readFile(inTrash ? trashed : source) == incoming, context);

@@ -125,7 +125,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(dest), incoming);
         QCOMPARE(readFile(trash + QStringLiteral("/files/b.jpg")), Existing);
         const QByteArray info = readFile(trash + QStringLiteral("/info/b.jpg.trashinfo"));
-        QVERIFY2(info.contains(exfat ? QByteArray("\nPath=target/b.jpg\n") : "\nPath=" + QFile::encodeName(dest)),
+        QVERIFY2(
+            info.contains(exfat ? QByteArray("\nPath=target/b.jpg\n") : "\nPath=" + QFile::encodeName(dest)),
             info.constData());
         QCOMPARE(QFile::exists(pics + QStringLiteral("/b.jpg")), !moveFiles);
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);

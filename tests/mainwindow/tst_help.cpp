@@ -158,7 +158,8 @@ private Q_SLOTS:
         for (const char *phrase : { "Del", "Escape", "F5", "Ctrl+X", "Enter", "double-click", "arrow keys",
                  "no undo", "Use Targets", "Configure Targets", "Browse", "Copy or Move", "Overwrite",
                  "Rename", "ALREADY IN USE", "Show Statistics", "About...", "Extended File Formats", "*.bmp",
-                 "*.pcx", "*.png", "*.tif", "$XDG_CONFIG_HOME/VORN32.INI", "~/.config/VORN32.INI" })
+                 "*.pcx", "*.png", "*.tif", "$XDG_CONFIG_HOME/VORN32.INI", "~/.config/VORN32.INI",
+                 "Delete to Trash", "~/.local/share/Trash", "~/.local/state/vornet/journal.jsonl" })
             QTest::newRow(phrase) << QString::fromUtf8(phrase);
     }
     void textExplainsTheKeysAndPlaces()
