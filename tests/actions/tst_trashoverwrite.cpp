@@ -51,32 +51,57 @@ private:
 
 const QByteArray Existing = "the picture filed before";
 
-struct Volume
+// b.jpg in pics/ and an older b.jpg in target/, on the scratch folder's file
+// system (the rig's home trash takes the old one) or on a fresh exFAT volume
+// (its own .Trash-$uid), with the file actions ready to file by Overwrite
+// with Delete to Trash on.
+struct OverwriteCase
 {
+    // False, with the reason, where exFAT cannot be mounted here.
+    bool setUp(bool onExfat, bool moveFiles, QString *why)
+    {
+        QString root = tmp.path();
+        if (onExfat) {
+            exfat = std::make_unique<LoopMount>(tmp.path(), LoopMount::exfat(), 16 << 20, "exfat");
+            if (!exfat->isValid()) {
+                *why = exfat->error();
+                return false;
+            }
+            root = exfat->path();
+        }
+        pics = root + QStringLiteral("/pics");
+        dest = root + QStringLiteral("/target/b.jpg");
+        if (!QDir().mkpath(pics) || !QDir().mkpath(root + QStringLiteral("/target"))
+            || !writeFile(pics + QStringLiteral("/b.jpg"), incoming) || !writeFile(dest, Existing))
+            return false;
+        rig = std::make_unique<FilingRig>(pics, root + QStringLiteral("/target"), moveFiles);
+        rig->deleteToTrash = true;
+        rig->reset(pics);
+        trash = onExfat ? root + QStringLiteral("/.Trash-") + QString::number(::geteuid())
+                        : rig->dataHome + QStringLiteral("/Trash");
+        return true;
+    }
+    // Files b.jpg into the target, the dialog answering Overwrite, with
+    // the injector on the file services and the trash.
+    void overwrite(files::FaultInjector *injector)
+    {
+        rig->files.setFaultInjector(injector);
+        rig->trash.setFaultInjector(injector);
+        QVERIFY(rig->view->select(QStringLiteral("b.jpg")));
+        rig->resolver->answer(DuplicateOutcome::Overwrite);
+        rig->clickSlot(1);
+        rig->files.setFaultInjector(nullptr);
+        rig->trash.setFaultInjector(nullptr);
+    }
+
     QTemporaryDir tmp;
     std::unique_ptr<LoopMount> exfat;
-    QString root; // where pics/ and target/ are made
-    QString trash; // the trash the replaced file goes to
+    QByteArray incoming = randomBytes(100 * 1024, 7);
+    QString pics;
+    QString dest;
+    QString trash; // where the replaced file goes
+    std::unique_ptr<FilingRig> rig;
 };
-
-// On the scratch folder's file system (the home trash of the rig), or on a
-// fresh exFAT volume (its own .Trash-$uid). False, with the reason, where
-// exFAT cannot be mounted here.
-bool makeVolume(Volume &volume, bool exfat, QString *why)
-{
-    volume.root = volume.tmp.path();
-    if (exfat) {
-        volume.exfat = std::make_unique<LoopMount>(volume.tmp.path(), LoopMount::exfat(), 16 << 20, "exfat");
-        if (!volume.exfat->isValid()) {
-            *why = volume.exfat->error();
-            return false;
-        }
-        volume.root = volume.exfat->path();
-        volume.trash = volume.root + QStringLiteral("/.Trash-") + QString::number(::geteuid());
-    }
-    return QDir().mkpath(volume.root + QStringLiteral("/pics"))
-        && QDir().mkpath(volume.root + QStringLiteral("/target"));
-}
 
 } // namespace
 
@@ -98,37 +123,22 @@ private Q_SLOTS:
     {
         QFETCH(bool, exfat);
         QFETCH(bool, moveFiles);
-        Volume volume;
+        OverwriteCase overwrite;
         QString why;
-        if (!makeVolume(volume, exfat, &why))
+        if (!overwrite.setUp(exfat, moveFiles, &why))
             QSKIP(qPrintable(why));
-        const QString pics = volume.root + QStringLiteral("/pics");
-        const QString dest = volume.root + QStringLiteral("/target/b.jpg");
-        const QByteArray incoming = randomBytes(100 * 1024, 7);
-        QVERIFY(writeFile(pics + QStringLiteral("/b.jpg"), incoming));
-        QVERIFY(writeFile(dest, Existing));
-
-        FilingRig rig(pics, volume.root + QStringLiteral("/target"), moveFiles);
-        rig.deleteToTrash = true;
-        rig.reset(pics);
-        const QString trash = exfat ? volume.trash : rig.dataHome + QStringLiteral("/Trash");
-        NameWatcher watcher(dest);
-        rig.files.setFaultInjector(&watcher);
-        rig.trash.setFaultInjector(&watcher);
-        QVERIFY(rig.view->select(QStringLiteral("b.jpg")));
-        rig.resolver->answer(DuplicateOutcome::Overwrite);
-        rig.clickSlot(1);
-        rig.files.setFaultInjector(nullptr);
-        rig.trash.setFaultInjector(nullptr);
+        NameWatcher watcher(overwrite.dest);
+        overwrite.overwrite(&watcher);
+        const FilingRig &rig = *overwrite.rig;
 
         QCOMPARE(rig.messages.warnings, QStringList());
-        QCOMPARE(readFile(dest), incoming);
-        QCOMPARE(readFile(trash + QStringLiteral("/files/b.jpg")), Existing);
-        const QByteArray info = readFile(trash + QStringLiteral("/info/b.jpg.trashinfo"));
-        QVERIFY2(
-            info.contains(exfat ? QByteArray("\nPath=target/b.jpg\n") : "\nPath=" + QFile::encodeName(dest)),
+        QCOMPARE(readFile(overwrite.dest), overwrite.incoming);
+        QCOMPARE(readFile(overwrite.trash + QStringLiteral("/files/b.jpg")), Existing);
+        const QByteArray info = readFile(overwrite.trash + QStringLiteral("/info/b.jpg.trashinfo"));
+        QVERIFY2(info.contains(exfat ? QByteArray("\nPath=target/b.jpg\n")
+                                     : "\nPath=" + QFile::encodeName(overwrite.dest)),
             info.constData());
-        QCOMPARE(QFile::exists(pics + QStringLiteral("/b.jpg")), !moveFiles);
+        QCOMPARE(QFile::exists(overwrite.pics + QStringLiteral("/b.jpg")), !moveFiles);
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 1);
         // Only exFAT leaves the name empty, and only for a moment.
         QVERIFY(watcher.callCount() > 0);
@@ -142,38 +152,24 @@ private Q_SLOTS:
     // the old file back under its name.
     void failedCopyOnExfatBringsTheOldFileBack()
     {
-        Volume volume;
+        OverwriteCase overwrite;
         QString why;
-        if (!makeVolume(volume, true, &why))
+        if (!overwrite.setUp(true, false, &why))
             QSKIP(qPrintable(why));
-        const QString pics = volume.root + QStringLiteral("/pics");
-        const QString dest = volume.root + QStringLiteral("/target/b.jpg");
-        const QByteArray incoming = randomBytes(100 * 1024, 8);
-        QVERIFY(writeFile(pics + QStringLiteral("/b.jpg"), incoming));
-        QVERIFY(writeFile(dest, Existing));
-
-        FilingRig rig(pics, volume.root + QStringLiteral("/target"));
-        rig.deleteToTrash = true;
-        rig.reset(pics);
         CountingFaultInjector faults;
         // The files made before the copy's own: the probe that tells the
         // target from the browsed folder, and two .trashinfo files (one for
         // the link that exFAT refuses, one for the move into the trash).
         faults.failNext(Call::Create, ENOSPC, 1, 3);
-        rig.files.setFaultInjector(&faults);
-        rig.trash.setFaultInjector(&faults);
-        QVERIFY(rig.view->select(QStringLiteral("b.jpg")));
-        rig.resolver->answer(DuplicateOutcome::Overwrite);
-        rig.clickSlot(1);
-        rig.files.setFaultInjector(nullptr);
-        rig.trash.setFaultInjector(nullptr);
+        overwrite.overwrite(&faults);
+        const FilingRig &rig = *overwrite.rig;
 
         QCOMPARE(faults.failuresInjected(), 1);
         QCOMPARE(rig.messages.warnings, QStringList { failedBecause("Copy Failed!", ENOSPC) });
-        QCOMPARE(readFile(dest), Existing);
-        QCOMPARE(allEntries(volume.trash + QStringLiteral("/files")), QStringList());
-        QCOMPARE(allEntries(volume.trash + QStringLiteral("/info")), QStringList());
-        QCOMPARE(readFile(pics + QStringLiteral("/b.jpg")), incoming);
+        QCOMPARE(readFile(overwrite.dest), Existing);
+        QCOMPARE(allEntries(overwrite.trash + QStringLiteral("/files")), QStringList());
+        QCOMPARE(allEntries(overwrite.trash + QStringLiteral("/info")), QStringList());
+        QCOMPARE(readFile(overwrite.pics + QStringLiteral("/b.jpg")), overwrite.incoming);
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 0);
     }
 };
