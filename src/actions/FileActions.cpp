@@ -14,6 +14,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace vornet::actions {
 
 using files::FileResult;
@@ -32,6 +34,22 @@ const QString Copy = QStringLiteral("copy");
 const QString Move = QStringLiteral("move");
 const QString Overwrite = QStringLiteral("overwrite");
 const QString Rename = QStringLiteral("rename");
+const QString UndoMove = QStringLiteral("undo move");
+const QString UndoRename = QStringLiteral("undo rename");
+const QString UndoCopy = QStringLiteral("undo copy");
+const QString UndoOverwrite = QStringLiteral("undo overwrite");
+const QString UndoTrash = QStringLiteral("undo trash");
+// The counter labels before anything is counted, as the window starts.
+const QString SpaceSavedCaption = QStringLiteral("Space Saved:");
+const QString KTransferredCaption = QStringLiteral("K Transfered:");
+const QString FilesTransferredCaption = QStringLiteral("# Transfered:");
+
+// The folder part of a path: "/" for a name in the root.
+QString folderPart(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
 
 // The box's first line stays as it always was; the system's reason, when
 // there is one, goes on a line of its own.
@@ -79,7 +97,9 @@ void FileActions::DeleteClick()
         return;
     const qint64 size = mView.previewInfo().fileSize;
     const int index = mView.selectedIndex();
+    mBefore = mCounters;
     state::JournalEntry entry { Delete, size, path, {}, {} };
+    std::optional<files::TrashedFile> trashedFile;
     if (mDeleteToTrash) {
         const files::TrashOutcome trashed = mTrash.moveToTrash(path);
         if (!trashed.ok()) {
@@ -89,6 +109,7 @@ void FileActions::DeleteClick()
         }
         entry.action = Trashed;
         entry.trash = trashed.file.trashedPath;
+        trashedFile = trashed.file;
     } else {
         const files::FileOutcome deleted = mFiles.deleteFile(path);
         if (!deleted.ok()) {
@@ -99,7 +120,7 @@ void FileActions::DeleteClick()
     }
     mCounters.countDeletion(size);
     mView.setLabel4(mCounters.spaceSavedText());
-    journal(entry);
+    record(entry, trashedFile ? UndoStep::Kind::Trash : UndoStep::Kind::DeleteForGood, trashedFile);
     ReselectAfterRemoval(index);
 }
 
@@ -166,7 +187,10 @@ void FileActions::fileSelected(bool checkShown)
         return;
 
     const state::GridCell cell = mView.targetGridCurrentCell();
-    const QString dir = mTargets.TargetDir(state::SlotOfCell(cell.column, cell.row));
+    const int slot = state::SlotOfCell(cell.column, cell.row);
+    const QString dir = mTargets.TargetDir(slot);
+    mBefore = mCounters;
+    mTargetName = mTargets.name(slot);
     // Only absolute texts name a directory; "Undefined" never does.
     const bool absolute = !dir.isEmpty() && !QDir::isRelativePath(dir);
     if (absolute && mFiles.sameDirectory(dir, mView.currentDirectory())) {
@@ -267,7 +291,7 @@ void FileActions::overwrite(const QString &dest)
         fileSelected(false);
         return;
     }
-    finishOverwrite(outcome, index, source, dest, replaced ? replaced->trashedPath : QString());
+    finishOverwrite(outcome, index, source, dest, replaced);
 }
 
 void FileActions::overwriteWithoutLinks(const QString &dest)
@@ -295,20 +319,21 @@ void FileActions::overwriteWithoutLinks(const QString &dest)
         mMessages.showWarning(failure, Buttons::Ok);
         return;
     }
-    finishOverwrite(outcome, index, source, dest, trashed.file.trashedPath);
+    finishOverwrite(outcome, index, source, dest, trashed.file);
 }
 
 void FileActions::finishOverwrite(const files::FileOutcome &outcome, int index, const QString &source,
-    const QString &dest, const QString &trashed)
+    const QString &dest, const std::optional<files::TrashedFile> &trashed)
 {
-    const state::JournalEntry entry { Overwrite, mView.previewInfo().fileSize, source, dest, trashed };
+    const state::JournalEntry entry { Overwrite, mView.previewInfo().fileSize, source, dest,
+        trashed ? trashed->trashedPath : QString() };
     if (mTargets.MoveFiles()) {
-        finishMove(outcome, index, source, CopyFailed, entry);
+        finishMove(outcome, index, source, CopyFailed, entry, trashed);
         return;
     }
     if (outcome.ok()) {
         countTransfer();
-        journal(entry);
+        record(entry, trashed ? UndoStep::Kind::Overwrite : UndoStep::Kind::OverwriteForGood, trashed);
         reportLostAttributes(outcome);
     } else {
         mMessages.showWarning(withReason(CopyFailed, outcome.errorText), Buttons::Ok);
@@ -339,7 +364,7 @@ void FileActions::fileInto(const QString &dest)
         const files::FileOutcome copied = mFiles.copyFile(source, dest);
         if (copied.ok()) {
             countTransfer();
-            journal({ Copy, mView.previewInfo().fileSize, source, dest, {} });
+            record({ Copy, mView.previewInfo().fileSize, source, dest, {} }, UndoStep::Kind::Copy);
             reportLostAttributes(copied);
         } else {
             mMessages.showWarning(withReason(CopyFailed, copied.errorText), Buttons::Ok);
@@ -353,12 +378,17 @@ void FileActions::fileInto(const QString &dest)
 }
 
 void FileActions::finishMove(const files::FileOutcome &moved, int index, const QString &source,
-    const QString &failure, const state::JournalEntry &entry)
+    const QString &failure, const state::JournalEntry &entry,
+    const std::optional<files::TrashedFile> &replaced)
 {
+    const bool overwrote = entry.action == Overwrite;
+    const UndoStep::Kind overwriteKind
+        = replaced ? UndoStep::Kind::Overwrite : UndoStep::Kind::OverwriteForGood;
+    const UndoStep::Kind movedKind = entry.action == Rename ? UndoStep::Kind::Rename : UndoStep::Kind::Move;
     switch (moved.result) {
     case FileResult::Done:
         countTransfer();
-        journal(entry);
+        record(entry, overwrote ? overwriteKind : movedKind, replaced, true);
         reportLostAttributes(moved);
         ReselectAfterRemoval(index);
         break;
@@ -367,9 +397,9 @@ void FileActions::finishMove(const files::FileOutcome &moved, int index, const Q
         // so what happened is a copy.
         countTransfer();
         state::JournalEntry copied = entry;
-        if (copied.action == Move)
+        if (!overwrote)
             copied.action = Copy;
-        journal(copied);
+        record(copied, overwrote ? overwriteKind : UndoStep::Kind::Copy, replaced, false);
         reportLostAttributes(moved);
         mMessages.showWarning(sourceKeptMessage(moved.errorText), Buttons::Ok);
         reselectAfterFailedDelete(index, fileNamePart(source));
@@ -405,6 +435,235 @@ void FileActions::journal(const state::JournalEntry &entry)
         QStringLiteral("Cannot write the journal %1: %2\nWhere pictures go is not recorded.")
             .arg(files::displayName(mJournal.filePath()), mJournal.errorText()),
         Buttons::Ok);
+}
+
+void FileActions::record(const state::JournalEntry &entry, UndoStep::Kind kind,
+    const std::optional<files::TrashedFile> &trashed, bool moved)
+{
+    journal(entry);
+    UndoStep step;
+    step.kind = kind;
+    step.source = entry.source;
+    step.target = entry.target;
+    step.targetName = mTargetName;
+    step.moved = moved;
+    step.bytes = entry.bytes;
+    if (!entry.target.isEmpty())
+        step.left = mFiles.stampOf(entry.target);
+    if (trashed)
+        step.trashed = *trashed;
+    step.counters = mBefore;
+    mHistory.push(std::move(step));
+    showUndoCommand();
+}
+
+void FileActions::showUndoCommand()
+{
+    mView.setUndoCommand(mHistory.menuText(), !mHistory.isEmpty());
+}
+
+void FileActions::Undo()
+{
+    if (mHistory.isEmpty())
+        return;
+    const UndoStep step = mHistory.last();
+    const QString name = files::displayName(fileNamePart(step.source));
+    if (step.isBarrier()) {
+        const QString gone = step.kind == UndoStep::Kind::DeleteForGood
+            ? QStringLiteral("it was deleted for good")
+            : QStringLiteral("the file it replaced was deleted for good");
+        mMessages.showWarning(
+            QStringLiteral("The %1 of %2 cannot be undone: %3. Nothing before it can be undone.")
+                .arg(step.verb(), name, gone),
+            Buttons::Ok);
+        return;
+    }
+    bool undone = false;
+    switch (step.kind) {
+    case UndoStep::Kind::Move:
+    case UndoStep::Kind::Rename:
+        undone = undoMove(step);
+        break;
+    case UndoStep::Kind::Copy:
+        undone = undoCopy(step);
+        break;
+    case UndoStep::Kind::Overwrite:
+        undone = undoOverwrite(step);
+        break;
+    case UndoStep::Kind::Trash:
+        undone = undoTrash(step);
+        break;
+    case UndoStep::Kind::DeleteForGood:
+    case UndoStep::Kind::OverwriteForGood:
+        break;
+    }
+    if (!undone)
+        return;
+    mHistory.dropLast();
+    // Undo goes strictly last first, so the counters saved with the action
+    // are exactly what they would be had it never happened.
+    mCounters = step.counters;
+    const bool deleted = std::any_of(mCounters.counted().cbegin(), mCounters.counted().cend(),
+        [](const state::CountedFile &f) { return f.kind == state::CountedFile::Kind::Deletion; });
+    const bool transferred = std::any_of(mCounters.counted().cbegin(), mCounters.counted().cend(),
+        [](const state::CountedFile &f) { return f.kind == state::CountedFile::Kind::Transfer; });
+    mView.setLabel4(deleted ? mCounters.spaceSavedText() : SpaceSavedCaption);
+    mView.setLabel6(transferred ? mCounters.kTransferredText() : KTransferredCaption);
+    mView.setLabel7(transferred ? mCounters.filesTransferredText() : FilesTransferredCaption);
+    showUndoCommand();
+    if (step.kind != UndoStep::Kind::Copy && (step.kind != UndoStep::Kind::Overwrite || step.moved))
+        showRestored(step.source);
+}
+
+bool FileActions::leftAsItWas(const UndoStep &step) const
+{
+    // The change time moves with a rename of the file itself; device, inode,
+    // size and modification time say whether it is the file left there.
+    const std::optional<files::FileStamp> now = mFiles.stampOf(step.target);
+    return now && step.left && now->device == step.left->device && now->inode == step.left->inode
+        && now->size == step.left->size && now->modifiedNs == step.left->modifiedNs;
+}
+
+void FileActions::warnUndo(const UndoStep &step, const QString &reason)
+{
+    mMessages.showWarning(QStringLiteral("Cannot undo the %1 of %2: %3")
+                              .arg(step.verb(), files::displayName(fileNamePart(step.source)), reason),
+        Buttons::Ok);
+}
+
+QString FileActions::nameTakenReason(const QString &path)
+{
+    return QStringLiteral("%1 holds a file of that name now").arg(files::displayName(folderPart(path)));
+}
+
+QString FileActions::changedReason(const QString &path)
+{
+    return QStringLiteral("the file in %1 is no longer the one left there")
+        .arg(files::displayName(folderPart(path)));
+}
+
+bool FileActions::undoMove(const UndoStep &step)
+{
+    if (!leftAsItWas(step)) {
+        warnUndo(step, changedReason(step.target));
+        return false;
+    }
+    if (mFiles.fileExists(step.source)) {
+        warnUndo(step, nameTakenReason(step.source));
+        return false;
+    }
+    const files::FileOutcome back = mFiles.moveFile(step.target, step.source);
+    switch (back.result) {
+    case FileResult::Done:
+        break;
+    case FileResult::SourceKept:
+        // The picture is whole in its folder again; the filed copy stays too.
+        mMessages.showWarning(QStringLiteral("%1 is back in %2, but its copy in %3 could not be removed: %4")
+                                  .arg(files::displayName(fileNamePart(step.source)),
+                                      files::displayName(folderPart(step.source)),
+                                      files::displayName(folderPart(step.target)), back.errorText),
+            Buttons::Ok);
+        break;
+    case FileResult::TargetExists:
+        warnUndo(step, nameTakenReason(step.source));
+        return false;
+    case FileResult::Failed:
+    case FileResult::ReplaceRefused:
+        warnUndo(step, back.errorText);
+        return false;
+    }
+    journal({ step.kind == UndoStep::Kind::Rename ? UndoRename : UndoMove, step.bytes, step.target,
+        step.source, {} });
+    return true;
+}
+
+bool FileActions::undoCopy(const UndoStep &step)
+{
+    // Removed for good, even with Delete to Trash on: the original is
+    // still in its folder.
+    if (!leftAsItWas(step)) {
+        warnUndo(step, changedReason(step.target));
+        return false;
+    }
+    const files::FileOutcome removed = mFiles.deleteFile(step.target);
+    if (!removed.ok()) {
+        warnUndo(step, removed.errorText);
+        return false;
+    }
+    journal({ UndoCopy, step.bytes, step.target, {}, {} });
+    return true;
+}
+
+bool FileActions::undoOverwrite(const UndoStep &step)
+{
+    if (!leftAsItWas(step)) {
+        warnUndo(step, changedReason(step.target));
+        return false;
+    }
+    if (step.moved && mFiles.fileExists(step.source)) {
+        warnUndo(step, nameTakenReason(step.source));
+        return false;
+    }
+    if (!mTrash.isStillTrashed(step.trashed)) {
+        warnUndo(step, QStringLiteral("the file it replaced is no longer in the trash as it was put there"));
+        return false;
+    }
+    // First the incoming picture goes back (or its copy goes), which frees
+    // the name; then the replaced file comes back from the trash under it.
+    const files::FileOutcome back
+        = step.moved ? mFiles.moveFile(step.target, step.source) : mFiles.deleteFile(step.target);
+    if (back.result == FileResult::TargetExists) {
+        warnUndo(step, nameTakenReason(step.source));
+        return false;
+    }
+    if (!back.ok() && back.result != FileResult::SourceKept) {
+        warnUndo(step, back.errorText);
+        return false;
+    }
+    const files::RestoreOutcome restored = back.ok()
+        ? mTrash.restore(step.trashed)
+        : files::RestoreOutcome { files::RestoreResult::NameTaken, back.errorText };
+    if (!restored.ok()) {
+        // The incoming picture is back; the one it replaced is whole where
+        // the trash has it, and the user learns where.
+        mMessages.showWarning(
+            QStringLiteral(
+                "The Overwrite of %1 was undone, but the picture it replaced stays in the trash: %2 (%3)")
+                .arg(files::displayName(fileNamePart(step.source)),
+                    files::displayName(step.trashed.trashedPath), restored.errorText),
+            Buttons::Ok);
+    }
+    journal({ UndoOverwrite, step.bytes, step.target, step.moved ? step.source : QString(),
+        restored.ok() ? step.trashed.trashedPath : QString() });
+    return true;
+}
+
+bool FileActions::undoTrash(const UndoStep &step)
+{
+    const files::RestoreOutcome restored = mTrash.restore(step.trashed);
+    switch (restored.result) {
+    case files::RestoreResult::Restored:
+        journal({ UndoTrash, step.bytes, step.trashed.trashedPath, step.source, {} });
+        return true;
+    case files::RestoreResult::NameTaken:
+        warnUndo(step, nameTakenReason(step.source));
+        break;
+    case files::RestoreResult::Changed:
+        warnUndo(step, QStringLiteral("it is no longer in the trash as it was put there"));
+        break;
+    case files::RestoreResult::Failed:
+        warnUndo(step, restored.errorText);
+        break;
+    }
+    return false;
+}
+
+void FileActions::showRestored(const QString &path)
+{
+    if (!mFiles.sameDirectory(folderPart(path), mView.currentDirectory()))
+        return;
+    mView.rereadFileList();
+    selectAfterReread(mView.indexOfFile(fileNamePart(path)));
 }
 
 void FileActions::reportLostAttributes(const files::FileOutcome &outcome)

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "actions/UndoHistory.h"
+#include "state/Counters.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace vornet::files {
 struct FileOutcome;
@@ -45,6 +50,12 @@ public:
     void StringGrid1Click();
     // After a file left the folder: re-read, focus, select the same position, preview it.
     void ReselectAfterRemoval(int index);
+    // File › Undo: takes back the last action of this run that is not yet
+    // undone, or says why it cannot; the counters go back to what they were
+    // before that action.
+    void Undo();
+    QString undoText() const { return mHistory.menuText(); }
+    bool canUndo() const { return !mHistory.isEmpty(); }
 
 private:
     // After a delete of the selected file that failed: re-read, focus, keep
@@ -70,13 +81,14 @@ private:
     // Counts and reports an Overwrite by its outcome; trashed is where the
     // replaced file went, empty when it is gone for good.
     void finishOverwrite(const files::FileOutcome &outcome, int index, const QString &source,
-        const QString &dest, const QString &trashed);
+        const QString &dest, const std::optional<files::TrashedFile> &trashed);
     void fileInto(const QString &dest);
     void renameInto(const QString &dir);
     // Counts and reports a move (a filing in move mode, or a rename) by its outcome.
     // entry is written to the journal when the picture arrived.
+    // replaced: for an Overwrite, where the replaced file went in the trash.
     void finishMove(const files::FileOutcome &moved, int index, const QString &source, const QString &failure,
-        const state::JournalEntry &entry);
+        const state::JournalEntry &entry, const std::optional<files::TrashedFile> &replaced = {});
     void countTransfer();
     // Once in a run, after a copy that arrived without some of its extended
     // attributes (a drive that cannot hold them): the user hears it once.
@@ -84,6 +96,25 @@ private:
     // Appends to the journal; a journal that cannot be written is reported
     // once in a run and never stops an action.
     void journal(const state::JournalEntry &entry);
+    // Journals a change that happened and remembers it for Undo, with the
+    // counters as they were before it.
+    void record(const state::JournalEntry &entry, UndoStep::Kind kind,
+        const std::optional<files::TrashedFile> &trashed = {}, bool moved = false);
+    void showUndoCommand();
+    // Undo of each kind; false, with the warning given, when it was refused
+    // or failed and nothing changed.
+    bool undoMove(const UndoStep &step);
+    bool undoCopy(const UndoStep &step);
+    bool undoOverwrite(const UndoStep &step);
+    bool undoTrash(const UndoStep &step);
+    // The file at step.target is still the one the action left there.
+    bool leftAsItWas(const UndoStep &step) const;
+    void warnUndo(const UndoStep &step, const QString &reason);
+    static QString nameTakenReason(const QString &path);
+    static QString changedReason(const QString &path);
+    // After an undo put the picture back at path: listed, selected and shown
+    // when it is in the open folder.
+    void showRestored(const QString &path);
     void warnTrashFailed(const QString &path, const QString &reason);
 
     MainWindowView &mView;
@@ -95,6 +126,10 @@ private:
     const files::Trash &mTrash;
     state::Journal &mJournal;
     bool mDeleteToTrash = false;
+    UndoHistory mHistory;
+    // The counters before the action under way, for its undo step.
+    state::Counters mBefore { QLatin1Char('.') };
+    QString mTargetName; // the grid name of the target being filed into
     bool mLostAttributesReported = false;
     bool mJournalFailureReported = false;
 };

@@ -511,6 +511,16 @@ RestoreOutcome Trash::restore(const TrashedFile &file) const
     return outcome;
 }
 
+bool Trash::isStillTrashed(const TrashedFile &file) const
+{
+    Sys sys(mInjector);
+    const std::optional<QByteArray> trashed = toFileName(file.trashedPath);
+    struct stat now;
+    return trashed && sys.statAt(AT_FDCWD, trashed->constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && sameAsTrashed(now, file) && qint64(now.st_size) == file.size
+        && nanoseconds(now.st_mtim) == file.modifiedNs;
+}
+
 bool Trash::takeBackLink(const TrashedFile &file) const
 {
     Sys sys(mInjector);

@@ -112,6 +112,9 @@ public:
     // in the trash is no longer the one that was trashed (device, inode,
     // size, modification time).
     RestoreOutcome restore(const TrashedFile &file) const;
+    // The trashed file is still in the trash as it was put there (device,
+    // inode, size, modification time).
+    bool isStillTrashed(const TrashedFile &file) const;
 
     // nullptr: no faults (the default). The injector is not owned.
     void setFaultInjector(FaultInjector *injector) { mInjector = injector; }

@@ -324,6 +324,9 @@ void TMainForm::createMenu()
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     Refresh1 = addItem(file, QStringLiteral("Refresh"), "Refresh1", &TMainForm::Refresh1Click);
     Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    Undo1 = addItem(file, QStringLiteral("Undo"), "Undo1", &TMainForm::Undo1Click);
+    Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Undo1->setEnabled(false);
     ConfigureTargets1 = addItem(file, QStringLiteral("Configure Targets..."), "ConfigureTargets1",
         &TMainForm::ConfigureTargets1Click);
     file->addSeparator();
@@ -674,6 +677,20 @@ void TMainForm::Refresh1Click()
     if (isBusy())
         return;
     rereadFileList();
+}
+
+void TMainForm::Undo1Click()
+{
+    if (isBusy())
+        return;
+    mActions->Undo();
+}
+
+void TMainForm::setUndoCommand(const QString &text, bool enabled)
+{
+    // A "&" in a file name is a letter of the name, not a mnemonic.
+    Undo1->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    Undo1->setEnabled(enabled);
 }
 
 void TMainForm::ConfigureTargets1Click()

@@ -84,6 +84,7 @@ public:
     void setLabel4(const QString &text) override;
     void setLabel6(const QString &text) override;
     void setLabel7(const QString &text) override;
+    void setUndoCommand(const QString &text, bool enabled) override;
     bool isTerminating() const override { return mTerminating; }
     std::optional<files::FileStamp> shownFileStamp() const override { return mShownStamp; }
 
@@ -95,6 +96,7 @@ public Q_SLOTS:
     void DeleteClick();
     void StringGrid1Click();
     void Refresh1Click();
+    void Undo1Click();
     void ConfigureTargets1Click();
     void Exit1Click();
     void DeleteOnConvert1Click();
@@ -191,6 +193,7 @@ private:
     QLabel *Label7 = nullptr;
 
     QAction *Refresh1 = nullptr;
+    QAction *Undo1 = nullptr;
     QAction *ConfigureTargets1 = nullptr;
     QAction *Exit1 = nullptr;
     QAction *DeleteOnConvert1 = nullptr;
