@@ -4,10 +4,9 @@
 // trash (the home trash in the test's XDG_DATA_HOME, or the trash of another
 // volume); a trash that cannot take the file deletes nothing and says why;
 // the setting is saved; and every change is in the journal.
-#include "MainFormFixture.h"
+#include "TrashFixture.h"
 
 #include "common/TestRegistry.h"
-#include "dialogs/DialogFixtures.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -21,53 +20,6 @@
 
 using namespace vornet;
 using namespace vornet::test;
-
-namespace {
-
-QString homeTrash(const MainFormRig &rig, const QString &part)
-{
-    return rig.dataHome + QStringLiteral("/Trash/") + part;
-}
-
-// The .trashinfo the trash holds for a file of that original path.
-QByteArray expectedInfoPath(const QString &recorded)
-{
-    return "Path=" + recorded.toUtf8().toPercentEncoding("/") + "\n";
-}
-
-// The journal's lines, each as its object.
-QList<QJsonObject> journalOf(const QString &path)
-{
-    QList<QJsonObject> lines;
-    for (const QByteArray &line : readFile(path).split('\n')) {
-        if (!line.isEmpty())
-            lines << QJsonDocument::fromJson(line).object();
-    }
-    return lines;
-}
-
-bool turnOnTrash(MainFormRig &rig)
-{
-    return rig.chooseByMouse("DeleteToTrash1") && rig.action("DeleteToTrash1")->isChecked();
-}
-
-// Target 1 "Keep" holding an older b.jpg, the window up on a, b and c with b
-// picked and the trash on.
-bool startWithDuplicate(MainFormRig &rig, const QByteArray &existing, bool moveFiles = false)
-{
-    const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep", moveFiles);
-    return !keep.isEmpty() && writeFile(keep + QStringLiteral("/b.jpg"), existing) && startOnB(rig)
-        && turnOnTrash(rig);
-}
-
-void clickInDialog(ModalScript &script, const QByteArray &button)
-{
-    script.on("OverForm", [button](QDialog *dialog) {
-        QTest::mouseClick(child<QPushButton>(dialog, button.constData()), Qt::LeftButton);
-    });
-}
-
-} // namespace
 
 class DeleteToTrashTest : public QObject
 {
