@@ -417,6 +417,125 @@ private Q_SLOTS:
         qInfo("trashed delete, %s: %d calls failed in turn, %d made the delete fail", strerrorname_np(error),
             n - 1, failedRuns);
     }
+
+    // Each undo, failing call after call: every picture is whole in a
+    // known place (the incoming one back in its folder or still where the
+    // action put it, a replaced one under its name or in the trash), the
+    // counters are the ones before the action exactly when the undo
+    // happened, and a refused or failed undo says so.
+    void undoFailsInTurn_data()
+    {
+        QTest::addColumn<int>("operation"); // -1: a delete into the trash
+        QTest::addColumn<int>("error");
+        const Operation undone[] = { Operation::Copy, Operation::MoveAcross, Operation::MoveWithin,
+            Operation::Rename, Operation::OverwriteCopyTrash, Operation::OverwriteMoveTrash };
+        for (int error : { EIO, ENOSPC, EACCES }) {
+            for (Operation operation : undone)
+                QTest::addRow("undo %s, %s", operationName(operation), strerrorname_np(error))
+                    << int(operation) << error;
+            QTest::addRow("undo trashed delete, %s", strerrorname_np(error)) << -1 << error;
+        }
+    }
+    void undoFailsInTurn()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, error);
+        const bool trashedDelete = operation < 0;
+        const Operation op = trashedDelete ? Operation::MoveWithin : Operation(operation);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        std::unique_ptr<TmpfsMount> from;
+        std::unique_ptr<TmpfsMount> to;
+        QString browsed = tmp.filePath(QStringLiteral("pics"));
+        QString targetDir = tmp.filePath(QStringLiteral("target"));
+        if (op == Operation::MoveAcross) {
+            from = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("from"));
+            to = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("to"));
+            if (!from->isValid() || !to->isValid())
+                QSKIP(qPrintable(QStringLiteral("cannot mount tmpfs: %1%2").arg(from->error(), to->error())));
+            browsed = from->path() + QStringLiteral("/pics");
+            targetDir = to->path() + QStringLiteral("/target");
+        }
+        const bool duplicate = !trashedDelete && (overwrites(op) || op == Operation::Rename);
+        const QString source = browsed + QLatin1Char('/') + Picture;
+        const QString dest = targetDir + QLatin1Char('/') + (op == Operation::Rename ? NewName : Picture);
+        const QByteArray incoming = randomBytes(120 * 1024, 29);
+        FilingRig rig(browsed, targetDir, moves(op));
+        rig.deleteToTrash = trashedDelete || trashes(op);
+        const QString trashed = rig.dataHome + QStringLiteral("/Trash/files/") + Picture;
+        FittingInjector injector;
+        int failedRuns = 0;
+        int n = 1;
+        for (;; ++n) {
+            QVERIFY2(n < 500, "the undo never ran through");
+            QVERIFY(prepare(rig, incoming, duplicate));
+            if (duplicate)
+                rig.resolver->answer(
+                    op == Operation::Rename ? DuplicateOutcome::Rename : DuplicateOutcome::Overwrite,
+                    NewName);
+            if (trashedDelete)
+                rig.actionsPtr->DeleteClick();
+            else
+                rig.clickSlot(1);
+            QVERIFY(rig.messages.warnings.isEmpty());
+            QVERIFY(rig.view->undoEnabled);
+            const QString undoText = rig.view->undoText;
+
+            injector.plan(n, error);
+            rig.files.setFaultInjector(&injector);
+            rig.trash.setFaultInjector(&injector);
+            rig.actionsPtr->Undo();
+            rig.files.setFaultInjector(nullptr);
+            rig.trash.setFaultInjector(nullptr);
+            const bool reached = injector.callCount() >= n;
+            const QByteArray context
+                = QStringLiteral("call %1 (%2)")
+                      .arg(n)
+                      .arg(injector.injected() ? QString::fromLatin1(test::callName(injector.injectedCall()))
+                                               : QStringLiteral("nothing injected"))
+                      .toUtf8()
+                + " " + rig.messages.warnings.join(' ').toUtf8();
+
+            const bool undone = rig.view->undoText == QStringLiteral("Undo");
+            QVERIFY2(undone != (rig.view->undoText == undoText), context);
+            // Where each picture is now: the incoming one wherever it
+            // arrived (a copy of it may stay beside it after a failed
+            // removal, reported), the replaced one under its name or in the
+            // trash, never in neither.
+            const int incomingCopies = (readFile(source) == incoming) + (readFile(dest) == incoming)
+                + (readFile(trashed) == incoming);
+            QVERIFY2(incomingCopies >= 1, context);
+            if (incomingCopies > 1)
+                QVERIFY2(op == Operation::Copy || op == Operation::OverwriteCopyTrash
+                        || rig.messages.warnings.size() == 1,
+                    context);
+            if (overwrites(op))
+                QVERIFY2((readFile(dest) == Existing) + (readFile(trashed) == Existing) == 1, context);
+            if (undone) {
+                QVERIFY2(QFile::exists(source), context);
+                QVERIFY2(rig.counters.totals().TotalFilesTransferred == 0, context);
+                QVERIFY2(rig.counters.totals().TotalFilesDeleted == 0, context);
+                QVERIFY2(rig.messages.warnings.size() <= 1, context);
+            } else {
+                ++failedRuns;
+                QVERIFY2(rig.messages.warnings.size() == 1, context);
+                QVERIFY2(rig.counters.totals().TotalFilesTransferred + rig.counters.totals().TotalFilesDeleted
+                        == 1,
+                    context);
+            }
+            // No temporary file is left anywhere.
+            for (const QString &folder : { browsed, targetDir }) {
+                for (const QString &name : allEntries(folder))
+                    QVERIFY2(!name.startsWith(QLatin1Char('.')), context + " " + name.toUtf8());
+            }
+            if (!reached) {
+                QVERIFY2(undone && rig.messages.warnings.isEmpty(), context);
+                break;
+            }
+        }
+        qInfo(
+            "%s: %d calls failed in turn, %d made the undo fail", QTest::currentDataTag(), n - 1, failedRuns);
+    }
 };
 
 VORNET_TEST(FaultLoopTest)
