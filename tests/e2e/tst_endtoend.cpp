@@ -6,7 +6,8 @@
 // replaced from outside after it was shown (Escape and a target click then
 // act on nothing and show it as it is now), the volume list and a menu closed
 // with Escape, a picture filed by its number key, Delete to Trash turned on
-// from the menu and a picture trashed with Escape, Ctrl+X, and a second start.
+// from the menu and a picture trashed with Escape, Ctrl+Z twice (the trashed
+// picture and the one filed by its key come back), Ctrl+X, and a second start.
 // xdotool gives every key and click through the X server (XTEST), so the
 // input takes the path a user's does: focus, popups, shortcuts, modal
 // dialogs. Then every file on disk and the settings file are checked.
@@ -76,8 +77,8 @@ constexpr int DuplicateShortHeight = 229;
 constexpr int DuplicateTallHeight = 301;
 
 // Every picture in the folder has this length, so that the space totals are
-// exact: 3 deleted (one into the trash) = 122880 bytes = 0.1171875 MB,
-// 4 filed = 0.15625 MB.
+// exact: 2 deleted = 81920 bytes = 0.078125 MB, 3 filed = 122880 bytes =
+// 0.1171875 MB (a fourth filing and a third delete are undone).
 constexpr qint64 PictureLength = 40960;
 
 struct Picture
@@ -687,12 +688,33 @@ private Q_SLOTS:
             info.constData());
     }
 
+    void undoTakesBackTheTrashThenTheMove()
+    {
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("ctrl+z") }));
+        QVERIFY2(waitForFolder(mPictures, { "g.jpg" }),
+            qPrintable("Ctrl+Z did not bring g.jpg back from the trash; " + listing(mPictures)));
+        QVERIFY2(folderHolds(mData + QStringLiteral("/Trash/files"), {}),
+            qPrintable(listing(mData + QStringLiteral("/Trash/files"))));
+        QVERIFY2(sameBytes(mPictures + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg")),
+            "the g.jpg that came back is not the picture");
+        QString seen;
+        QVERIFY2(waitForPreviewOf("g.jpg", &seen), qPrintable("after undoing the trash: " + seen));
+
+        QVERIFY(mDesktop.keys({ QStringLiteral("ctrl+z") }));
+        QVERIFY2(waitForFolder(mPictures, { "f.jpg", "g.jpg" }),
+            qPrintable("Ctrl+Z did not bring f.jpg back from Family; " + listing(mPictures)));
+        QVERIFY2(folderHolds(mFamily, { "c.jpg" }), qPrintable(listing(mFamily)));
+        QVERIFY2(waitForPreviewOf(QStringLiteral("f.jpg"), SecondReplacement, &seen),
+            qPrintable("after undoing the move: " + seen));
+    }
+
     void ctrlXCloses()
     {
         closeWithCtrlX();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(folderHolds(mPictures, {}), qPrintable(listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }), qPrintable(listing(mPictures)));
     }
 
     void startsAgainWithTheChoices()
@@ -708,16 +730,16 @@ private Q_SLOTS:
 
     void everyFileOnDisk()
     {
-        QVERIFY2(folderHolds(mPictures, {}), qPrintable(listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }), qPrintable(listing(mPictures)));
         QVERIFY2(folderHolds(mKeep, { "a.jpg", "b.jpg", "renamed.jpg" }), qPrintable(listing(mKeep)));
-        QVERIFY2(folderHolds(mFamily, { "c.jpg", "f.jpg" }), qPrintable(listing(mFamily)));
+        QVERIFY2(folderHolds(mFamily, { "c.jpg" }), qPrintable(listing(mFamily)));
         QVERIFY2(folderHolds(mConfig, { "VORN32.INI" }), qPrintable(listing(mConfig)));
         const struct
         {
             QString path, original;
         } expected[] = {
-            { mFamily + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, second replacement") },
-            { mData + QStringLiteral("/Trash/files/g.jpg"), QStringLiteral("Pictures/g.jpg") },
+            { mPictures + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, second replacement") },
+            { mPictures + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg") },
             { mKeep + QStringLiteral("/a.jpg"), QStringLiteral("Pictures/a.jpg") },
             { mKeep + QStringLiteral("/b.jpg"), QStringLiteral("Keep/b.jpg") },
             { mKeep + QStringLiteral("/renamed.jpg"), QStringLiteral("Pictures/b.jpg") },
@@ -741,9 +763,9 @@ private Q_SLOTS:
             { "Target 4 Directory", "Undefined" } };
         QVERIFY2(ini.value(QStringLiteral("Targets")) == targets,
             qPrintable("[Targets] " + describe(ini.value(QStringLiteral("Targets")))));
-        const QMap<QString, QString> statistics { { "Total Files Deleted", "3" },
-            { "Total Space Deleted", "0.1171875" }, { "Total Files Transfered", "4" },
-            { "Total Space Transfered", "0.15625" } };
+        const QMap<QString, QString> statistics { { "Total Files Deleted", "2" },
+            { "Total Space Deleted", "0.078125" }, { "Total Files Transfered", "3" },
+            { "Total Space Transfered", "0.1171875" } };
         QVERIFY2(ini.value(QStringLiteral("Statistics")) == statistics,
             qPrintable("[Statistics] " + describe(ini.value(QStringLiteral("Statistics")))));
         QCOMPARE(ini.value(QStringLiteral("Other")).value(QStringLiteral("Current Directory")), mPictures);
@@ -759,8 +781,9 @@ private Q_SLOTS:
             if (at >= 0)
                 actions << QString::fromUtf8(line.mid(at + 10, line.indexOf('"', at + 10) - at - 10));
         }
-        QCOMPARE(
-            actions, QStringList({ "move", "rename", "overwrite", "delete", "delete", "move", "trash" }));
+        QCOMPARE(actions,
+            QStringList({ "move", "rename", "overwrite", "delete", "delete", "move", "trash", "undo trash",
+                "undo move" }));
     }
 };
 
