@@ -159,7 +159,8 @@ private Q_SLOTS:
                  "no undo", "Use Targets", "Configure Targets", "Browse", "Copy or Move", "Overwrite",
                  "Rename", "ALREADY IN USE", "Show Statistics", "About...", "Extended File Formats", "*.bmp",
                  "*.pcx", "*.png", "*.tif", "$XDG_CONFIG_HOME/VORN32.INI", "~/.config/VORN32.INI",
-                 "Delete to Trash", "~/.local/share/Trash", "~/.local/state/vornet/journal.jsonl" })
+                 "Delete to Trash", "~/.local/share/Trash", "~/.local/state/vornet/journal.jsonl", "Ctrl+Z",
+                 "Undo Move of beach.jpg to Keep" })
             QTest::newRow(phrase) << QString::fromUtf8(phrase);
     }
     void textExplainsTheKeysAndPlaces()
