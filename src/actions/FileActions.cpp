@@ -513,6 +513,12 @@ void FileActions::Undo()
     showUndoCommand();
     if (step.kind != UndoStep::Kind::Copy && (step.kind != UndoStep::Kind::Overwrite || step.moved))
         showRestored(step.source);
+    // The user may be browsing the target meanwhile: the picture left it.
+    if (!step.target.isEmpty() && mFiles.sameDirectory(folderPart(step.target), mView.currentDirectory())) {
+        const int index = mView.selectedIndex();
+        mView.rereadFileList();
+        selectAfterReread(index);
+    }
 }
 
 bool FileActions::leftAsItWas(const UndoStep &step) const

@@ -8,6 +8,8 @@
 #include "TrashFixture.h"
 
 #include "common/TestRegistry.h"
+#include "common/UserInput.h"
+#include "controls/DirectoryListBox.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -364,6 +366,21 @@ private Q_SLOTS:
         QCOMPARE(rig.filesIn(rig.tmp.filePath("keep")), QStringList({ "a.jpg", "b.jpg" }));
         QCOMPARE(rig.form()->counters().totals().TotalFilesTransferred, totals.TotalFilesTransferred);
         QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, totals.TotalFilesDeleted);
+    }
+
+    // Undone while the user browses the target, the picture leaves its list.
+    void theTargetsListFollows()
+    {
+        MainFormRig rig;
+        const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep", true);
+        QVERIFY(startOnB(rig));
+        rig.clickTarget(0);
+        QVERIFY(browseTo(rig.control<controls::DirectoryListBox>("DirectoryListBox1"), keep));
+        QCOMPARE(rig.list()->names(), QStringList { "b.jpg" });
+        QVERIFY(undo(rig, true));
+        QVERIFY(rig.messages.warnings.isEmpty());
+        QCOMPARE(rig.list()->names(), QStringList());
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
     }
 
     void refusedWhileBusy()
