@@ -296,9 +296,10 @@ void FileActions::overwrite(const QString &dest)
 
 void FileActions::overwriteWithoutLinks(const QString &dest)
 {
-    // No hard links and no exchanging rename here (FAT, exFAT): the old file
-    // goes into the trash first, and the name is empty until the new copy
-    // arrives. A copy that fails brings the old file back from the trash.
+    // No hard links and no exchanging rename here (FAT, exFAT), or a link
+    // refused with EPERM (another user's file under protected_hardlinks): the
+    // old file goes into the trash first, and the name is empty until the new
+    // copy arrives. A copy that fails brings the old file back from the trash.
     const QString source = mView.selectedFilePath();
     const int index = mView.selectedIndex();
     const files::TrashOutcome trashed = mTrash.moveToTrash(dest);
