@@ -3,8 +3,9 @@
 // folder on the same file system, against "cp" followed by a sync of the copy
 // in the same run (both end with the data on disk; ours also syncs the
 // folder), copied over a file of the same name there (Overwrite: the same
-// copy, then one rename over the name), and moved there (one rename,
-// whatever the size).
+// copy, then one rename over the name), the same with Delete to Trash (the
+// old file linked into a home trash on the same file system first), and moved
+// there (one rename, whatever the size).
 //
 //   bench_filing [FOLDER] [MEGABYTES] [ROUNDS]
 //
@@ -15,6 +16,7 @@
 #include "BenchSupport.h"
 
 #include "files/FileServices.h"
+#include "files/Trash.h"
 #include "mainwindow/ProgramTexts.h"
 
 #include <QCoreApplication>
@@ -167,6 +169,28 @@ int main(int argc, char **argv)
     const double replaceMs = median(replacements);
     std::printf("  replaceByCopy    median %8.1f ms  %7.1f MB/s  (%.2f of copyFile's time)\n", replaceMs,
         megabytes * 1000.0 / replaceMs, oursMs > 0 ? replaceMs / oursMs : 0);
+
+    // With Delete to Trash: the old file is linked into the trash, then replaced.
+    const files::Trash trash(files::TrashEnvironment {
+        scratch.path(), scratch.filePath(QStringLiteral("data")), uint(::geteuid()) });
+    std::vector<double> trashed;
+    for (int round = 0; round < rounds; ++round) {
+        const auto started = std::chrono::steady_clock::now();
+        const files::TrashOutcome linked = trash.linkIntoTrash(existing);
+        const files::FileOutcome outcome = linked.ok()
+            ? files.replaceByCopy(source, existing)
+            : files::FileOutcome { files::FileResult::Failed, linked.errorText };
+        trashed.push_back(elapsedMs(started));
+        if (!outcome.ok() || !QFile::remove(linked.file.trashedPath)
+            || !QFile::remove(linked.file.infoPath)) {
+            std::printf("overwrite into the trash failed: %s\n", qPrintable(outcome.errorText));
+            return 1;
+        }
+        ::sync();
+    }
+    const double trashedMs = median(trashed);
+    std::printf("  trash + replace  median %8.1f ms  %7.1f MB/s  (%+.1f ms over replaceByCopy)\n", trashedMs,
+        megabytes * 1000.0 / trashedMs, trashedMs - replaceMs);
     if (!QFile::remove(existing)) {
         std::printf("cannot remove the replaced file\n");
         return 1;

@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "actions/UndoHistory.h"
+#include "state/Counters.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace vornet::files {
 struct FileOutcome;
 class FileServices;
+class Trash;
 } // namespace vornet::files
 namespace vornet::state {
 class Counters;
+class Journal;
+struct JournalEntry;
 class TargetTable;
 } // namespace vornet::state
 
@@ -21,12 +29,19 @@ class MessageService;
 // The delete and relocate operations on the selected picture. They reach the
 // window only through MainWindowView and the file system only through the
 // file services; every file operation's result is examined, and an
-// action that failed is reported and never counted.
+// action that failed is reported and never counted. Every change to a file
+// is written to the journal once it has happened.
 class FileActions
 {
 public:
     FileActions(MainWindowView &view, state::Counters &counters, const state::TargetTable &targets,
-        const files::FileServices &files, actions::MessageService &messages, DuplicateResolver &duplicates);
+        const files::FileServices &files, actions::MessageService &messages, DuplicateResolver &duplicates,
+        const files::Trash &trash, state::Journal &journal);
+
+    // Delete to Trash: every delete, and the file an Overwrite replaces,
+    // goes to the trash instead of being removed for good.
+    void setDeleteToTrash(bool on) { mDeleteToTrash = on; }
+    bool deleteToTrash() const { return mDeleteToTrash; }
 
     // Deletes the selected file, counts it, and selects the file that followed.
     // A delete that fails is reported, not counted, and re-reads the list too.
@@ -35,6 +50,12 @@ public:
     void StringGrid1Click();
     // After a file left the folder: re-read, focus, select the same position, preview it.
     void ReselectAfterRemoval(int index);
+    // File › Undo: takes back the last action of this run that is not yet
+    // undone, or says why it cannot; the counters go back to what they were
+    // before that action.
+    void Undo();
+    QString undoText() const { return mHistory.menuText(); }
+    bool canUndo() const { return !mHistory.isEmpty(); }
 
 private:
     // After a delete of the selected file that failed: re-read, focus, keep
@@ -55,15 +76,46 @@ private:
     // Overwrite: the incoming picture replaces the existing file in one step;
     // a target that refuses it brings the dialog back.
     void overwrite(const QString &dest);
+    // Overwrite with Delete to Trash on a file system without hard links.
+    void overwriteWithoutLinks(const QString &dest);
+    // Counts and reports an Overwrite by its outcome; trashed is where the
+    // replaced file went, empty when it is gone for good.
+    void finishOverwrite(const files::FileOutcome &outcome, int index, const QString &source,
+        const QString &dest, const std::optional<files::TrashedFile> &trashed);
     void fileInto(const QString &dest);
     void renameInto(const QString &dir);
     // Counts and reports a move (a filing in move mode, or a rename) by its outcome.
-    void finishMove(
-        const files::FileOutcome &moved, int index, const QString &source, const QString &failure);
+    // entry is written to the journal when the picture arrived.
+    // replaced: for an Overwrite, where the replaced file went in the trash.
+    void finishMove(const files::FileOutcome &moved, int index, const QString &source, const QString &failure,
+        const state::JournalEntry &entry, const std::optional<files::TrashedFile> &replaced = {});
     void countTransfer();
     // Once in a run, after a copy that arrived without some of its extended
     // attributes (a drive that cannot hold them): the user hears it once.
     void reportLostAttributes(const files::FileOutcome &outcome);
+    // Appends to the journal; a journal that cannot be written is reported
+    // once in a run and never stops an action.
+    void journal(const state::JournalEntry &entry);
+    // Journals a change that happened and remembers it for Undo, with the
+    // counters as they were before it.
+    void record(const state::JournalEntry &entry, UndoStep::Kind kind,
+        const std::optional<files::TrashedFile> &trashed = {}, bool moved = false);
+    void showUndoCommand();
+    // Undo of each kind; false, with the warning given, when it was refused
+    // or failed and nothing changed.
+    bool undoMove(const UndoStep &step);
+    bool undoCopy(const UndoStep &step);
+    bool undoOverwrite(const UndoStep &step);
+    bool undoTrash(const UndoStep &step);
+    // The file at step.target is still the one the action left there.
+    bool leftAsItWas(const UndoStep &step) const;
+    void warnUndo(const UndoStep &step, const QString &reason);
+    static QString nameTakenReason(const QString &path);
+    static QString changedReason(const QString &path);
+    // After an undo put the picture back at path: listed, selected and shown
+    // when it is in the open folder.
+    void showRestored(const QString &path);
+    void warnTrashFailed(const QString &path, const QString &reason);
 
     MainWindowView &mView;
     state::Counters &mCounters;
@@ -71,7 +123,15 @@ private:
     const files::FileServices &mFiles;
     actions::MessageService &mMessages;
     DuplicateResolver &mDuplicates;
+    const files::Trash &mTrash;
+    state::Journal &mJournal;
+    bool mDeleteToTrash = false;
+    UndoHistory mHistory;
+    // The counters before the action under way, for its undo step.
+    state::Counters mBefore { QLatin1Char('.') };
+    QString mTargetName; // the grid name of the target being filed into
     bool mLostAttributesReported = false;
+    bool mJournalFailureReported = false;
 };
 
 } // namespace vornet::actions

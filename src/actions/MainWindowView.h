@@ -44,6 +44,8 @@ public:
     virtual void setLabel4(const QString &text) = 0;
     virtual void setLabel6(const QString &text) = 0;
     virtual void setLabel7(const QString &text) = 0;
+    // File › Undo: what it would undo, and whether there is anything.
+    virtual void setUndoCommand(const QString &text, bool enabled) = 0;
 
     // True once the main window's close has begun (it can happen inside the
     // message pumping of a decoding): an operation then stops where it is.

@@ -280,6 +280,11 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
     return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+bool IniFile::hasKey(const QString &section, const QString &key) const
+{
+    return locate(section, key).keyLine >= 0;
+}
+
 IniFile::WriteResult IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))

@@ -47,6 +47,8 @@ public:
     // signed decimal; text that does not parse as a 32-bit integer gives the default.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
+    // The key is in the section, whatever its value.
+    bool hasKey(const QString &section, const QString &key) const;
 
     enum class WriteResult { Written, RefusedLineBreak };
     // A value holding a line break would inject keys of its own into the file,

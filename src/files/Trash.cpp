@@ -258,6 +258,31 @@ int destinationFor(Sys &sys, const TrashEnvironment &environment, const QByteArr
     return 0;
 }
 
+TrashedFile trashedFile(const QString &path, const QByteArray &trash, const QByteArray &trashName,
+    const QByteArray &infoName, const struct stat &fileStat)
+{
+    TrashedFile trashed;
+    trashed.originalPath = path;
+    trashed.trashedPath = fromFileName(joined(joined(trash, "files"), trashName));
+    trashed.infoPath = fromFileName(joined(joined(trash, "info"), infoName));
+    trashed.device = quint64(fileStat.st_dev);
+    trashed.inode = quint64(fileStat.st_ino);
+    trashed.size = qint64(fileStat.st_size);
+    trashed.modifiedNs = nanoseconds(fileStat.st_mtim);
+    return trashed;
+}
+
+// Errors with which a file system says it has no hard links at all.
+bool noHardLinks(int error)
+{
+    return oneOf(error, { EPERM, EOPNOTSUPP, ENOTSUP, ENOSYS });
+}
+
+bool sameAsTrashed(const struct stat &st, const TrashedFile &file)
+{
+    return quint64(st.st_dev) == file.device && quint64(st.st_ino) == file.inode;
+}
+
 } // namespace
 
 TrashEnvironment TrashEnvironment::ofProcess()
@@ -271,6 +296,16 @@ Trash::Trash(TrashEnvironment environment, Clock clock)
 { }
 
 TrashOutcome Trash::moveToTrash(const QString &path) const
+{
+    return place(path, Placing::Rename);
+}
+
+TrashOutcome Trash::linkIntoTrash(const QString &path) const
+{
+    return place(path, Placing::Link);
+}
+
+TrashOutcome Trash::place(const QString &path, Placing placing) const
 {
     Sys sys(mInjector);
     const std::optional<QByteArray> encoded = toFileName(path);
@@ -343,6 +378,21 @@ TrashOutcome Trash::moveToTrash(const QString &path) const
         // a folder cannot be flushed there is nothing more to do.
         sys.sync(info.get());
 
+        if (placing == Placing::Link) {
+            // A link never replaces a name.
+            if (sys.linkAt(folder.get(), name.constData(), files.get(), trashName.constData(), 0) != 0) {
+                const int linkError = errno;
+                removeWithRetries(sys, info.get(), infoName);
+                if (linkError == EEXIST)
+                    continue;
+                if (noHardLinks(linkError))
+                    return { TrashResult::NoLinks, systemErrorText(linkError), {} };
+                return trashFailed(linkError);
+            }
+            sys.sync(files.get());
+            return { TrashResult::Trashed, {},
+                trashedFile(path, destination.trash, trashName, infoName, fileStat) };
+        }
         int renamed = sys.renameAt(
             folder.get(), name.constData(), files.get(), trashName.constData(), RENAME_NOREPLACE);
         if (renamed != 0 && noReplaceUnsupported(errno)) {
@@ -370,15 +420,8 @@ TrashOutcome Trash::moveToTrash(const QString &path) const
         sys.sync(files.get());
         sys.sync(folder.get());
 
-        TrashedFile trashed;
-        trashed.originalPath = path;
-        trashed.trashedPath = fromFileName(joined(joined(destination.trash, "files"), trashName));
-        trashed.infoPath = fromFileName(joined(joined(destination.trash, "info"), infoName));
-        trashed.device = quint64(fileStat.st_dev);
-        trashed.inode = quint64(fileStat.st_ino);
-        trashed.size = qint64(fileStat.st_size);
-        trashed.modifiedNs = nanoseconds(fileStat.st_mtim);
-        return { TrashResult::Trashed, {}, trashed };
+        return { TrashResult::Trashed, {},
+            trashedFile(path, destination.trash, trashName, infoName, fileStat) };
     }
     return trashFailed(EEXIST);
 }
@@ -423,6 +466,38 @@ RestoreOutcome Trash::restore(const TrashedFile &file) const
     }
     detail::syncFolder(sys, folderOf(*info));
     return outcome;
+}
+
+bool Trash::isStillTrashed(const TrashedFile &file) const
+{
+    Sys sys(mInjector);
+    const std::optional<QByteArray> trashed = toFileName(file.trashedPath);
+    struct stat now;
+    return trashed && sys.statAt(AT_FDCWD, trashed->constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+        && sameAsTrashed(now, file) && qint64(now.st_size) == file.size
+        && nanoseconds(now.st_mtim) == file.modifiedNs;
+}
+
+bool Trash::takeBackLink(const TrashedFile &file) const
+{
+    Sys sys(mInjector);
+    const std::optional<QByteArray> original = toFileName(file.originalPath);
+    const std::optional<QByteArray> trashed = toFileName(file.trashedPath);
+    const std::optional<QByteArray> info = toFileName(file.infoPath);
+    if (!original || !trashed || !info)
+        return false;
+    struct stat atOriginal;
+    struct stat inTrash;
+    if (sys.statAt(AT_FDCWD, original->constData(), &atOriginal, AT_SYMLINK_NOFOLLOW) != 0
+        || sys.statAt(AT_FDCWD, trashed->constData(), &inTrash, AT_SYMLINK_NOFOLLOW) != 0
+        || !sameAsTrashed(atOriginal, file) || !sameAsTrashed(inTrash, file))
+        return false;
+    if (removeWithRetries(sys, AT_FDCWD, *trashed) != 0)
+        return false;
+    // Without its file the entry lists nothing; a .trashinfo that stays
+    // loses no picture.
+    removeWithRetries(sys, AT_FDCWD, *info);
+    return true;
 }
 
 } // namespace vornet::files

@@ -39,6 +39,7 @@ struct TrashedFile
 enum class TrashResult {
     Trashed, // the file is in files/ and its .trashinfo in info/
     Failed, // nothing changed: the file is where it was; errorText says why
+    NoLinks, // linkIntoTrash() only: this file system has no hard links; nothing changed
 };
 
 struct TrashOutcome
@@ -95,16 +96,33 @@ public:
     // removed again. A symlink is trashed itself; a folder is refused.
     TrashOutcome moveToTrash(const QString &path) const;
 
+    // As moveToTrash(), but the file is linked into files/ and keeps its own
+    // name as well: the trash holds it before its name is given to another
+    // file, so the name is never empty. NoLinks where the file system has no
+    // hard links (FAT, exFAT).
+    TrashOutcome linkIntoTrash(const QString &path) const;
+    // Takes an entry made by linkIntoTrash() out of the trash again (its
+    // name in files/ and its .trashinfo), but only while its original name
+    // still leads to the same file: otherwise the trash may hold the only
+    // copy, and it stays. False when the entry was kept.
+    bool takeBackLink(const TrashedFile &file) const;
+
     // Renames the trashed file back to its original name, then removes its
     // .trashinfo. Refused when the original name is taken, or when the file
     // in the trash is no longer the one that was trashed (device, inode,
     // size, modification time).
     RestoreOutcome restore(const TrashedFile &file) const;
+    // The trashed file is still in the trash as it was put there (device,
+    // inode, size, modification time).
+    bool isStillTrashed(const TrashedFile &file) const;
 
     // nullptr: no faults (the default). The injector is not owned.
     void setFaultInjector(FaultInjector *injector) { mInjector = injector; }
 
 private:
+    enum class Placing { Rename, Link };
+    TrashOutcome place(const QString &path, Placing placing) const;
+
     TrashEnvironment mEnvironment;
     Clock mClock;
     FaultInjector *mInjector = nullptr;

@@ -18,6 +18,7 @@
 #include "dialogs/TOverForm.h"
 #include "dialogs/TRelocSetup.h"
 #include "files/FileCompare.h"
+#include "files/HomeFolder.h"
 #include "files/Paths.h"
 #include "imaging/ImageLoader.h"
 #include "mainwindow/HelpText.h"
@@ -172,6 +173,7 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     , mStore(settingsFilePath, state::systemDecimalSeparator())
     , mCounters(state::systemDecimalSeparator())
     , mFiles(temporaryFilePrefix())
+    , mJournal(state::Journal::defaultFilePath(files::homeFolder()))
     , mResolver(std::make_unique<OverFormResolver>(*this))
 {
     setObjectName(QStringLiteral("MainForm"));
@@ -181,8 +183,8 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     setFont(controls::formFont(11));
     createControls();
     createMenu();
-    mActions
-        = std::make_unique<actions::FileActions>(*this, mCounters, mTargets, mFiles, mMessages, *mResolver);
+    mActions = std::make_unique<actions::FileActions>(
+        *this, mCounters, mTargets, mFiles, mMessages, *mResolver, mTrash, mJournal);
     FormCreate();
 }
 
@@ -325,6 +327,9 @@ void TMainForm::createMenu()
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     Refresh1 = addItem(file, QStringLiteral("Refresh"), "Refresh1", &TMainForm::Refresh1Click);
     Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
+    Undo1 = addItem(file, QStringLiteral("Undo"), "Undo1", &TMainForm::Undo1Click);
+    Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Undo1->setEnabled(false);
     ConfigureTargets1 = addItem(file, QStringLiteral("Configure Targets..."), "ConfigureTargets1",
         &TMainForm::ConfigureTargets1Click);
     file->addSeparator();
@@ -340,9 +345,12 @@ void TMainForm::createMenu()
         &TMainForm::ExtendedFileFormats1Click);
     UseTargets1
         = addItem(options, QStringLiteral("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
+    DeleteToTrash1 = addItem(
+        options, QStringLiteral("Delete to Trash"), "DeleteToTrash1", &TMainForm::DeleteToTrash1Click);
     // Qt sets the check mark before it calls the handler; the handlers apply
     // the mark as they find it.
-    for (QAction *option : { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1 })
+    for (QAction *option :
+        { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1, DeleteToTrash1 })
         option->setCheckable(true);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -375,8 +383,10 @@ void TMainForm::FormCreate()
     mCounters.setTotals(s.Totals);
     for (auto [action, on] :
         { std::pair { ShowStatistics1, s.ShowStatistics }, std::pair { UseTargets1, s.UseTargets },
-            std::pair { ExtendedFileFormats1, s.ExtendedFileFormats } })
+            std::pair { ExtendedFileFormats1, s.ExtendedFileFormats },
+            std::pair { DeleteToTrash1, s.DeleteToTrash } })
         action->setChecked(on);
+    mActions->setDeleteToTrash(s.DeleteToTrash);
     applyMaskRule();
     applyHeightRule();
     applyWidthRule();
@@ -416,6 +426,7 @@ void TMainForm::FormClose()
     out.ShowStatistics = ShowStatistics1->isChecked();
     out.UseTargets = UseTargets1->isChecked();
     out.ExtendedFileFormats = ExtendedFileFormats1->isChecked();
+    out.DeleteToTrash = DeleteToTrash1->isChecked();
     // Ended before it first came up (a signal to end), the window never
     // opened the saved folder: the folder the lists are on is not the user's.
     out.CurrentDirectory = mActivated ? DirectoryListBox1->directory() : mStore.savedCurrentDirectory();
@@ -671,6 +682,20 @@ void TMainForm::Refresh1Click()
     rereadFileList();
 }
 
+void TMainForm::Undo1Click()
+{
+    if (isBusy())
+        return;
+    mActions->Undo();
+}
+
+void TMainForm::setUndoCommand(const QString &text, bool enabled)
+{
+    // A "&" in a file name is a letter of the name, not a mnemonic.
+    Undo1->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    Undo1->setEnabled(enabled);
+}
+
 void TMainForm::ConfigureTargets1Click()
 {
     if (isBusy() || !mRelocSetup)
@@ -738,6 +763,11 @@ void TMainForm::ExtendedFileFormats1Click()
 void TMainForm::UseTargets1Click()
 {
     applyWidthRule();
+}
+
+void TMainForm::DeleteToTrash1Click()
+{
+    mActions->setDeleteToTrash(DeleteToTrash1->isChecked());
 }
 
 void TMainForm::Contents1Click()

@@ -4,7 +4,9 @@
 #include "actions/FileActions.h"
 #include "actions/MainWindowView.h"
 #include "files/FileServices.h"
+#include "files/Trash.h"
 #include "state/Counters.h"
+#include "state/Journal.h"
 #include "state/SettingsStore.h"
 #include "state/TargetTable.h"
 
@@ -82,6 +84,7 @@ public:
     void setLabel4(const QString &text) override;
     void setLabel6(const QString &text) override;
     void setLabel7(const QString &text) override;
+    void setUndoCommand(const QString &text, bool enabled) override;
     bool isTerminating() const override { return mTerminating; }
     std::optional<files::FileStamp> shownFileStamp() const override { return mShownStamp; }
 
@@ -93,12 +96,14 @@ public Q_SLOTS:
     void DeleteClick();
     void StringGrid1Click();
     void Refresh1Click();
+    void Undo1Click();
     void ConfigureTargets1Click();
     void Exit1Click();
     void DeleteOnConvert1Click();
     void ShowStatistics1Click();
     void ExtendedFileFormats1Click();
     void UseTargets1Click();
+    void DeleteToTrash1Click();
     void Contents1Click();
     void About1Click();
     void DirectoryListBox1DblClick();
@@ -148,6 +153,8 @@ private:
     state::Counters mCounters;
     state::TargetTable mTargets;
     files::FileServices mFiles;
+    files::Trash mTrash;
+    state::Journal mJournal;
     std::unique_ptr<OverFormResolver> mResolver;
     std::unique_ptr<actions::FileActions> mActions;
     state::Settings mLoaded;
@@ -186,12 +193,14 @@ private:
     QLabel *Label7 = nullptr;
 
     QAction *Refresh1 = nullptr;
+    QAction *Undo1 = nullptr;
     QAction *ConfigureTargets1 = nullptr;
     QAction *Exit1 = nullptr;
     QAction *DeleteOnConvert1 = nullptr;
     QAction *ShowStatistics1 = nullptr;
     QAction *ExtendedFileFormats1 = nullptr;
     QAction *UseTargets1 = nullptr;
+    QAction *DeleteToTrash1 = nullptr;
     QAction *Contents1 = nullptr;
     QAction *About1 = nullptr;
 };

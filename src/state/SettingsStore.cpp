@@ -39,6 +39,8 @@ struct Row
     QString section;
     QString key;
     Value value;
+    // Written only when it is on, or when the file has it already.
+    bool onlyWhenSetOrPresent = false;
 };
 
 // Every row of the file in the order it is written, each pointing at its
@@ -52,6 +54,7 @@ QList<Row> rowsOf(Settings &s)
         { Options, QStringLiteral("Show Statistics"), &s.ShowStatistics },
         { Options, QStringLiteral("Use Targets"), &s.UseTargets },
         { Options, QStringLiteral("Extended File Formats"), &s.ExtendedFileFormats },
+        { Options, QStringLiteral("Delete To Trash"), &s.DeleteToTrash, true },
         { Other, CurrentDirectory, &s.CurrentDirectory },
         { Targets, QStringLiteral("Move Files"), &s.MoveFiles },
         { Statistics, QStringLiteral("Total Files Deleted"), &s.Totals.TotalFilesDeleted },
@@ -199,7 +202,10 @@ SettingsStore::SaveOutcome SettingsStore::save(
     for (const Row &row : rowsOf(s)) {
         std::visit(Overloaded {
                        [&](int *value) { ini.writeInteger(row.section, row.key, *value); },
-                       [&](bool *value) { ini.writeBool(row.section, row.key, *value); },
+                       [&](bool *value) {
+                           if (*value || !row.onlyWhenSetOrPresent || ini.hasKey(row.section, row.key))
+                               ini.writeBool(row.section, row.key, *value);
+                       },
                        [&](QString *value) { writeText(row, *value); },
                        [&](long double *value) { writeText(row, formatGeneral(*value, mDecimalSeparator)); },
                    },

@@ -27,6 +27,10 @@ struct Settings
     bool ShowStatistics = false;
     bool UseTargets = false;
     bool ExtendedFileFormats = false;
+    // An addition of this program: saved only when on, or when the file
+    // has the key already, so that a file of a user who never turned it on
+    // is written as it always was.
+    bool DeleteToTrash = false;
     QString CurrentDirectory; // the folder browsed at the last exit
     bool MoveFiles = false;
     std::array<QString, TargetTable::SlotCount> TargetNames { NoTargetName, NoTargetName, NoTargetName,

@@ -6,7 +6,10 @@
 // target), no file under the final name is partial, no temporary file is
 // left, the counters and their labels moved exactly once for a filing that
 // happened and not at all otherwise, and the user was told exactly when it
-// did not happen.
+// did not happen. With Delete to Trash, the file an Overwrite replaces is
+// whole either under its name or in the trash, never in both and never in
+// neither, and a trashed delete leaves the picture in the folder or in the
+// trash with its .trashinfo.
 #include "common/CountingFaultInjector.h"
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
@@ -37,6 +40,8 @@ enum class Operation {
     OverwriteCopy, // the target holds the name; the dialog says Overwrite; copy mode
     OverwriteMove, // the same in move mode
     Rename, // the target holds the name; the dialog says Rename
+    OverwriteCopyTrash, // OverwriteCopy with Delete to Trash on
+    OverwriteMoveTrash, // OverwriteMove with Delete to Trash on
 };
 
 const char *operationName(Operation operation)
@@ -54,13 +59,29 @@ const char *operationName(Operation operation)
         return "overwrite, move mode";
     case Operation::Rename:
         return "rename";
+    case Operation::OverwriteCopyTrash:
+        return "overwrite into the trash, copy mode";
+    case Operation::OverwriteMoveTrash:
+        return "overwrite into the trash, move mode";
     }
     return "?";
 }
 
 bool moves(Operation operation)
 {
-    return operation != Operation::Copy && operation != Operation::OverwriteCopy;
+    return operation != Operation::Copy && operation != Operation::OverwriteCopy
+        && operation != Operation::OverwriteCopyTrash;
+}
+
+bool trashes(Operation operation)
+{
+    return operation == Operation::OverwriteCopyTrash || operation == Operation::OverwriteMoveTrash;
+}
+
+bool overwrites(Operation operation)
+{
+    return operation == Operation::OverwriteCopy || operation == Operation::OverwriteMove
+        || trashes(operation);
 }
 
 // Whether a call can fail with an errno in real life: ENOSPC where blocks or
@@ -113,6 +134,12 @@ private:
     Call mInjectedCall = Call::Open;
 };
 
+// What a trash folder holds; none where it is yet to be made.
+QStringList entriesOrNone(const QString &folder)
+{
+    return QDir(folder).exists() ? allEntries(folder) : QStringList();
+}
+
 bool emptyFolder(const QString &folder)
 {
     QDir dir(folder);
@@ -130,7 +157,7 @@ const QByteArray Existing = QByteArrayLiteral("the picture that was filed first"
 bool prepare(FilingRig &rig, const QByteArray &incoming, bool duplicate)
 {
     const QString target = rig.target(1);
-    if (!emptyFolder(rig.pics) || !emptyFolder(target))
+    if (!emptyFolder(rig.pics) || !emptyFolder(target) || !emptyFolder(rig.dataHome))
         return false;
     for (const QString &name : Pictures) {
         if (!writeFile(rig.pics + QLatin1Char('/') + name, name == Picture ? incoming : QByteArray("other")))
@@ -156,7 +183,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("operation");
         QTest::addColumn<int>("error");
         for (Operation operation : { Operation::Copy, Operation::MoveAcross, Operation::MoveWithin,
-                 Operation::OverwriteCopy, Operation::OverwriteMove, Operation::Rename }) {
+                 Operation::OverwriteCopy, Operation::OverwriteMove, Operation::Rename,
+                 Operation::OverwriteCopyTrash, Operation::OverwriteMoveTrash }) {
             for (int error : { EIO, ENOSPC, EACCES })
                 QTest::addRow("%s, %s", operationName(operation), strerrorname_np(error))
                     << int(operation) << error;
@@ -181,8 +209,7 @@ private Q_SLOTS:
             browsed = from->path() + QStringLiteral("/pics");
             targetDir = to->path() + QStringLiteral("/target");
         }
-        const bool duplicate
-            = op == Operation::OverwriteCopy || op == Operation::OverwriteMove || op == Operation::Rename;
+        const bool duplicate = overwrites(op) || op == Operation::Rename;
         const QString finalName = op == Operation::Rename ? NewName : Picture;
         const QString source = browsed + QLatin1Char('/') + Picture;
         const QString dest = targetDir + QLatin1Char('/') + finalName;
@@ -191,8 +218,12 @@ private Q_SLOTS:
         const QString idleLabel7 = QStringLiteral("# Transfered:");
 
         FilingRig rig(browsed, targetDir, moves(op));
+        rig.deleteToTrash = trashes(op);
+        const QString trashFiles = rig.dataHome + QStringLiteral("/Trash/files");
+        const QString trashInfo = rig.dataHome + QStringLiteral("/Trash/info");
         FittingInjector injector;
         rig.files.setFaultInjector(&injector);
+        rig.trash.setFaultInjector(&injector);
         int injectedRuns = 0;
         int failedRuns = 0;
         int n = 1;
@@ -229,8 +260,21 @@ private Q_SLOTS:
             const bool arrived = destThere && destBytes == incoming;
             if (destThere && !arrived)
                 QVERIFY2(duplicate && finalName == Picture && destBytes == Existing, context);
-            if (op == Operation::OverwriteCopy || op == Operation::OverwriteMove)
+            if (overwrites(op))
                 QVERIFY2(destThere, context + " the target holds neither picture");
+            // The replaced picture is under its name or in the trash, with
+            // its .trashinfo, and in one of the two only.
+            if (trashes(op) && arrived) {
+                QVERIFY2(entriesOrNone(trashFiles) == QStringList { Picture }, context);
+                QVERIFY2(readFile(trashFiles + QLatin1Char('/') + Picture) == Existing, context);
+                QVERIFY2(entriesOrNone(trashInfo) == QStringList { Picture + QStringLiteral(".trashinfo") },
+                    context);
+            } else {
+                QVERIFY2(entriesOrNone(trashFiles).isEmpty(),
+                    context + " trash: " + entriesOrNone(trashFiles).join(' ').toUtf8());
+                QVERIFY2(entriesOrNone(trashInfo).isEmpty(),
+                    context + " trash info: " + entriesOrNone(trashInfo).join(' ').toUtf8());
+            }
             if (op == Operation::Rename)
                 QVERIFY2(readFile(targetDir + QLatin1Char('/') + Picture) == Existing, context);
             // No temporary file anywhere, hidden or not.
@@ -281,7 +325,8 @@ private Q_SLOTS:
                 // when a failed stat hid the name the target holds, the
                 // copy's own refusal to replace it.
                 QStringList told { failedBecause("Copy Failed!", error),
-                    failedBecause("Rename Failed!", error), QStringLiteral("Directory is not valid!") };
+                    failedBecause("Rename Failed!", error), QStringLiteral("Directory is not valid!"),
+                    QStringLiteral("Cannot move b.jpg to the trash: ") + files::systemErrorText(error) };
                 if (injector.injectedCall() == Call::Stat && duplicate)
                     told << failedBecause("Copy Failed!", EEXIST);
                 QVERIFY2(askedAgain || told.contains(warnings.front()),
@@ -298,9 +343,198 @@ private Q_SLOTS:
             }
         }
         rig.files.setFaultInjector(nullptr);
+        rig.trash.setFaultInjector(nullptr);
         QVERIFY(injectedRuns > 0);
         qInfo("%s, %s: %d calls failed in turn (%d with this errno, %d of them made the filing fail)",
             operationName(op), strerrorname_np(error), n - 1, injectedRuns, failedRuns);
+    }
+
+    // A delete into the trash, failing call after call: the picture is in
+    // the folder, or in the trash with its .trashinfo, never in neither;
+    // counted and silent exactly when it went.
+    void trashedDeleteFailsInTurn_data()
+    {
+        QTest::addColumn<int>("error");
+        for (int error : { EIO, ENOSPC, EACCES })
+            QTest::addRow("%s", strerrorname_np(error)) << error;
+    }
+    void trashedDeleteFailsInTurn()
+    {
+        QFETCH(int, error);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString browsed = tmp.filePath(QStringLiteral("pics"));
+        FilingRig rig(browsed, tmp.filePath(QStringLiteral("target")));
+        rig.deleteToTrash = true;
+        const QString source = browsed + QLatin1Char('/') + Picture;
+        const QString trashed = rig.dataHome + QStringLiteral("/Trash/files/") + Picture;
+        const QString trashInfo = rig.dataHome + QStringLiteral("/Trash/info");
+        const QByteArray incoming = randomBytes(64 * 1024, 17);
+        FittingInjector injector;
+        rig.files.setFaultInjector(&injector);
+        rig.trash.setFaultInjector(&injector);
+        int failedRuns = 0;
+        int n = 1;
+        for (;; ++n) {
+            QVERIFY2(n < 500, "the delete never ran through");
+            QVERIFY(prepare(rig, incoming, false));
+            injector.plan(n, error);
+            rig.actionsPtr->DeleteClick();
+            const bool reached = injector.callCount() >= n;
+            const QByteArray context
+                = QStringLiteral("call %1 (%2)")
+                      .arg(n)
+                      .arg(injector.injected() ? QString::fromLatin1(test::callName(injector.injectedCall()))
+                                               : QStringLiteral("nothing injected"))
+                      .toUtf8();
+            const bool inTrash = QFile::exists(trashed);
+            QVERIFY2(inTrash != QFile::exists(source), context);
+            QVERIFY2(readFile(inTrash ? trashed : source) == incoming, context);
+            QVERIFY2(entriesOrNone(trashInfo)
+                    == (inTrash ? QStringList { Picture + QStringLiteral(".trashinfo") } : QStringList()),
+                context + " info: " + entriesOrNone(trashInfo).join(' ').toUtf8());
+            QVERIFY2(rig.counters.totals().TotalFilesDeleted == (inTrash ? 1 : 0), context);
+            QVERIFY2((rig.view->label4 == QStringLiteral("Space Saved:")) == !inTrash, context);
+            if (inTrash) {
+                QVERIFY2(rig.messages.warnings.isEmpty(), context + rig.messages.warnings.join(' ').toUtf8());
+                QVERIFY2(rig.view->selectedName() == QStringLiteral("c.jpg"), context);
+            } else {
+                ++failedRuns;
+                QVERIFY2(rig.messages.warnings
+                        == QStringList { QStringLiteral("Cannot move b.jpg to the trash: ")
+                            + files::systemErrorText(error) },
+                    context + " " + rig.messages.warnings.join(' ').toUtf8());
+                QVERIFY2(rig.view->selectedName() == Picture, context);
+            }
+            if (!reached) {
+                QVERIFY2(inTrash, context);
+                break;
+            }
+        }
+        rig.files.setFaultInjector(nullptr);
+        rig.trash.setFaultInjector(nullptr);
+        QVERIFY(failedRuns > 0);
+        qInfo("trashed delete, %s: %d calls failed in turn, %d made the delete fail", strerrorname_np(error),
+            n - 1, failedRuns);
+    }
+
+    // Each undo, failing call after call: every picture is whole in a
+    // known place (the incoming one back in its folder or still where the
+    // action put it, a replaced one under its name or in the trash), the
+    // counters are the ones before the action exactly when the undo
+    // happened, and a refused or failed undo says so.
+    void undoFailsInTurn_data()
+    {
+        QTest::addColumn<int>("operation"); // -1: a delete into the trash
+        QTest::addColumn<int>("error");
+        const Operation undone[] = { Operation::Copy, Operation::MoveAcross, Operation::MoveWithin,
+            Operation::Rename, Operation::OverwriteCopyTrash, Operation::OverwriteMoveTrash };
+        for (int error : { EIO, ENOSPC, EACCES }) {
+            for (Operation operation : undone)
+                QTest::addRow("undo %s, %s", operationName(operation), strerrorname_np(error))
+                    << int(operation) << error;
+            QTest::addRow("undo trashed delete, %s", strerrorname_np(error)) << -1 << error;
+        }
+    }
+    void undoFailsInTurn()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, error);
+        const bool trashedDelete = operation < 0;
+        const Operation op = trashedDelete ? Operation::MoveWithin : Operation(operation);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        std::unique_ptr<TmpfsMount> from;
+        std::unique_ptr<TmpfsMount> to;
+        QString browsed = tmp.filePath(QStringLiteral("pics"));
+        QString targetDir = tmp.filePath(QStringLiteral("target"));
+        if (op == Operation::MoveAcross) {
+            from = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("from"));
+            to = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("to"));
+            if (!from->isValid() || !to->isValid())
+                QSKIP(qPrintable(QStringLiteral("cannot mount tmpfs: %1%2").arg(from->error(), to->error())));
+            browsed = from->path() + QStringLiteral("/pics");
+            targetDir = to->path() + QStringLiteral("/target");
+        }
+        const bool duplicate = !trashedDelete && (overwrites(op) || op == Operation::Rename);
+        const QString source = browsed + QLatin1Char('/') + Picture;
+        const QString dest = targetDir + QLatin1Char('/') + (op == Operation::Rename ? NewName : Picture);
+        const QByteArray incoming = randomBytes(120 * 1024, 29);
+        FilingRig rig(browsed, targetDir, moves(op));
+        rig.deleteToTrash = trashedDelete || trashes(op);
+        const QString trashed = rig.dataHome + QStringLiteral("/Trash/files/") + Picture;
+        FittingInjector injector;
+        int failedRuns = 0;
+        int n = 1;
+        for (;; ++n) {
+            QVERIFY2(n < 500, "the undo never ran through");
+            QVERIFY(prepare(rig, incoming, duplicate));
+            if (duplicate)
+                rig.resolver->answer(
+                    op == Operation::Rename ? DuplicateOutcome::Rename : DuplicateOutcome::Overwrite,
+                    NewName);
+            if (trashedDelete)
+                rig.actionsPtr->DeleteClick();
+            else
+                rig.clickSlot(1);
+            QVERIFY(rig.messages.warnings.isEmpty());
+            QVERIFY(rig.view->undoEnabled);
+            const QString undoText = rig.view->undoText;
+
+            injector.plan(n, error);
+            rig.files.setFaultInjector(&injector);
+            rig.trash.setFaultInjector(&injector);
+            rig.actionsPtr->Undo();
+            rig.files.setFaultInjector(nullptr);
+            rig.trash.setFaultInjector(nullptr);
+            const bool reached = injector.callCount() >= n;
+            const QByteArray context
+                = QStringLiteral("call %1 (%2)")
+                      .arg(n)
+                      .arg(injector.injected() ? QString::fromLatin1(test::callName(injector.injectedCall()))
+                                               : QStringLiteral("nothing injected"))
+                      .toUtf8()
+                + " " + rig.messages.warnings.join(' ').toUtf8();
+
+            const bool undone = rig.view->undoText == QStringLiteral("Undo");
+            QVERIFY2(undone != (rig.view->undoText == undoText), context);
+            // Where each picture is now: the incoming one wherever it
+            // arrived (a copy of it may stay beside it after a failed
+            // removal, reported), the replaced one under its name or in the
+            // trash, never in neither.
+            const int incomingCopies = (readFile(source) == incoming) + (readFile(dest) == incoming)
+                + (readFile(trashed) == incoming);
+            QVERIFY2(incomingCopies >= 1, context);
+            if (incomingCopies > 1)
+                QVERIFY2(op == Operation::Copy || op == Operation::OverwriteCopyTrash
+                        || rig.messages.warnings.size() == 1,
+                    context);
+            if (overwrites(op))
+                QVERIFY2((readFile(dest) == Existing) + (readFile(trashed) == Existing) == 1, context);
+            if (undone) {
+                QVERIFY2(QFile::exists(source), context);
+                QVERIFY2(rig.counters.totals().TotalFilesTransferred == 0, context);
+                QVERIFY2(rig.counters.totals().TotalFilesDeleted == 0, context);
+                QVERIFY2(rig.messages.warnings.size() <= 1, context);
+            } else {
+                ++failedRuns;
+                QVERIFY2(rig.messages.warnings.size() == 1, context);
+                QVERIFY2(rig.counters.totals().TotalFilesTransferred + rig.counters.totals().TotalFilesDeleted
+                        == 1,
+                    context);
+            }
+            // No temporary file is left anywhere.
+            for (const QString &folder : { browsed, targetDir }) {
+                for (const QString &name : allEntries(folder))
+                    QVERIFY2(!name.startsWith(QLatin1Char('.')), context + " " + name.toUtf8());
+            }
+            if (!reached) {
+                QVERIFY2(undone && rig.messages.warnings.isEmpty(), context);
+                break;
+            }
+        }
+        qInfo(
+            "%s: %d calls failed in turn, %d made the undo fail", QTest::currentDataTag(), n - 1, failedRuns);
     }
 };
 

@@ -61,6 +61,11 @@ public:
     void setLabel4(const QString &text) override { label4 = text; }
     void setLabel6(const QString &text) override { label6 = text; }
     void setLabel7(const QString &text) override { label7 = text; }
+    void setUndoCommand(const QString &text, bool enabled) override
+    {
+        undoText = text;
+        undoEnabled = enabled;
+    }
     bool isTerminating() const override { return terminating; }
 
     // Selects a file by name as the user would, loading its preview.
@@ -81,6 +86,8 @@ public:
     QString label4 = QStringLiteral("Space Saved:");
     QString label6 = QStringLiteral("K Transfered:");
     QString label7 = QStringLiteral("# Transfered:");
+    QString undoText = QStringLiteral("Undo");
+    bool undoEnabled = false;
     bool terminating = false;
     int rereads = 0;
     int focusCalls = 0;

@@ -6,7 +6,9 @@
 #include "common/Fixtures.h"
 #include "common/RecordingMessageService.h"
 #include "files/FileServices.h"
+#include "files/Trash.h"
 #include "state/Counters.h"
+#include "state/Journal.h"
 #include "state/TargetTable.h"
 
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace vornet::test {
 
@@ -56,8 +60,9 @@ struct FilingRig
         resolver.reset();
         view = std::make_unique<FolderView>(browsed);
         resolver = std::make_unique<ScriptedResolver>(*view);
-        actionsPtr
-            = std::make_unique<actions::FileActions>(*view, counters, targets, files, messages, *resolver);
+        actionsPtr = std::make_unique<actions::FileActions>(
+            *view, counters, targets, files, messages, *resolver, trash, journal);
+        actionsPtr->setDeleteToTrash(deleteToTrash);
     }
 
     // Lists the browsed folder again and selects a file as the user would.
@@ -80,6 +85,12 @@ struct FilingRig
     }
 
     QTemporaryDir tmp;
+    // The home trash in the scratch folder ($XDG_DATA_HOME/Trash), and the journal beside it.
+    QString dataHome = tmp.filePath(QStringLiteral("data"));
+    QString journalPath = tmp.filePath(QStringLiteral("state/vornet/journal.jsonl"));
+    files::Trash trash { files::TrashEnvironment { tmp.path(), dataHome, uint(::geteuid()) } };
+    state::Journal journal { journalPath };
+    bool deleteToTrash = false; // given to the file actions at reset()
     QString pics;
     state::Counters counters { QLatin1Char('.') };
     state::TargetTable targets;

@@ -67,6 +67,34 @@ private:
     QString mSaved;
 };
 
+// An environment variable set for as long as this lives; what it was before
+// (or that it was unset) comes back when it goes.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : mName(name)
+        , mWasSet(qEnvironmentVariableIsSet(name))
+        , mSaved(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+    ~ScopedEnvironment()
+    {
+        if (mWasSet)
+            qputenv(mName, mSaved);
+        else
+            qunsetenv(mName);
+    }
+
+private:
+    const char *mName;
+    bool mWasSet;
+    QByteArray mSaved;
+};
+
 // The C library's numeric locale set, for one test, to one whose decimal
 // separator is a comma (German), as a user's locale does once Qt has taken it
 // on at start. When the system has no such locale installed, one is made

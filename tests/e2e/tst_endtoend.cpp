@@ -5,7 +5,9 @@
 // overwritten, a picture deleted with Del and one with Escape, a picture
 // replaced from outside after it was shown (Escape and a target click then
 // act on nothing and show it as it is now), the volume list and a menu closed
-// with Escape, a picture filed by its number key, Ctrl+X, and a second start.
+// with Escape, a picture filed by its number key, Delete to Trash turned on
+// from the menu and a picture trashed with Escape, Ctrl+Z twice (the trashed
+// picture and the one filed by its key come back), Ctrl+X, and a second start.
 // xdotool gives every key and click through the X server (XTEST), so the
 // input takes the path a user's does: focus, popups, shortcuts, modal
 // dialogs. Then every file on disk and the settings file are checked.
@@ -75,7 +77,8 @@ constexpr int DuplicateShortHeight = 229;
 constexpr int DuplicateTallHeight = 301;
 
 // Every picture in the folder has this length, so that the space totals are
-// exact: 2 deleted = 81920 bytes = 0.078125 MB, 4 filed = 0.15625 MB.
+// exact: 2 deleted = 81920 bytes = 0.078125 MB, 3 filed = 122880 bytes =
+// 0.1171875 MB (a fourth filing and a third delete are undone).
 constexpr qint64 PictureLength = 40960;
 
 struct Picture
@@ -161,7 +164,7 @@ class EndToEndTest : public QObject
 
 private:
     QTemporaryDir mRoot { QDir::tempPath() + QStringLiteral("/vornet-e2e-XXXXXX") };
-    QString mHome, mConfig, mPictures, mKeep, mFamily, mSettings;
+    QString mHome, mConfig, mData, mState, mPictures, mKeep, mFamily, mSettings;
     QMap<QString, QByteArray> mOriginals; // "folder/name" -> bytes as made
     XServer mX;
     Desktop mDesktop;
@@ -301,6 +304,9 @@ private:
             environment.remove(QLatin1String(scaling));
         environment.insert(QStringLiteral("HOME"), mHome);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), mConfig);
+        // The trash and the journal of the test's own.
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), mData);
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), mState);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRoot.filePath(QStringLiteral("runtime")));
         // The space totals are written with the locale's decimal separator.
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -339,6 +345,8 @@ private Q_SLOTS:
         QVERIFY(mRoot.isValid());
         mHome = mRoot.filePath(QStringLiteral("home"));
         mConfig = mRoot.filePath(QStringLiteral("config"));
+        mData = mRoot.filePath(QStringLiteral("data"));
+        mState = mRoot.filePath(QStringLiteral("state"));
         mPictures = mRoot.filePath(QStringLiteral("Pictures"));
         mKeep = mRoot.filePath(QStringLiteral("Keep"));
         mFamily = mRoot.filePath(QStringLiteral("Family"));
@@ -656,12 +664,57 @@ private Q_SLOTS:
         QVERIFY2(waitForPreviewOf("g.jpg", &seen), qPrintable("after filing f.jpg by its key: " + seen));
     }
 
+    void trashFromTheMenu()
+    {
+        // Delete to Trash is the fifth item of Options.
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("alt+o") }));
+        QVERIFY2(waitForPopup(true), "Alt+O did not open the Options menu");
+        QVERIFY(mDesktop.keys({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+            QStringLiteral("Down"), QStringLiteral("Return") }));
+        QVERIFY2(waitForPopup(false), "the Options menu did not close");
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
+        const QString trash = mData + QStringLiteral("/Trash");
+        QVERIFY2(
+            waitForFolder(mPictures, {}), qPrintable("Escape did not take g.jpg; " + listing(mPictures)));
+        QVERIFY2(folderHolds(trash + QStringLiteral("/files"), { "g.jpg" }),
+            qPrintable("g.jpg is not in the trash; " + listing(trash + QStringLiteral("/files"))));
+        QVERIFY2(sameBytes(trash + QStringLiteral("/files/g.jpg"), QStringLiteral("Pictures/g.jpg")),
+            "the trash's g.jpg is not the picture");
+        const QByteArray info = readFile(trash + QStringLiteral("/info/g.jpg.trashinfo"));
+        QVERIFY2(info.startsWith("[Trash Info]\nPath=" + mPictures.toUtf8().toPercentEncoding("/")
+                     + "/g.jpg\nDeletionDate="),
+            info.constData());
+    }
+
+    void undoTakesBackTheTrashThenTheMove()
+    {
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("ctrl+z") }));
+        QVERIFY2(waitForFolder(mPictures, { "g.jpg" }),
+            qPrintable("Ctrl+Z did not bring g.jpg back from the trash; " + listing(mPictures)));
+        QVERIFY2(folderHolds(mData + QStringLiteral("/Trash/files"), {}),
+            qPrintable(listing(mData + QStringLiteral("/Trash/files"))));
+        QVERIFY2(sameBytes(mPictures + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg")),
+            "the g.jpg that came back is not the picture");
+        QString seen;
+        QVERIFY2(waitForPreviewOf("g.jpg", &seen), qPrintable("after undoing the trash: " + seen));
+
+        QVERIFY(mDesktop.keys({ QStringLiteral("ctrl+z") }));
+        QVERIFY2(waitForFolder(mPictures, { "f.jpg", "g.jpg" }),
+            qPrintable("Ctrl+Z did not bring f.jpg back from Family; " + listing(mPictures)));
+        QVERIFY2(folderHolds(mFamily, { "c.jpg" }), qPrintable(listing(mFamily)));
+        QVERIFY2(waitForPreviewOf(QStringLiteral("f.jpg"), SecondReplacement, &seen),
+            qPrintable("after undoing the move: " + seen));
+    }
+
     void ctrlXCloses()
     {
         closeWithCtrlX();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(folderHolds(mPictures, { "g.jpg" }), qPrintable(listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }), qPrintable(listing(mPictures)));
     }
 
     void startsAgainWithTheChoices()
@@ -677,15 +730,15 @@ private Q_SLOTS:
 
     void everyFileOnDisk()
     {
-        QVERIFY2(folderHolds(mPictures, { "g.jpg" }), qPrintable(listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }), qPrintable(listing(mPictures)));
         QVERIFY2(folderHolds(mKeep, { "a.jpg", "b.jpg", "renamed.jpg" }), qPrintable(listing(mKeep)));
-        QVERIFY2(folderHolds(mFamily, { "c.jpg", "f.jpg" }), qPrintable(listing(mFamily)));
+        QVERIFY2(folderHolds(mFamily, { "c.jpg" }), qPrintable(listing(mFamily)));
         QVERIFY2(folderHolds(mConfig, { "VORN32.INI" }), qPrintable(listing(mConfig)));
         const struct
         {
             QString path, original;
         } expected[] = {
-            { mFamily + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, second replacement") },
+            { mPictures + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, second replacement") },
             { mPictures + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg") },
             { mKeep + QStringLiteral("/a.jpg"), QStringLiteral("Pictures/a.jpg") },
             { mKeep + QStringLiteral("/b.jpg"), QStringLiteral("Keep/b.jpg") },
@@ -701,7 +754,7 @@ private Q_SLOTS:
     {
         const IniContents ini = parseIni(readFile(mSettings));
         const QMap<QString, QString> options { { "Delete On Convert", "0" }, { "Show Statistics", "1" },
-            { "Use Targets", "1" }, { "Extended File Formats", "0" } };
+            { "Use Targets", "1" }, { "Extended File Formats", "0" }, { "Delete To Trash", "1" } };
         QVERIFY2(ini.value(QStringLiteral("Options")) == options,
             qPrintable("[Options] " + describe(ini.value(QStringLiteral("Options")))));
         const QMap<QString, QString> targets { { "Move Files", "1" }, { "Target 1 Name", "Keep" },
@@ -711,11 +764,26 @@ private Q_SLOTS:
         QVERIFY2(ini.value(QStringLiteral("Targets")) == targets,
             qPrintable("[Targets] " + describe(ini.value(QStringLiteral("Targets")))));
         const QMap<QString, QString> statistics { { "Total Files Deleted", "2" },
-            { "Total Space Deleted", "0.078125" }, { "Total Files Transfered", "4" },
-            { "Total Space Transfered", "0.15625" } };
+            { "Total Space Deleted", "0.078125" }, { "Total Files Transfered", "3" },
+            { "Total Space Transfered", "0.1171875" } };
         QVERIFY2(ini.value(QStringLiteral("Statistics")) == statistics,
             qPrintable("[Statistics] " + describe(ini.value(QStringLiteral("Statistics")))));
         QCOMPARE(ini.value(QStringLiteral("Other")).value(QStringLiteral("Current Directory")), mPictures);
+    }
+
+    // Every change, in order, in the journal.
+    void journal()
+    {
+        QStringList actions;
+        for (const QByteArray &line :
+            readFile(mState + QStringLiteral("/vornet/journal.jsonl")).split('\n')) {
+            const qsizetype at = line.indexOf("\"action\":\"");
+            if (at >= 0)
+                actions << QString::fromUtf8(line.mid(at + 10, line.indexOf('"', at + 10) - at - 10));
+        }
+        QCOMPARE(actions,
+            QStringList({ "move", "rename", "overwrite", "delete", "delete", "move", "trash", "undo trash",
+                "undo move" }));
     }
 };
 

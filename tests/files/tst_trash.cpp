@@ -700,6 +700,77 @@ private slots:
         }
     }
 
+    // A link into the trash leaves the file under its own name as well, as
+    // the same file, numbered as a move would be; taking it back removes
+    // the trash's name and .trashinfo, but only while the original name
+    // still leads to the file.
+    void linkIntoTrashAndTakeItBack_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("original replaced") << "replaced";
+        QTest::newRow("original removed") << "removed";
+    }
+    void linkIntoTrashAndTakeItBack()
+    {
+        QFETCH(QString, meanwhile);
+        const QString folder = freshFolder();
+        QVERIFY(encodesAsItself(folder));
+        const QString dataHome = folder + "/data";
+        const QString picture = folder + "/beach.jpg";
+        const QByteArray bytes = randomBytes(2000, 9);
+        QVERIFY(writeBytes(picture, bytes));
+        QVERIFY(makeFolder(dataHome));
+        QVERIFY(makeFolder(dataHome + "/Trash", 0700));
+        QVERIFY(makeFolder(dataHome + "/Trash/files", 0700));
+        QVERIFY(writeBytes(dataHome + "/Trash/files/beach.jpg", "another beach"));
+
+        Trash trash(environmentWith(folder + "/home", dataHome), fixedClock());
+        const TrashOutcome linked = trash.linkIntoTrash(picture);
+        QCOMPARE(linked.result, TrashResult::Trashed);
+        QCOMPARE(linked.file.trashedPath, dataHome + "/Trash/files/beach.2.jpg");
+        QCOMPARE(QString::fromLatin1(readBytes(linked.file.infoPath)), expectedInfo(picture.toLatin1()));
+        struct stat original;
+        struct stat inTrash;
+        QVERIFY(lstatOf(picture, &original) && lstatOf(linked.file.trashedPath, &inTrash));
+        QCOMPARE(inTrash.st_ino, original.st_ino);
+        QCOMPARE(readBytes(picture), bytes);
+
+        if (meanwhile == QLatin1String("replaced")) {
+            QVERIFY(QFile::remove(picture));
+            QVERIFY(writeBytes(picture, "a new picture"));
+        } else if (meanwhile == QLatin1String("removed")) {
+            QVERIFY(QFile::remove(picture));
+        }
+        const bool takenBack = trash.takeBackLink(linked.file);
+        QCOMPARE(takenBack, meanwhile.isEmpty());
+        QCOMPARE(exists(linked.file.trashedPath), !takenBack);
+        QCOMPARE(exists(linked.file.infoPath), !takenBack);
+        if (takenBack)
+            QCOMPARE(readBytes(picture), bytes);
+        else
+            QCOMPARE(readBytes(linked.file.trashedPath), bytes);
+        QCOMPARE(readBytes(dataHome + "/Trash/files/beach.jpg"), QByteArray("another beach"));
+    }
+
+    // Without hard links (exFAT) nothing is linked and nothing is left.
+    void noLinksOnExfat()
+    {
+        const QString folder = freshFolder();
+        LoopMount volume(folder, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+        if (!volume.isValid())
+            QSKIP(qPrintable(volume.error()));
+        const QString picture = volume.path() + "/beach.jpg";
+        QVERIFY(writeBytes(picture, "a beach"));
+        Trash trash(environmentWith(folder + "/home", folder + "/data"), fixedClock());
+        const TrashOutcome linked = trash.linkIntoTrash(picture);
+        QCOMPARE(linked.result, TrashResult::NoLinks);
+        QCOMPARE(readBytes(picture), QByteArray("a beach"));
+        const TrashContents contents = contentsOf(volume.path() + "/.Trash-" + uidText());
+        QCOMPARE(contents.files, QStringList());
+        QCOMPARE(contents.infos, QStringList());
+    }
+
     void restorePutsTheFileBack_data()
     {
         QTest::addColumn<bool>("otherVolume");

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -186,12 +187,60 @@ public:
     }
 
     QTemporaryDir tmp;
+    // The program's home trash and its journal, in the scratch folder: the
+    // tests never reach the trash or the journal of the user running them.
+    QString dataHome = tmp.filePath(QStringLiteral("data"));
+    QString journalPath = tmp.filePath(QStringLiteral("state/vornet/journal.jsonl"));
+    ScopedEnvironment dataHomeVariable { "XDG_DATA_HOME", dataHome.toUtf8() };
+    ScopedEnvironment stateHomeVariable { "XDG_STATE_HOME", tmp.filePath(QStringLiteral("state")).toUtf8() };
     QString pics;
     QString settingsPath;
     RecordingMessageService messages;
     RecordingHelpService help;
     std::unique_ptr<ProgramWindows> windows;
 };
+
+// A click on the row of that name in the file list, as a user picks a picture.
+inline bool clickRow(MainFormRig &rig, const QString &name)
+{
+    controls::FileListBox *list = rig.list();
+    const int row = int(list->names().indexOf(name));
+    if (row < 0)
+        return false;
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    return rig.selectedName() == name && QApplication::focusWidget() == list;
+}
+
+// A window on a folder of a.jpg, b.jpg and c.jpg, with b.jpg picked.
+inline bool startOnB(MainFormRig &rig)
+{
+    for (const char *name : { "a.jpg", "b.jpg", "c.jpg" }) {
+        if (!writeImage(rig.picture(QLatin1String(name)), makeTestImage(64, 48), "jpg"))
+            return false;
+    }
+    rig.start();
+    return QTest::qWaitForWindowActive(rig.form()) && clickRow(rig, QStringLiteral("b.jpg"));
+}
+
+// The ways a user deletes the picture shown.
+inline void pressDelete(MainFormRig &rig, const QString &how)
+{
+    if (how == QLatin1String("Del"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    else if (how == QLatin1String("Escape"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(rig.control<QPushButton>("Delete"), Qt::LeftButton);
+}
+
+inline void addDeleteRows()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Del") << "Del";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Delete button") << "button";
+}
 
 // Records, in order, how the watched widgets change: "Delete-" when one is
 // disabled, "Delete+" when enabled, "Gauge1 shown" when it appears.

@@ -16,53 +16,6 @@
 using namespace vornet;
 using namespace vornet::test;
 
-namespace {
-
-// A click on the row of that name in the file list, as a user picks a picture.
-bool clickRow(MainFormRig &rig, const QString &name)
-{
-    controls::FileListBox *list = rig.list();
-    const int row = int(list->names().indexOf(name));
-    if (row < 0)
-        return false;
-    QTest::mouseClick(
-        list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
-    return rig.selectedName() == name && QApplication::focusWidget() == list;
-}
-
-// A window on a folder of a.jpg, b.jpg and c.jpg, with b.jpg picked.
-bool startOnB(MainFormRig &rig)
-{
-    for (const char *name : { "a.jpg", "b.jpg", "c.jpg" }) {
-        if (!writeImage(rig.picture(QLatin1String(name)), makeTestImage(64, 48), "jpg"))
-            return false;
-    }
-    rig.start();
-    return QTest::qWaitForWindowActive(rig.form()) && clickRow(rig, QStringLiteral("b.jpg"));
-}
-
-// The ways a user deletes the picture shown.
-void pressDelete(MainFormRig &rig, const QString &how)
-{
-    if (how == QLatin1String("Del"))
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-    else if (how == QLatin1String("Escape"))
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    else
-        QTest::mouseClick(rig.control<QPushButton>("Delete"), Qt::LeftButton);
-}
-
-void addDeleteRows()
-{
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Del") << "Del";
-    QTest::newRow("Escape") << "Escape";
-    QTest::newRow("Delete button") << "button";
-}
-
-// Nothing was counted: the totals and the space saved are as at the start.
-} // namespace
-
 // A delete that fails is reported and not counted, and the list shows what
 // is on disk afterwards: a picture another program removed is gone from it,
 // one that could not be deleted stays selected.

@@ -155,10 +155,13 @@ private Q_SLOTS:
     void textExplainsTheKeysAndPlaces_data()
     {
         QTest::addColumn<QString>("phrase");
-        for (const char *phrase : { "Del", "Escape", "F5", "Ctrl+X", "Enter", "double-click", "arrow keys",
-                 "no undo", "Use Targets", "Configure Targets", "Browse", "Copy or Move", "Overwrite",
-                 "Rename", "ALREADY IN USE", "Show Statistics", "About...", "Extended File Formats", "*.bmp",
-                 "*.pcx", "*.png", "*.tif", "*.webp", "*.heic", "*.avif", "*.nef", "$XDG_CONFIG_HOME/VORN32.INI", "~/.config/VORN32.INI" })
+        for (const char *phrase :
+            { "Del", "Escape", "F5", "Ctrl+X", "Enter", "double-click", "arrow keys", "no undo",
+                "Use Targets", "Configure Targets", "Browse", "Copy or Move", "Overwrite", "Rename",
+                "ALREADY IN USE", "Show Statistics", "About...", "Extended File Formats", "*.bmp", "*.pcx",
+                "*.png", "*.tif", "*.webp", "*.heic", "*.avif", "*.nef", "$XDG_CONFIG_HOME/VORN32.INI",
+                "~/.config/VORN32.INI", "Delete to Trash", "~/.local/share/Trash",
+                "~/.local/state/vornet/journal.jsonl", "Ctrl+Z", "Undo Move of beach.jpg to Keep" })
             QTest::newRow(phrase) << QString::fromUtf8(phrase);
     }
     void textExplainsTheKeysAndPlaces()

@@ -240,6 +240,58 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), after);
     }
 
+    // Delete To Trash is written only when on, or when the file has it: a
+    // user who never turned it on keeps the file as it always was.
+    void deleteToTrashKey_data()
+    {
+        QTest::addColumn<QByteArray>("options"); // the [Options] lines before the save
+        QTest::addColumn<bool>("on"); // as the user leaves it
+        QTest::addColumn<bool>("read"); // as loaded
+        QTest::addColumn<QByteArray>("saved"); // the [Options] lines after the save
+
+        const QByteArray four
+            = "Delete On Convert=0\nShow Statistics=0\nUse Targets=0\nExtended File Formats=0\n";
+        QTest::newRow("no key, off") << four << false << false << four;
+        QTest::newRow("no key, turned on") << four << true << false << four + "Delete To Trash=1\n";
+        QTest::newRow("on, turned off") << four + "Delete To Trash=1\n"
+                                        << false << true << four + "Delete To Trash=0\n";
+        QTest::newRow("off, stays off") << four + "Delete To Trash=0\n"
+                                        << false << false << four + "Delete To Trash=0\n";
+        QTest::newRow("key first, by hand")
+            << "delete to trash=1\n" + four << true << true << "delete to trash=1\n" + four;
+        QTest::newRow("no [Options], turned on")
+            << QByteArray() << true << false << four + "Delete To Trash=1\n";
+    }
+    void deleteToTrashKey()
+    {
+        QFETCH(QByteArray, options);
+        QFETCH(bool, on);
+        QFETCH(bool, read);
+        QFETCH(QByteArray, saved);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
+        const QByteArray before = fromScratch(QStringLiteral("/pics"));
+        const QByteArray optionsBlock = "[Options]\nDelete On Convert=0\nShow Statistics=0\nUse Targets=0\n"
+                                        "Extended File Formats=0\n";
+        QByteArray text = before;
+        text.replace(optionsBlock, options.isEmpty() ? QByteArray() : "[Options]\n" + options);
+        QVERIFY(writeFile(path, text));
+        SettingsStore store(path, QLatin1Char('.'));
+        Settings s = store.load().settings;
+        QCOMPARE(s.DeleteToTrash, read);
+        s.DeleteToTrash = on;
+        QCOMPARE(store.save(s).result, SettingsStore::SaveResult::Saved);
+        QByteArray expected = before;
+        if (options.isEmpty()) {
+            expected.replace(optionsBlock, QByteArray());
+            expected += "[Options]\n" + saved;
+        } else {
+            expected.replace(optionsBlock, "[Options]\n" + saved);
+        }
+        QCOMPARE(readFile(path), expected);
+        QCOMPARE(SettingsStore(path, QLatin1Char('.')).load().settings.DeleteToTrash, on);
+    }
+
     void totalsRoundTrip_data()
     {
         QTest::addColumn<QString>("stored");
