@@ -22,26 +22,11 @@ namespace {
 
 const char *const Names[] = { "a.jpg", "b.jpg", "c.jpg", "d.jpg" };
 
-// Four targets, as in the number keys' tests; filing copies.
-QByteArray fourTargets(const MainFormRig &rig)
-{
-    QByteArray ini
-        = "[Options]\nUse Targets=1\n[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n[Targets]\n";
-    const char *targets[] = { "Keep", "Family", "Print", "Archive" };
-    for (int slot = 1; slot <= 4; ++slot) {
-        const QByteArray n = QByteArray::number(slot);
-        ini += "Target " + n + " Name=" + targets[slot - 1] + "\nTarget " + n
-            + " Directory=" + rig.tmp.filePath(QLatin1String(targets[slot - 1])).toUtf8() + "\n";
-        QDir().mkpath(rig.tmp.filePath(QLatin1String(targets[slot - 1])));
-    }
-    return ini;
-}
-
 // A folder of four landscape pictures, 400 x 200, each of its own colour, the
 // window up with the one of that name picked.
 bool startWith(MainFormRig &rig, const QString &picked, bool withTargets = false)
 {
-    if (withTargets && !writeFile(rig.settingsPath, fourTargets(rig)))
+    if (withTargets && !rig.withFourTargets())
         return false;
     int colour = 0;
     for (const char *name : Names) {
