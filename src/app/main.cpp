@@ -7,7 +7,6 @@
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/QtHelpService.h"
 #include "mainwindow/QtMessageService.h"
-#include "mainwindow/TLargeView.h"
 #include "mainwindow/TMainForm.h"
 #include "state/SettingsStore.h"
 
@@ -48,13 +47,6 @@ int main(int argc, char **argv)
     vornet::QtHelpService help;
     vornet::ProgramWindows windows(vornet::state::SettingsStore::defaultFilePath(), messages, help);
     messages.setParent(windows.mainForm);
-    // While the large view is open the boxes go over it, or they would open
-    // behind it.
-    vornet::TLargeView *largeView = windows.mainForm->largeView();
-    QObject::connect(
-        largeView, &vornet::TLargeView::opened, largeView, [&] { messages.setParent(largeView); });
-    QObject::connect(
-        largeView, &vornet::TLargeView::closed, largeView, [&] { messages.setParent(windows.mainForm); });
     // A logout, kill or Ctrl+C in a terminal ends the program as closing the
     // main window does, once the file action under way has ended.
     vornet::EndOnRequest end(windows.mainForm);

@@ -92,7 +92,6 @@ void TLargeView::open()
     setFocus();
     mMouse = mapFromGlobal(QCursor::pos()).toPointF();
     showBar();
-    Q_EMIT opened();
     showFile(path);
 }
 
@@ -106,7 +105,6 @@ void TLargeView::leave()
     mForm.raise();
     mForm.activateWindow();
     mList.setFocus();
-    Q_EMIT closed();
 }
 
 imaging::LoadResult TLargeView::decodeShown(const QString &path)

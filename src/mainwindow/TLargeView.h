@@ -69,10 +69,6 @@ public:
     // The full-resolution picture is shown, not the fitted one enlarged.
     bool showsFullResolution() const { return !mFull.isNull(); }
 
-Q_SIGNALS:
-    void opened();
-    void closed();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -6,14 +6,17 @@
 #include "common/TestRegistry.h"
 #include "controls/Gauge.h"
 #include "dialogs/DialogFixtures.h"
+#include "mainwindow/QtMessageService.h"
 #include "mainwindow/TLargeView.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace vornet;
 using namespace vornet::test;
@@ -127,10 +130,11 @@ private Q_SLOTS:
             QTest::mouseDClick(
                 list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
         } else if (way == QLatin1String("list during decode")) {
-            DoubleClickDuringDecode clicks(list, rig.control<controls::Gauge>("Gauge1"), 2);
-            QVERIFY(rig.select(QStringLiteral("c.jpg")));
+            // d.jpg is not read ahead from a.jpg: it decodes.
+            DoubleClickDuringDecode clicks(list, rig.control<controls::Gauge>("Gauge1"), 3);
+            QVERIFY(rig.select(QStringLiteral("d.jpg")));
             QVERIFY(clicks.sent);
-            shown = QStringLiteral("c.jpg");
+            shown = QStringLiteral("d.jpg");
         } else if (way == QLatin1String("preview")) {
             QTest::mouseDClick(rig.preview(), Qt::LeftButton);
         } else {
@@ -501,6 +505,32 @@ private Q_SLOTS:
         // Back with the main window afterwards.
         press(Qt::Key_Escape);
         QTRY_COMPARE(QApplication::focusWidget(), rig.list());
+    }
+
+    void messageBoxesComeUpOverTheView()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("b.jpg")));
+        QtMessageService boxes(rig.form());
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        QWindow *owner = nullptr;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                owner = box->windowHandle()->transientParent();
+                box->reject();
+            }
+        });
+        closer.start(10);
+        boxes.showError(QStringLiteral("Something failed"));
+        QCOMPARE(owner, view->windowHandle());
+        // The view has the keys again.
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        press(Qt::Key_Escape);
+        owner = nullptr;
+        boxes.showError(QStringLiteral("Something failed"));
+        QCOMPARE(owner, rig.form()->windowHandle());
     }
 
     void undoTriggersTheUndoCommand()
