@@ -150,16 +150,15 @@ private Q_SLOTS:
         QVERIFY(rig.messages.informations.isEmpty());
     }
 
-    void doubleClickOnAnotherEntryOnlySelects()
+    void doubleClickBelowTheEntriesOpensNothing()
     {
         MainFormRig rig;
         QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
         controls::FileListBox *list = rig.list();
-        // Its first click selects b.jpg, so the double-click is on the selected
-        // entry; one on a row below the entries is on none.
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 3));
         QTest::qWait(50);
         QVERIFY(!largeView(rig)->isOpen());
+        QCOMPARE(rig.selectedName(), QStringLiteral("a.jpg"));
     }
 
     void closesByEachKey_data()
