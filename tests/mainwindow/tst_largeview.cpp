@@ -465,7 +465,7 @@ private Q_SLOTS:
     {
         MainFormRig rig;
         QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
-        QVERIFY(writeFile(rig.picture("b.jpg"), QByteArray("\xff\xd8\xff\xe0 not really a picture", 28)));
+        QVERIFY(writeFile(rig.picture("b.jpg"), QByteArray("\xff\xd8\xff\xe0") + " not really a picture"));
         QVERIFY(openByEnter(rig));
         TLargeView *view = largeView(rig);
         press(Qt::Key_Right);
