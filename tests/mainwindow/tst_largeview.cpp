@@ -3,6 +3,7 @@
 // loop's keys in it, zoom, and a damaged picture in a series.
 #include "MainFormFixture.h"
 #include "common/ImageFixtures.h"
+#include "common/PcxWriter.h"
 #include "common/TestRegistry.h"
 #include "controls/Gauge.h"
 #include "dialogs/DialogFixtures.h"
@@ -219,6 +220,39 @@ private Q_SLOTS:
         const QRgb leftMiddle = screen.pixel(2, size.height() / 3);
         QCOMPARE(qGray(topMiddle) > 200, portrait);
         QCOMPARE(qGray(leftMiddle) > 200, !portrait);
+    }
+
+    void showsEveryFormatOfTheList_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char *format : { "jpg", "gif", "bmp", "pcx", "png", "tif" })
+            QTest::newRow(format) << QString::fromLatin1(format);
+    }
+    void showsEveryFormatOfTheList()
+    {
+        QFETCH(QString, format);
+        MainFormRig rig;
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Options]\nExtended File Formats=1\n[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n"));
+        const QString name = QStringLiteral("red.") + format;
+        const QImage red = makeSolidImage(300, 200, qRgb(255, 0, 0));
+        if (format == QLatin1String("pcx")) {
+            PcxWriteOptions truecolour;
+            truecolour.planes = 3;
+            QVERIFY(writeFile(rig.picture(name), encodePcx(red, truecolour)));
+        } else {
+            QVERIFY(writePicture(rig.picture(name), red, qPrintable(format)));
+        }
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        QVERIFY(rig.select(name));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        QVERIFY(viewShows(rig, name));
+        QCOMPARE(view->loadStatus(), imaging::LoadStatus::Loaded);
+        QVERIFY(view->message().isEmpty());
+        const QColor middle = view->grab().toImage().pixelColor(view->width() / 2, view->height() / 2);
+        QVERIFY2(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60, qPrintable(middle.name()));
     }
 
     void barShowsTheFigures_data()
