@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes the pictures in docs/screenshots/ under Xvfb: the main window of the
-# real program and its three dialogs, on a folder of pictures generated here
+# real program, its large view and its dialogs, on a folder of pictures generated here
 # and a settings file made for the occasion. The user's own settings file is
 # never read or written.
 #
@@ -119,10 +119,28 @@ for _ in $(seq 20); do
     [ "$current" = "$previous" ] && break
     previous=$current
 done
+# Enter in the file list opens the large view of sunset.jpg, full screen. A
+# mouse movement brings its bar up; it fades 2 s after the last one.
+xdotool key Return
+previous=
+for _ in $(seq 20); do
+    sleep 1
+    xdotool mousemove 640 500 sleep 0.2 mousemove 650 510
+    sleep 0.3
+    import -window root "$demo/large.png"
+    current=$(md5sum <"$demo/large.png")
+    [ "$current" = "$previous" ] && break
+    previous=$current
+done
+xdotool key Escape
+sleep 0.5
 kill "$pid"
 wait "$pid" || true
 convert "$demo/main.png" -strip "$out/main-window.png"
 echo "$out/main-window.png"
+# Half size, so that the picture stays small enough for the README.
+convert "$demo/large.png" -resize 50% -strip "$out/large-view.png"
+echo "$out/large-view.png"
 # The shooter closes each dialog itself; the limit only guards against a dialog
 # that never opens or never closes.
 # The browser opens on the folder the program was started in.

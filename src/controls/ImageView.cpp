@@ -89,6 +89,30 @@ void ImageView::copyPictureFrom(const ImageView &other)
     update();
 }
 
+void ImageView::showDecoded(const QString &path, const imaging::LoadResult &result)
+{
+    mFileName = path;
+    ++mGeneration;
+    mShownFromReadAhead = false;
+    mLoadStatus = result.status;
+    if (result.status == imaging::LoadStatus::NoFile) {
+        mPicture = QImage();
+        update();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QSize upright = result.picture.deviceIndependentSize().toSize();
+    const QSize target = imaging::fitRect(upright, size()).size() * ratio;
+    mPicture = result.picture.isNull() || target.isEmpty()
+        ? result.picture
+        : result.picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    mPicture.setDevicePixelRatio(ratio);
+    mInfo = result.status == imaging::LoadStatus::Unreadable
+        ? imaging::ImageInfo { 0, 0, result.info.fileSize }
+        : result.info;
+    update();
+}
+
 void ImageView::setOverlayText(const QString &text)
 {
     if (text == mOverlayText)

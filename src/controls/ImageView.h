@@ -52,6 +52,11 @@ public:
     // reports; info() and fileName() stay as they are.
     void copyPictureFrom(const ImageView &other);
 
+    // Shows what another view decoded of the file as if setFileName() had
+    // read it, scaled down to this view: no decoding, no progress reports,
+    // and no readFailed() (the other view tells of it).
+    void showDecoded(const QString &path, const imaging::LoadResult &result);
+
     // The overlay is set in the forms' font, 13 pixels bold, at (17, 0)
     // unless told otherwise.
     void setOverlayText(const QString &text);

@@ -23,6 +23,7 @@ QList<HelpTopic> helpTopics()
         { ContentsHelpContext, QStringLiteral("contents"), QStringLiteral("Contents") },
         { 10, QStringLiteral("folders"), QStringLiteral("Opening a folder") },
         { 20, QStringLiteral("pictures"), QStringLiteral("Stepping through pictures") },
+        { 25, QStringLiteral("largeview"), QStringLiteral("The large view") },
         { 30, QStringLiteral("deleting"), QStringLiteral("Deleting a picture") },
         { 40, QStringLiteral("targets"), QStringLiteral("Filing a picture into a target") },
         { 50, QStringLiteral("configuring"), QStringLiteral("Configuring the targets") },

@@ -90,4 +90,21 @@ QString lineBreakNotSavedMessage(const QStringList &keys)
         .arg(keys.join(QStringLiteral(", ")));
 }
 
+QString largeViewBarText(const QString &name, int position, int count, qint64 kilobytes, int width,
+    int height, const QStringList &targetNames)
+{
+    const QString dot = QStringLiteral(" \u00b7 ");
+    QStringList parts { name, QString::number(position) + QStringLiteral(" / ") + QString::number(count),
+        QString::number(kilobytes) + QStringLiteral(" k"),
+        QString::number(width) + QStringLiteral(" x ") + QString::number(height) };
+    QStringList targets;
+    for (qsizetype slot = 0; slot < targetNames.size(); ++slot) {
+        if (!targetNames.at(slot).isEmpty())
+            targets << QString::number(slot + 1) + QLatin1Char(' ') + targetNames.at(slot);
+    }
+    if (!targets.isEmpty())
+        parts << targets.join(dot);
+    return parts.join(QStringLiteral("    "));
+}
+
 } // namespace vornet

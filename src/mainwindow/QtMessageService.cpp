@@ -2,8 +2,11 @@
 #include "QtMessageService.h"
 
 #include "mainwindow/ProgramTexts.h"
+#include "mainwindow/TLargeView.h"
+#include "mainwindow/TMainForm.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 namespace vornet {
 
@@ -11,20 +14,56 @@ QtMessageService::QtMessageService(QWidget *parent)
     : mParent(parent)
 { }
 
+namespace {
+
+// The window a box comes up over. The main window's large view gets the keys
+// back when the box closes: without a window manager no window would.
+class BoxOwner
+{
+public:
+    explicit BoxOwner(QWidget *mainWindow)
+        : mWindow(mainWindow)
+    {
+        // A box stays above the window it belongs to: while the large view
+        // is open that is the view, or the box would open behind it.
+        if (auto *form = qobject_cast<TMainForm *>(mainWindow)) {
+            if (form->largeView()->isOpen()) {
+                mView = form->largeView();
+                mWindow = form->largeView();
+            }
+        }
+    }
+    ~BoxOwner()
+    {
+        if (mView && mView->isOpen())
+            mView->activateWindow();
+    }
+    QWidget *window() const { return mWindow; }
+
+private:
+    QWidget *mWindow;
+    QPointer<TLargeView> mView;
+};
+
+} // namespace
+
 void QtMessageService::showError(const QString &message)
 {
-    QMessageBox::critical(mParent, applicationTitle(), message + QLatin1Char('.'), QMessageBox::Ok);
+    const BoxOwner owner(mParent);
+    QMessageBox::critical(owner.window(), applicationTitle(), message + QLatin1Char('.'), QMessageBox::Ok);
 }
 
 void QtMessageService::showWarning(const QString &text, WarningButtons buttons)
 {
-    QMessageBox::warning(mParent, QStringLiteral("Warning"), text,
+    const BoxOwner owner(mParent);
+    QMessageBox::warning(owner.window(), QStringLiteral("Warning"), text,
         buttons == WarningButtons::Abort ? QMessageBox::Abort : QMessageBox::Ok);
 }
 
 void QtMessageService::showInformation(const QString &text)
 {
-    QMessageBox::information(mParent, applicationTitle(), text, QMessageBox::Ok);
+    const BoxOwner owner(mParent);
+    QMessageBox::information(owner.window(), applicationTitle(), text, QMessageBox::Ok);
 }
 
 } // namespace vornet

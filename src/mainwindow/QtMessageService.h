@@ -7,7 +7,8 @@ class QWidget;
 
 namespace vornet {
 
-// Message boxes as QMessageBox, modal over the given parent.
+// Message boxes as QMessageBox, modal over the given parent (over the
+// main window's large view while that is open).
 class QtMessageService : public actions::MessageService
 {
 public:

@@ -23,6 +23,7 @@
 #include "imaging/ImageLoader.h"
 #include "mainwindow/HelpText.h"
 #include "mainwindow/ProgramTexts.h"
+#include "mainwindow/TLargeView.h"
 #include "state/RealFormat.h"
 
 #include <QApplication>
@@ -150,14 +151,26 @@ public:
         dialog->takeIncoming(*mForm.PMultiImage1, actions::fileNamePart(mForm.selectedFilePath()));
         dialog->setIdentical(files::sameContents(mForm.selectedFilePath(), existingFile));
         dialog->loadExisting(existingFile);
-        dialog->centreOn(mForm.frameGeometry());
+        dialog->centreOn(mForm.mLargeView->isOpen() ? mForm.mLargeView->geometry() : mForm.frameGeometry());
         dialog->setTargetDirectory(targetDirectory);
     }
     actions::DuplicateOutcome show() override
     {
-        if (!mForm.mOverForm)
+        TOverForm *dialog = mForm.mOverForm;
+        if (!dialog)
             return actions::DuplicateOutcome::Cancel;
-        return actions::duplicateOutcomeOf(mForm.mOverForm->exec());
+        // A dialog stays above the window it belongs to: while the large view
+        // is open that is the view, or it would open behind it.
+        QWidget *owner = dialog->parentWidget();
+        const bool overView = mForm.mLargeView->isOpen();
+        if (overView)
+            dialog->setParent(mForm.mLargeView, dialog->windowFlags());
+        const int result = dialog->exec();
+        if (overView) {
+            dialog->setParent(owner, dialog->windowFlags());
+            mForm.mLargeView->activateWindow();
+        }
+        return actions::duplicateOutcomeOf(result);
     }
     QString newName() const override { return mForm.mOverForm ? mForm.mOverForm->newName() : QString(); }
 
@@ -183,6 +196,14 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     setFont(controls::formFont(11));
     createControls();
     createMenu();
+    mLargeView = new TLargeView(*this, *FileListBox1, *PMultiImage1);
+    auto *largeViewKey = new QShortcut(QKeySequence(Qt::Key_F11), this);
+    largeViewKey->setContext(Qt::WindowShortcut);
+    connect(largeViewKey, &QShortcut::activated, this, &TMainForm::openLargeView);
+    // The double-clicks arrive also while a decoding started by the first
+    // click keeps the list disabled.
+    FileListBox1->viewport()->installEventFilter(this);
+    PMultiImage1->installEventFilter(this);
     mActions = std::make_unique<actions::FileActions>(
         *this, mCounters, mTargets, mFiles, mMessages, *mResolver, mTrash, mJournal);
     FormCreate();
@@ -522,6 +543,26 @@ bool TMainForm::isBusy() const
     return !Gauge1->isHidden();
 }
 
+bool TMainForm::usesTargets() const
+{
+    return UseTargets1->isChecked();
+}
+
+void TMainForm::openLargeView()
+{
+    if (mTerminating)
+        return;
+    if (isBusy()) {
+        QTimer::singleShot(0, this, &TMainForm::openLargeView);
+        return;
+    }
+    // A box that came up meanwhile (the picture was damaged) has the user's
+    // attention; the request lapses.
+    if (QApplication::activeModalWidget())
+        return;
+    mLargeView->open();
+}
+
 // MainWindowView ---------------------------------------------------------
 
 int TMainForm::selectedIndex() const
@@ -625,7 +666,12 @@ void TMainForm::showSelectedPicture()
     // on that file.
     const QString path = FileListBox1->fullPathOfSelected();
     const std::optional<files::FileStamp> before = mFiles.stampOf(path);
-    PMultiImage1->setFileName(path);
+    // While the large view is open it decodes the picture and the preview
+    // takes a copy.
+    if (mLargeView->isOpen())
+        mLargeView->showFile(path);
+    else
+        PMultiImage1->setFileName(path);
     // A selection made while this one decoded has taken its own stamp.
     if (PMultiImage1->fileName() != path)
         return;
@@ -670,8 +716,13 @@ void TMainForm::FileListBox1KeyDown(QKeyEvent *event)
 {
     if (isBusy())
         return;
-    if (event->key() == Qt::Key_Delete)
+    if (event->key() == Qt::Key_Delete) {
         DeleteClick();
+    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        openLargeView();
+    }
 }
 
 void TMainForm::Refresh1Click()
@@ -883,6 +934,22 @@ void TMainForm::showEvent(QShowEvent *event)
     // comes up over the main window, not before it with nothing behind.
     if (!mActivated)
         QTimer::singleShot(0, this, &TMainForm::FormActivate);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == PMultiImage1) {
+            openLargeView();
+        } else if (watched == FileListBox1->viewport()) {
+            const QModelIndex row
+                = FileListBox1->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+            if (row.isValid() && row.row() == FileListBox1->selectedIndex())
+                openLargeView();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TMainForm::event(QEvent *event)

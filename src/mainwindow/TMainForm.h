@@ -41,6 +41,7 @@ namespace vornet {
 
 class TAboutBox;
 class TBrowser;
+class TLargeView;
 class TOverForm;
 class TRelocSetup;
 
@@ -69,6 +70,14 @@ public:
     files::FileServices &fileServices() { return mFiles; }
     // Busy while a picture decodes: the gauge shows.
     bool isBusy() const;
+    bool usesTargets() const;
+    TLargeView *largeView() const { return mLargeView; }
+    // The large view of the selected picture; asked for while a picture
+    // decodes, it opens once that one is shown.
+    void openLargeView();
+    // The number key of a target slot, pressed anywhere in the window or in
+    // the large view.
+    void fileByKey(int slot);
 
     // MainWindowView
     int selectedIndex() const override;
@@ -116,6 +125,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     class OverFormResolver;
@@ -130,8 +140,6 @@ private:
     void applyWidthRule();
     void applyClientSize();
     void showTargetNames();
-    // The number key of a target slot, pressed anywhere in the window.
-    void fileByKey(int slot);
     // FileListBox1Change's jobs, in their order. showFigures fills the info
     // panel: the number of pictures, and the figures of the one shown (blank
     // while it has yet to decode).
@@ -172,6 +180,7 @@ private:
     TRelocSetup *mRelocSetup = nullptr;
     TBrowser *mBrowser = nullptr;
     TOverForm *mOverForm = nullptr;
+    TLargeView *mLargeView = nullptr;
 
     // The controls, by their names (also their objectNames).
     controls::DriveComboBox *DriveComboBox1 = nullptr;

@@ -70,6 +70,25 @@ public:
         return target;
     }
 
+    // Settings with the picture folder open and four targets, "Keep",
+    // "Family", "Print" and "Archive", at new folders of those names in the
+    // temporary folder; filing copies. False when they could not be made.
+    bool withFourTargets(bool useTargets = true)
+    {
+        QByteArray ini = "[Options]\nUse Targets=" + QByteArray(useTargets ? "1" : "0")
+            + "\n[Other]\nCurrent Directory=" + pics.toUtf8() + "\n[Targets]\n";
+        const char *names[] = { "Keep", "Family", "Print", "Archive" };
+        for (int slot = 1; slot <= 4; ++slot) {
+            const QString folder = tmp.filePath(QLatin1String(names[slot - 1]));
+            if (!QDir().mkpath(folder))
+                return false;
+            const QByteArray n = QByteArray::number(slot);
+            ini += "Target " + n + " Name=" + names[slot - 1] + "\nTarget " + n
+                + " Directory=" + folder.toUtf8() + "\n";
+        }
+        return writeFile(settingsPath, ini);
+    }
+
     // Creates the windows and shows the main one (which opens the saved folder).
     void start(bool show = true)
     {

@@ -18,28 +18,9 @@ using namespace vornet::test;
 
 namespace {
 
-// Four targets, filing by copy, so that the picture stays selected.
-QByteArray fourTargets(const MainFormRig &rig, bool useTargets = true)
-{
-    QByteArray ini = "[Options]\nUse Targets=" + QByteArray(useTargets ? "1" : "0")
-        + "\n[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n[Targets]\n";
-    const char *names[] = { "Keep", "Family", "Print", "Archive" };
-    for (int slot = 1; slot <= 4; ++slot) {
-        const QByteArray n = QByteArray::number(slot);
-        ini += "Target " + n + " Name=" + names[slot - 1] + "\nTarget " + n
-            + " Directory=" + rig.tmp.filePath(QLatin1String(names[slot - 1])).toUtf8() + "\n";
-    }
-    return ini;
-}
-
 struct KeyRig
 {
-    explicit KeyRig(bool useTargets = true)
-    {
-        for (const char *name : { "Keep", "Family", "Print", "Archive" })
-            QDir().mkpath(rig.tmp.filePath(QLatin1String(name)));
-        writeFile(rig.settingsPath, fourTargets(rig, useTargets));
-    }
+    explicit KeyRig(bool useTargets = true) { rig.withFourTargets(useTargets); }
     QString target(const char *name) const { return rig.tmp.filePath(QLatin1String(name)); }
     // Which targets hold a copy of the picture.
     QStringList holding(const QString &picture) const

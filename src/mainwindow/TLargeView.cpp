@@ -1,0 +1,493 @@
+// SPDX-License-Identifier: MIT
+#include "TLargeView.h"
+
+#include "actions/PathText.h"
+#include "controls/FileListBox.h"
+#include "controls/ImageView.h"
+#include "mainwindow/ProgramTexts.h"
+#include "mainwindow/TMainForm.h"
+#include "state/Counters.h"
+#include "state/TargetTable.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace vornet {
+
+namespace {
+
+constexpr int BarShownMs = 2000;
+constexpr int BarFadeMs = 400;
+constexpr qreal WheelStep = 1.25;
+// Zoomed in as far as 8 device pixels an image pixel.
+constexpr qreal MostDevicePixelsPerImagePixel = 8.0;
+
+QPointF middleOf(const QWidget &widget)
+{
+    return QPointF(widget.width() / 2.0, widget.height() / 2.0);
+}
+
+} // namespace
+
+TLargeView::TLargeView(TMainForm &form, controls::FileListBox &list, controls::ImageView &preview)
+    : QWidget(&form, Qt::Window)
+    , mForm(form)
+    , mList(list)
+    , mPreview(preview)
+{
+    setObjectName(QStringLiteral("LargeView"));
+    setWindowTitle(applicationTitle());
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    black.setColor(QPalette::WindowText, Qt::white);
+    setPalette(black);
+
+    mBarTimer.setSingleShot(true);
+    mBarTimer.setInterval(BarShownMs);
+    connect(&mBarTimer, &QTimer::timeout, &mBarFade, [this] { mBarFade.start(); });
+    mBarFade.setStartValue(1.0);
+    mBarFade.setEndValue(0.0);
+    mBarFade.setDuration(BarFadeMs);
+    connect(&mBarFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        mBarOpacity = value.toReal();
+        update();
+    });
+
+    // One full-resolution decoding at a time: only the shown picture's is wanted.
+    mFullDecoder.setMaxThreadCount(1);
+}
+
+TLargeView::~TLargeView()
+{
+    cancelFullDecode();
+    mFullDecoder.waitForDone();
+}
+
+void TLargeView::open()
+{
+    const QString path = mList.fullPathOfSelected();
+    if (isOpen() || path.isEmpty())
+        return;
+    mFitted = true;
+    mCentre = QPointF(0.5, 0.5);
+    // Without a window manager the full-screen state alone leaves the window
+    // at its default size.
+    if (QScreen *screen = mForm.screen())
+        setGeometry(screen->geometry());
+    showFullScreen();
+    raise();
+    activateWindow();
+    setFocus();
+    mMouse = mapFromGlobal(QCursor::pos()).toPointF();
+    showBar();
+    showFile(path);
+}
+
+void TLargeView::leave()
+{
+    if (!isOpen())
+        return;
+    cancelFullDecode();
+    mFull = QImage();
+    hide();
+    mForm.raise();
+    mForm.activateWindow();
+    mList.setFocus();
+}
+
+imaging::LoadResult TLargeView::decodeShown(const QString &path)
+{
+    return imaging::loadImage(path, size(), devicePixelRatioF(), true);
+}
+
+void TLargeView::showFile(const QString &path)
+{
+    const quint64 generation = ++mGeneration;
+    cancelFullDecode();
+    mFull = QImage();
+    mPath = path;
+    mDecoding = true;
+    update();
+    const QPointer<TLargeView> self(this);
+    imaging::LoadResult result = decodeShown(path);
+    if (!self || generation != mGeneration)
+        return;
+    mDecoding = false;
+
+    mStatus = result.status;
+    mInfo = result.status == imaging::LoadStatus::Unreadable
+        ? imaging::ImageInfo { 0, 0, result.info.fileSize }
+        : result.info;
+    result.picture.setDevicePixelRatio(devicePixelRatioF());
+    mPicture = result.status == imaging::LoadStatus::NoFile ? QImage() : result.picture;
+    const bool failed = result.status != imaging::LoadStatus::Loaded
+        && result.status != imaging::LoadStatus::Stopped && result.status != imaging::LoadStatus::NoFile;
+    mMessage = failed ? readFailedMessage(result.formatName, result.status, result.errorText) : QString();
+
+    // The header's size is as stored; the decoded picture is upright.
+    mFullSize = QSize(mInfo.width, mInfo.height);
+    if (!mPicture.isNull() && mFullSize.width() != mFullSize.height()
+        && (mFullSize.width() > mFullSize.height()) != (mPicture.width() > mPicture.height()))
+        mFullSize.transpose();
+    if (result.status != imaging::LoadStatus::Loaded)
+        mFullSize = QSize();
+    clampCentre();
+    mPreview.showDecoded(path, result);
+    update();
+    if (!mFitted)
+        startFullDecode();
+}
+
+void TLargeView::startFullDecode()
+{
+    if (!mFull.isNull() || mFullWanted || mStatus != imaging::LoadStatus::Loaded)
+        return;
+    auto wanted = std::make_shared<std::atomic<bool>>(true);
+    mFullWanted = wanted;
+    const quint64 generation = mGeneration;
+    const QString path = mPath;
+    // The window's thread decodes only the shown picture at the screen's size;
+    // this one waits for room in the decode budget as read-ahead does, and
+    // the destructor waits for it.
+    mFullDecoder.start([this, wanted, generation, path] {
+        imaging::LoadResult full
+            = imaging::loadImage(path, QSize(), 1.0, false, [wanted] { return wanted->load(); });
+        if (full.status != imaging::LoadStatus::Loaded || !wanted->load())
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, generation, picture = std::move(full.picture)] { takeFull(generation, picture); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TLargeView::cancelFullDecode()
+{
+    if (mFullWanted)
+        mFullWanted->store(false);
+    mFullWanted.reset();
+}
+
+void TLargeView::takeFull(quint64 generation, const QImage &picture)
+{
+    if (generation != mGeneration || !mFullWanted)
+        return;
+    mFullWanted.reset();
+    mFull = picture;
+    mFullSize = mFull.size();
+    clampCentre();
+    update();
+}
+
+QString TLargeView::barText() const
+{
+    QStringList targets;
+    if (mForm.usesTargets()) {
+        for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
+            targets << mForm.targets().name(slot);
+    }
+    return largeViewBarText(actions::fileNamePart(mPath), mList.selectedIndex() + 1, mList.count(),
+        state::Counters::kilobytes(mInfo.fileSize), mInfo.width, mInfo.height, targets);
+}
+
+void TLargeView::showBar()
+{
+    mBarFade.stop();
+    mBarOpacity = 1.0;
+    mBarTimer.start();
+    update();
+}
+
+// Stepping ---------------------------------------------------------------
+
+void TLargeView::step(int index)
+{
+    if (index < 0 || index >= mList.count() || index == mList.selectedIndex())
+        return;
+    mForm.setSelectedIndex(index);
+    mForm.FileListBox1Change();
+}
+
+void TLargeView::afterAction()
+{
+    if (mList.selectedIndex() < 0)
+        leave();
+}
+
+void TLargeView::undo()
+{
+    if (QAction *undo = mForm.findChild<QAction *>(QStringLiteral("Undo1"))) {
+        if (undo->isEnabled())
+            undo->trigger();
+    }
+}
+
+// Zoom -------------------------------------------------------------------
+
+qreal TLargeView::fitScale() const
+{
+    if (mFullSize.isEmpty())
+        return 1.0;
+    return qreal(imaging::fitRect(mFullSize, size()).width()) / mFullSize.width();
+}
+
+QRectF TLargeView::zoomedRect() const
+{
+    const QSizeF extent = QSizeF(mFullSize) * mScale;
+    const QPointF topLeft
+        = middleOf(*this) - QPointF(mCentre.x() * extent.width(), mCentre.y() * extent.height());
+    return QRectF(topLeft, extent);
+}
+
+void TLargeView::clampCentre()
+{
+    if (mFullSize.isEmpty())
+        return;
+    // A picture wider (taller) than the screen shows no black beyond its
+    // edges; a narrower one stays centred.
+    auto clamp = [](qreal centre, qreal extent, qreal view) {
+        if (extent <= view)
+            return 0.5;
+        const qreal half = view / 2.0 / extent;
+        return qBound(half, centre, 1.0 - half);
+    };
+    mCentre = QPointF(clamp(mCentre.x(), mFullSize.width() * mScale, width()),
+        clamp(mCentre.y(), mFullSize.height() * mScale, height()));
+}
+
+void TLargeView::toggleZoom(QPointF at)
+{
+    if (!mFitted) {
+        mFitted = true;
+        update();
+        return;
+    }
+    if (mFullSize.isEmpty())
+        return;
+    const QRect fit = imaging::fitRect(mFullSize, size());
+    mCentre = QPointF(qBound(0.0, (at.x() - fit.x()) / fit.width(), 1.0),
+        qBound(0.0, (at.y() - fit.y()) / fit.height(), 1.0));
+    mScale = 1.0 / devicePixelRatioF();
+    mFitted = false;
+    clampCentre();
+    startFullDecode();
+    update();
+}
+
+void TLargeView::zoomBy(qreal factor, QPointF at)
+{
+    if (mFullSize.isEmpty())
+        return;
+    const qreal fit = fitScale();
+    const qreal from = mFitted ? fit : mScale;
+    const QPointF centre = mFitted ? QPointF(0.5, 0.5) : mCentre;
+    // The point of the picture under the mouse stays under it.
+    const QPointF offset = at - middleOf(*this);
+    const QPointF imagePoint(centre.x() * mFullSize.width() + offset.x() / from,
+        centre.y() * mFullSize.height() + offset.y() / from);
+    const qreal to = qMin(from * factor, MostDevicePixelsPerImagePixel / devicePixelRatioF());
+    if (to <= fit) {
+        mFitted = true;
+        update();
+        return;
+    }
+    mScale = to;
+    mCentre = QPointF((imagePoint.x() - offset.x() / to) / mFullSize.width(),
+        (imagePoint.y() - offset.y() / to) / mFullSize.height());
+    mFitted = false;
+    clampCentre();
+    startFullDecode();
+    update();
+}
+
+void TLargeView::pan(QPointF logicalDelta)
+{
+    if (mFitted || mFullSize.isEmpty())
+        return;
+    mCentre -= QPointF(
+        logicalDelta.x() / (mFullSize.width() * mScale), logicalDelta.y() / (mFullSize.height() * mScale));
+    clampCentre();
+    update();
+}
+
+// Events -----------------------------------------------------------------
+
+void TLargeView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!mPicture.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (mFitted || mFullSize.isEmpty()) {
+            painter.drawImage(imaging::fitRect(mPicture.deviceIndependentSize().toSize(), size()), mPicture);
+        } else {
+            // Until the full-resolution picture is there, the fitted one is
+            // shown enlarged.
+            const QImage &source = mFull.isNull() ? mPicture : mFull;
+            const QRectF target = zoomedRect();
+            const QRectF visible = target & QRectF(rect());
+            const qreal sx = source.width() / target.width();
+            const qreal sy = source.height() / target.height();
+            painter.drawImage(visible, source,
+                QRectF((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy, visible.width() * sx,
+                    visible.height() * sy));
+        }
+    }
+    painter.setPen(Qt::white);
+    QFont text = font();
+    text.setPixelSize(18);
+    painter.setFont(text);
+    if (!mMessage.isEmpty())
+        painter.drawText(rect().adjusted(40, 40, -40, -40), Qt::AlignCenter | Qt::TextWordWrap, mMessage);
+    if (mBarOpacity > 0.0 && !mPath.isEmpty()) {
+        const int height = QFontMetrics(text, this).height() * 2;
+        const QRect bar(0, this->height() - height, width(), height);
+        painter.setOpacity(mBarOpacity);
+        painter.fillRect(bar, QColor(0, 0, 0, 170));
+        painter.drawText(bar.adjusted(16, 0, -16, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            QFontMetrics(text, this).elidedText(barText(), Qt::ElideMiddle, bar.width() - 32));
+    }
+}
+
+void TLargeView::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    // Given before the picture could be seen: refused.
+    if (mDecoding)
+        return;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_Z) {
+        undo();
+        afterAction();
+        return;
+    }
+    if (modifiers != Qt::NoModifier) {
+        event->ignore();
+        return;
+    }
+    const int panStep = qMax(1, qMin(width(), height()) / 8);
+    const int selected = mList.selectedIndex();
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F11:
+        leave();
+        return;
+    case Qt::Key_Z:
+        toggleZoom(rect().contains(mMouse.toPoint()) ? mMouse : middleOf(*this));
+        return;
+    case Qt::Key_Right:
+        if (mFitted)
+            step(selected + 1);
+        else
+            pan(QPointF(-panStep, 0));
+        return;
+    case Qt::Key_Left:
+        if (mFitted)
+            step(selected - 1);
+        else
+            pan(QPointF(panStep, 0));
+        return;
+    case Qt::Key_Up:
+        pan(QPointF(0, panStep));
+        return;
+    case Qt::Key_Down:
+        pan(QPointF(0, -panStep));
+        return;
+    case Qt::Key_Space:
+    case Qt::Key_PageDown:
+        step(selected + 1);
+        return;
+    case Qt::Key_Backspace:
+    case Qt::Key_PageUp:
+        step(selected - 1);
+        return;
+    case Qt::Key_Home:
+        step(0);
+        return;
+    case Qt::Key_End:
+        step(mList.count() - 1);
+        return;
+    case Qt::Key_Delete:
+        mForm.DeleteClick();
+        afterAction();
+        return;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+        mForm.fileByKey(key - Qt::Key_0);
+        afterAction();
+        return;
+    default:
+        event->ignore();
+    }
+}
+
+void TLargeView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (mDecoding)
+        return;
+    if (event->button() == Qt::MiddleButton) {
+        toggleZoom(event->position());
+    } else if (event->button() == Qt::LeftButton) {
+        mDragging = true;
+        mDragFrom = event->position();
+    }
+}
+
+void TLargeView::mouseMoveEvent(QMouseEvent *event)
+{
+    showBar();
+    mMouse = event->position();
+    if (mDragging && !mDecoding) {
+        pan(event->position() - mDragFrom);
+        mDragFrom = event->position();
+    }
+}
+
+void TLargeView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        mDragging = false;
+}
+
+void TLargeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!mDecoding && event->button() == Qt::LeftButton)
+        toggleZoom(event->position());
+}
+
+void TLargeView::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    const int steps = event->angleDelta().y() / 120;
+    if (mDecoding || steps == 0)
+        return;
+    zoomBy(std::pow(WheelStep, steps), event->position());
+}
+
+void TLargeView::closeEvent(QCloseEvent *event)
+{
+    // Closed by the window system, it leaves as Escape does.
+    event->ignore();
+    if (!mDecoding)
+        leave();
+}
+
+} // namespace vornet

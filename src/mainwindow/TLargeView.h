@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "imaging/ImageInfo.h"
+#include "imaging/ImageLoader.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+namespace vornet::controls {
+class FileListBox;
+class ImageView;
+} // namespace vornet::controls
+
+namespace vornet {
+
+class TMainForm;
+
+// The selected picture full screen, where the weeding goes on: stepping,
+// deleting, filing and undoing act through the main window, whose file list
+// selection is always the picture shown here. Zoom toggles between fit and
+// 100% (one image pixel per device pixel), and the zoom level and the spot
+// looked at are kept from one picture to the next.
+//
+// The shown picture is decoded on the window's thread with progress reports,
+// which pump events: every key and click given meanwhile is refused.
+class TLargeView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TLargeView(TMainForm &form, controls::FileListBox &list, controls::ImageView &preview);
+    ~TLargeView() override;
+
+    // Full screen on the screen that holds the main window, showing the
+    // selected picture. Does nothing when nothing is selected.
+    void open();
+    // Back to the main window, whose file list gets the focus.
+    void leave();
+    bool isOpen() const { return isVisible(); }
+
+    // The main window's selection changed to this file while the view is
+    // open: decodes it here and hands the preview a scaled copy.
+    void showFile(const QString &path);
+
+    bool isDecoding() const { return mDecoding; }
+    QString fileName() const { return mPath; }
+    imaging::LoadStatus loadStatus() const { return mStatus; }
+    // The damaged file's message shown over the picture; empty otherwise.
+    QString message() const { return mMessage; }
+    // What the bar along the bottom says, and whether it is still drawn.
+    QString barText() const;
+    bool barVisible() const { return mBarOpacity > 0.0; }
+
+    bool isFitted() const { return mFitted; }
+    // Logical pixels per image pixel while zoomed.
+    qreal zoomScale() const { return mScale; }
+    // The point of the picture shown at the centre of the screen while
+    // zoomed, as a fraction of the picture's width and height.
+    QPointF centre() const { return mCentre; }
+    // The full-resolution picture is shown, not the fitted one enlarged.
+    bool showsFullResolution() const { return !mFull.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The decodings of this view, in one place: the shown picture at the
+    // screen's size, and the same file at full resolution for 100%.
+    imaging::LoadResult decodeShown(const QString &path);
+    void startFullDecode();
+    void cancelFullDecode();
+    void takeFull(quint64 generation, const QImage &picture);
+
+    void step(int index);
+    void afterAction();
+    void undo();
+    void toggleZoom(QPointF at);
+    void zoomBy(qreal factor, QPointF at);
+    void pan(QPointF logicalDelta);
+    void clampCentre();
+    qreal fitScale() const;
+    QRectF zoomedRect() const;
+    void showBar();
+
+    TMainForm &mForm;
+    controls::FileListBox &mList;
+    controls::ImageView &mPreview;
+
+    QString mPath;
+    QImage mPicture; // at the screen's size, upright
+    QImage mFull; // at full resolution, upright; null until decoded
+    QSize mFullSize; // of the upright picture, in image pixels
+    imaging::ImageInfo mInfo;
+    imaging::LoadStatus mStatus = imaging::LoadStatus::NoFile;
+    QString mMessage;
+    bool mDecoding = false;
+    // Bumped with every picture shown, so that a decoding overtaken by a
+    // newer one (inside its progress reports, or on the worker) is dropped.
+    quint64 mGeneration = 0;
+
+    bool mFitted = true;
+    qreal mScale = 1.0;
+    QPointF mCentre { 0.5, 0.5 };
+    QPointF mMouse; // where the mouse was last seen over the view
+    QPointF mDragFrom;
+    bool mDragging = false;
+
+    QTimer mBarTimer;
+    QVariantAnimation mBarFade;
+    qreal mBarOpacity = 0.0;
+
+    QThreadPool mFullDecoder;
+    std::shared_ptr<std::atomic<bool>> mFullWanted;
+};
+
+} // namespace vornet

@@ -1,0 +1,595 @@
+// SPDX-License-Identifier: MIT
+// The large view: opened from the main window in its four ways, the weeding
+// loop's keys in it, zoom, and a damaged picture in a series.
+#include "MainFormFixture.h"
+#include "common/ImageFixtures.h"
+#include "common/PcxWriter.h"
+#include "common/TestRegistry.h"
+#include "controls/Gauge.h"
+#include "dialogs/DialogFixtures.h"
+#include "mainwindow/QtMessageService.h"
+#include "mainwindow/TLargeView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace vornet;
+using namespace vornet::test;
+
+namespace {
+
+const char *const Names[] = { "a.jpg", "b.jpg", "c.jpg", "d.jpg" };
+
+// A folder of four landscape pictures, 400 x 200, each of its own colour, the
+// window up with the one of that name picked.
+bool startWith(MainFormRig &rig, const QString &picked, bool withTargets = false)
+{
+    if (withTargets && !rig.withFourTargets())
+        return false;
+    int colour = 0;
+    for (const char *name : Names) {
+        if (!writeImage(rig.picture(QLatin1String(name)),
+                makeSolidImage(400, 200, qRgb(40 * ++colour, 200, 0)), "jpg"))
+            return false;
+    }
+    rig.start();
+    return QTest::qWaitForWindowActive(rig.form()) && rig.select(picked);
+}
+
+TLargeView *largeView(const MainFormRig &rig)
+{
+    return rig.form()->findChild<TLargeView *>(QStringLiteral("LargeView"));
+}
+
+// The view open and active, showing the picture of that name, with the keys.
+bool viewShows(const MainFormRig &rig, const QString &name)
+{
+    TLargeView *view = largeView(rig);
+    return view && view->isOpen() && QApplication::activeWindow() == view
+        && QApplication::focusWidget() == view && view->fileName() == rig.picture(name)
+        && rig.selectedName() == name && rig.preview()->fileName() == rig.picture(name);
+}
+
+// Opens the view with Enter in the file list.
+bool openByEnter(MainFormRig &rig)
+{
+    QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
+    return QTest::qWaitForWindowActive(largeView(rig));
+}
+
+// A key where the window system gives it: to the widget with the focus.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// Shows the next picture it is shown: the double-click arrives while the
+// decoding started by the first click runs.
+class DoubleClickDuringDecode : public QObject
+{
+public:
+    DoubleClickDuringDecode(controls::FileListBox *list, controls::Gauge *gauge, int row)
+        : mList(list)
+        , mRow(row)
+    {
+        gauge->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !sent) {
+            sent = true;
+            QTest::mouseDClick(mList->viewport(), Qt::LeftButton, {},
+                mList->visualRect(mList->model()->index(mRow, 0)).center());
+        }
+        return false;
+    }
+    bool sent = false;
+
+private:
+    controls::FileListBox *mList;
+    int mRow;
+};
+
+} // namespace
+
+class LargeViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensByEachWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Enter in the file list") << "enter";
+        QTest::newRow("keypad Enter in the file list") << "keypad enter";
+        QTest::newRow("double-click on the selected entry") << "list";
+        QTest::newRow("double-click whose first click starts the decoding") << "list during decode";
+        QTest::newRow("double-click on the preview") << "preview";
+        QTest::newRow("F11 in the main window") << "f11";
+    }
+    void opensByEachWay()
+    {
+        QFETCH(QString, way);
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        TLargeView *view = largeView(rig);
+        QVERIFY(view);
+        QVERIFY(!view->isOpen());
+        QString shown = QStringLiteral("a.jpg");
+        controls::FileListBox *list = rig.list();
+        if (way == QLatin1String("enter")) {
+            QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
+        } else if (way == QLatin1String("keypad enter")) {
+            QTest::keyClick(rig.keyReceiver(), Qt::Key_Enter, Qt::KeypadModifier);
+        } else if (way == QLatin1String("list")) {
+            QTest::mouseDClick(
+                list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        } else if (way == QLatin1String("list during decode")) {
+            // d.jpg is not read ahead from a.jpg: it decodes.
+            DoubleClickDuringDecode clicks(list, rig.control<controls::Gauge>("Gauge1"), 3);
+            QVERIFY(rig.select(QStringLiteral("d.jpg")));
+            QVERIFY(clicks.sent);
+            shown = QStringLiteral("d.jpg");
+        } else if (way == QLatin1String("preview")) {
+            QTest::mouseDClick(rig.preview(), Qt::LeftButton);
+        } else {
+            QTest::keyClick(rig.keyReceiver(), Qt::Key_F11);
+        }
+        QTRY_VERIFY(view->isOpen());
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        QVERIFY(viewShows(rig, shown));
+        QVERIFY(view->isFullScreen());
+        QCOMPARE(view->geometry(), rig.form()->screen()->geometry());
+        QVERIFY(view->isFitted());
+        QVERIFY(view->barVisible());
+        QVERIFY(rig.messages.informations.isEmpty());
+    }
+
+    void doubleClickBelowTheEntriesOpensNothing()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        controls::FileListBox *list = rig.list();
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, list->viewport()->height() - 3));
+        QTest::qWait(50);
+        QVERIFY(!largeView(rig)->isOpen());
+        QCOMPARE(rig.selectedName(), QStringLiteral("a.jpg"));
+    }
+
+    void closesByEachKey_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("F11") << int(Qt::Key_F11);
+    }
+    void closesByEachKey()
+    {
+        QFETCH(int, key);
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("b.jpg")));
+        QVERIFY(openByEnter(rig));
+        press(Qt::Key_Right);
+        QVERIFY(viewShows(rig, QStringLiteral("c.jpg")));
+        press(Qt::Key(key));
+        QVERIFY(!largeView(rig)->isOpen());
+        QTRY_COMPARE(QApplication::focusWidget(), rig.list());
+        QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
+        // Escape leaves the view; the main window's Escape rule (delete) does not reach it.
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "b.jpg", "c.jpg", "d.jpg" }));
+        QVERIFY(rig.nothingCounted());
+    }
+
+    void showsThePictureFittedAndUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("as stored") << 1 << false;
+        QTest::newRow("turned by EXIF") << 6 << true;
+    }
+    void showsThePictureFittedAndUpright()
+    {
+        QFETCH(int, orientation);
+        QFETCH(bool, portrait);
+        MainFormRig rig;
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(makeSolidImage(400, 200, qRgb(250, 250, 250)).save(&buffer, "JPG", 95));
+        }
+        QVERIFY(writeFile(rig.picture("p.jpg"), withExifOrientation(jpeg, quint16(orientation))));
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        QVERIFY(rig.select(QStringLiteral("p.jpg")));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        const QImage screen = view->grab().toImage();
+        const QSize size = view->size();
+        // Fitted and centred on black: a landscape picture fills the width
+        // with black above and below, a portrait one the height with black
+        // at the sides.
+        QCOMPARE(QColor(screen.pixel(size.width() / 2, size.height() / 3)).lightness() > 200, true);
+        const QRgb topMiddle = screen.pixel(size.width() / 2, 2);
+        const QRgb leftMiddle = screen.pixel(2, size.height() / 3);
+        QCOMPARE(qGray(topMiddle) > 200, portrait);
+        QCOMPARE(qGray(leftMiddle) > 200, !portrait);
+    }
+
+    void showsEveryFormatOfTheList_data()
+    {
+        QTest::addColumn<QString>("format");
+        for (const char *format : { "jpg", "gif", "bmp", "pcx", "png", "tif" })
+            QTest::newRow(format) << QString::fromLatin1(format);
+    }
+    void showsEveryFormatOfTheList()
+    {
+        QFETCH(QString, format);
+        MainFormRig rig;
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Options]\nExtended File Formats=1\n[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n"));
+        const QString name = QStringLiteral("red.") + format;
+        const QImage red = makeSolidImage(300, 200, qRgb(255, 0, 0));
+        if (format == QLatin1String("pcx")) {
+            PcxWriteOptions truecolour;
+            truecolour.planes = 3;
+            QVERIFY(writeFile(rig.picture(name), encodePcx(red, truecolour)));
+        } else {
+            QVERIFY(writePicture(rig.picture(name), red, qPrintable(format)));
+        }
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        QVERIFY(rig.select(name));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        QVERIFY(viewShows(rig, name));
+        QCOMPARE(view->loadStatus(), imaging::LoadStatus::Loaded);
+        QVERIFY(view->message().isEmpty());
+        const QColor middle = view->grab().toImage().pixelColor(view->width() / 2, view->height() / 2);
+        QVERIFY2(middle.red() > 200 && middle.green() < 60 && middle.blue() < 60, qPrintable(middle.name()));
+    }
+
+    void barShowsTheFigures_data()
+    {
+        QTest::addColumn<bool>("withTargets");
+        QTest::addColumn<QString>("targets");
+        QTest::newRow("without targets") << false << QString();
+        QTest::newRow("with targets")
+            << true << QStringLiteral("    1 Keep \u00b7 2 Family \u00b7 3 Print \u00b7 4 Archive");
+    }
+    void barShowsTheFigures()
+    {
+        QFETCH(bool, withTargets);
+        QFETCH(QString, targets);
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("b.jpg"), withTargets));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        // The size as the main window shows it.
+        const QString size = rig.label("Label2")->text().section(QLatin1Char(':'), 1).trimmed();
+        QVERIFY(size.endsWith(QLatin1String(" k")));
+        QCOMPARE(view->barText(),
+            QStringLiteral("b.jpg    2 / 4    ") + size + QStringLiteral("    400 x 200") + targets);
+        // It fades without mouse movement and comes back with it.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->barVisible(), 5000);
+        QTest::mouseMove(view, QPoint(100, 100));
+        QTest::mouseMove(view, QPoint(120, 110));
+        QVERIFY(view->barVisible());
+    }
+
+    void stepsWithItsKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Right") << int(Qt::Key_Right) << "c.jpg";
+        QTest::newRow("Space") << int(Qt::Key_Space) << "c.jpg";
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << "c.jpg";
+        QTest::newRow("Left") << int(Qt::Key_Left) << "a.jpg";
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << "a.jpg";
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << "a.jpg";
+        QTest::newRow("Home") << int(Qt::Key_Home) << "a.jpg";
+        QTest::newRow("End") << int(Qt::Key_End) << "d.jpg";
+    }
+    void stepsWithItsKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("b.jpg")));
+        QVERIFY(openByEnter(rig));
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        press(Qt::Key(key));
+        QVERIFY(viewShows(rig, shown));
+        // The main window's figures follow, and its preview shows the view's
+        // picture without a decoding of its own.
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 400 x 200"));
+        QVERIFY(!rig.preview()->picture().isNull());
+        QVERIFY(rig.preview()->picture().width() <= rig.preview()->width());
+        QVERIFY(!rig.form()->isBusy());
+    }
+
+    void stepsStopAtTheEnds()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        QVERIFY(openByEnter(rig));
+        press(Qt::Key_Left);
+        QVERIFY(viewShows(rig, QStringLiteral("a.jpg")));
+        press(Qt::Key_End);
+        press(Qt::Key_Right);
+        QVERIFY(viewShows(rig, QStringLiteral("d.jpg")));
+    }
+
+    // Del and 1 in the view leave the same files and counters as in the
+    // main window.
+    void decisionsActAsInTheMainWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("Del") << int(Qt::Key_Delete) << "c.jpg";
+        QTest::newRow("1") << int(Qt::Key_1) << "b.jpg";
+        QTest::newRow("4") << int(Qt::Key_4) << "b.jpg";
+    }
+    void decisionsActAsInTheMainWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, next);
+        struct Outcome
+        {
+            QStringList pictures, keep, archive;
+            QString label4, label6, label7;
+            state::LifetimeTotals totals;
+        };
+        auto decide = [key](bool inView, Outcome &outcome) {
+            MainFormRig rig;
+            QVERIFY(startWith(rig, QStringLiteral("b.jpg"), true));
+            if (inView)
+                QVERIFY(openByEnter(rig));
+            press(Qt::Key(key));
+            outcome = { rig.filesIn(rig.pics), rig.filesIn(rig.tmp.filePath("Keep")),
+                rig.filesIn(rig.tmp.filePath("Archive")), rig.label("Label4")->text(),
+                rig.label("Label6")->text(), rig.label("Label7")->text(), rig.form()->counters().totals() };
+            QVERIFY(rig.messages.warnings.isEmpty());
+            QVERIFY(rig.messages.errors.isEmpty());
+        };
+        Outcome inWindow, inView;
+        decide(false, inWindow);
+        decide(true, inView);
+        QCOMPARE(inView.pictures, inWindow.pictures);
+        QCOMPARE(inView.keep, inWindow.keep);
+        QCOMPARE(inView.archive, inWindow.archive);
+        QCOMPARE(inView.label4, inWindow.label4);
+        QCOMPARE(inView.label6, inWindow.label6);
+        QCOMPARE(inView.label7, inWindow.label7);
+        QCOMPARE(inView.totals.TotalFilesDeleted, inWindow.totals.TotalFilesDeleted);
+        QCOMPARE(inView.totals.TotalFilesTransferred, inWindow.totals.TotalFilesTransferred);
+        QVERIFY(inView.totals.TotalFilesDeleted + inView.totals.TotalFilesTransferred == 1);
+
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("b.jpg"), true));
+        QVERIFY(openByEnter(rig));
+        press(Qt::Key(key));
+        QVERIFY(viewShows(rig, next));
+    }
+
+    void deletingTheLastPictureClosesTheView()
+    {
+        MainFormRig rig;
+        QVERIFY(writeImage(rig.picture("only.jpg"), makeSolidImage(40, 20, qRgb(0, 0, 200)), "jpg"));
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        QVERIFY(rig.select(QStringLiteral("only.jpg")));
+        QVERIFY(openByEnter(rig));
+        press(Qt::Key_Delete);
+        QVERIFY(rig.filesIn(rig.pics).isEmpty());
+        QVERIFY(!largeView(rig)->isOpen());
+        QTRY_COMPARE(QApplication::focusWidget(), rig.list());
+    }
+
+    void keysAreRefusedWhileThePictureDecodes()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        QVERIFY(writeImage(rig.picture("b.jpg"), makeTestImage(1600, 1200, 2), "jpg", true));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        // Del and Escape given while b.jpg decodes, before it could be seen.
+        struct KeysDuringDecode : QObject
+        {
+            TLargeView *view = nullptr;
+            bool sent = false;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Show && !sent && view->isDecoding()) {
+                    sent = true;
+                    QTest::keyClick(view, Qt::Key_Delete);
+                    QTest::keyClick(view, Qt::Key_Escape);
+                }
+                return false;
+            }
+        } keys;
+        keys.view = view;
+        rig.control<controls::Gauge>("Gauge1")->installEventFilter(&keys);
+        press(Qt::Key_Right);
+        if (!keys.sent)
+            QSKIP("b.jpg decoded without reporting progress");
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        QCOMPARE(rig.filesIn(rig.pics).size(), 4);
+        QVERIFY(rig.nothingCounted());
+    }
+
+    void zoomTogglesAtTheMousePointAndIsKeptAcrossSteps()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        for (const char *name : { "a.jpg", "b.jpg" })
+            QVERIFY(writeImage(rig.picture(QLatin1String(name)), makeTestImage(3200, 1600, 1), "jpg"));
+        QVERIFY(rig.select(QStringLiteral("b.jpg")));
+        QVERIFY(rig.select(QStringLiteral("a.jpg")));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        const QSize size = view->size();
+        // The fitted picture fills the width: a point a quarter across and
+        // at the middle's height is the picture's (0.25, 0.5).
+        QTest::mouseMove(view, QPoint(size.width() / 4, size.height() / 2));
+        press(Qt::Key_Z);
+        QVERIFY(!view->isFitted());
+        QCOMPARE(view->zoomScale(), 1.0 / view->devicePixelRatioF());
+        QCOMPARE(view->centre(), QPointF(0.25, 0.5));
+        QTRY_VERIFY_WITH_TIMEOUT(view->showsFullResolution(), 10000);
+        // The arrow keys pan at 100%; Space still steps, at the same spot.
+        press(Qt::Key_Left);
+        QVERIFY(view->centre().x() < 0.25);
+        QVERIFY(viewShows(rig, QStringLiteral("a.jpg")));
+        const QPointF spot = view->centre();
+        press(Qt::Key_Space);
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        QVERIFY(!view->isFitted());
+        QCOMPARE(view->centre(), spot);
+        QTRY_VERIFY_WITH_TIMEOUT(view->showsFullResolution(), 10000);
+        // A double-click and the middle button toggle too.
+        QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(size.width() / 2, size.height() / 2));
+        QVERIFY(view->isFitted());
+        QTest::mouseClick(view, Qt::MiddleButton, {}, QPoint(size.width() * 3 / 4, size.height() / 2));
+        QVERIFY(!view->isFitted());
+        QCOMPARE(view->centre(), QPointF(0.75, 0.5));
+        press(Qt::Key_Z);
+        QVERIFY(view->isFitted());
+        QCOMPARE(rig.filesIn(rig.pics).size(), 4);
+    }
+
+    void dragPansAndTheWheelZoomsAboutThePoint()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(3200, 1600, 1), "jpg"));
+        QVERIFY(rig.select(QStringLiteral("b.jpg")));
+        QVERIFY(rig.select(QStringLiteral("a.jpg")));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        // One wheel step in at the middle: 1.25 times the fitted scale, still
+        // centred.
+        const qreal fit = qreal(view->width()) / 3200;
+        QWheelEvent wheel(QPointF(middle), view->mapToGlobal(QPointF(middle)), {}, QPoint(0, 120),
+            Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+        QVERIFY(!view->isFitted());
+        QCOMPARE(view->zoomScale(), fit * 1.25);
+        QCOMPARE(view->centre(), QPointF(0.5, 0.5));
+        // Dragging 100 pixels to the left shows more of the right side.
+        press(Qt::Key_Z);
+        QVERIFY(view->isFitted());
+        QTest::mouseMove(view, middle);
+        press(Qt::Key_Z);
+        QCOMPARE(view->centre(), QPointF(0.5, 0.5));
+        QTest::mousePress(view, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(view, middle - QPoint(100, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, middle - QPoint(100, 0));
+        QCOMPARE(view->centre(), QPointF(0.5 + 100.0 * view->devicePixelRatioF() / 3200, 0.5));
+    }
+
+    void damagedPictureInASeries()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        QVERIFY(writeFile(rig.picture("b.jpg"), QByteArray("\xff\xd8\xff\xe0") + " not really a picture"));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        press(Qt::Key_Right);
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        QCOMPARE(view->message(), QStringLiteral("Reading jpg file failed"));
+        // Told in the view, not by a box over it.
+        QVERIFY(rig.messages.informations.isEmpty());
+        press(Qt::Key_Z);
+        QVERIFY(view->isFitted());
+        press(Qt::Key_Right);
+        QVERIFY(viewShows(rig, QStringLiteral("c.jpg")));
+        QVERIFY(view->message().isEmpty());
+        press(Qt::Key_Left);
+        press(Qt::Key_Left);
+        QVERIFY(viewShows(rig, QStringLiteral("a.jpg")));
+    }
+
+    void duplicateDialogComesUpOverTheView()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("b.jpg"), true));
+        QVERIFY(writeFile(rig.tmp.filePath("Keep/b.jpg"), "already there"));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        QWindow *owner = nullptr;
+        ModalScript script;
+        script.on("OverForm", [&](QDialog *dialog) {
+            owner = dialog->windowHandle()->transientParent();
+            dialog->reject();
+        });
+        press(Qt::Key_1);
+        QVERIFY2(script.finished(), qPrintable(script.failure()));
+        QCOMPARE(owner, view->windowHandle());
+        QTRY_VERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        QCOMPARE(rig.filesIn(rig.tmp.filePath("Keep")), QStringList { "b.jpg" });
+        // Back with the main window afterwards.
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), rig.list());
+    }
+
+    void messageBoxesComeUpOverTheView()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("b.jpg")));
+        QtMessageService boxes(rig.form());
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        QWindow *owner = nullptr;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                owner = box->windowHandle()->transientParent();
+                box->reject();
+            }
+        });
+        closer.start(10);
+        boxes.showError(QStringLiteral("Something failed"));
+        QCOMPARE(owner, view->windowHandle());
+        // The view has the keys again.
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        press(Qt::Key_Escape);
+        owner = nullptr;
+        boxes.showError(QStringLiteral("Something failed"));
+        QCOMPARE(owner, rig.form()->windowHandle());
+    }
+
+    void ctrlZTakesBackTheLastDecision()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("b.jpg"), true));
+        QAction *undo = rig.form()->findChild<QAction *>(QStringLiteral("Undo1"));
+        QVERIFY(undo);
+        QSignalSpy triggered(undo, &QAction::triggered);
+        QVERIFY(openByEnter(rig));
+        // Target 1 copies: the view stays on the picture.
+        press(Qt::Key_1);
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        QCOMPARE(rig.filesIn(rig.tmp.filePath("Keep")), QStringList { QStringLiteral("b.jpg") });
+        press(Qt::Key_Z, Qt::ControlModifier);
+        // Taken once, by the view: the window's own shortcut does not fire as well.
+        QCOMPARE(triggered.count(), 1);
+        QVERIFY(rig.filesIn(rig.tmp.filePath("Keep")).isEmpty());
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        QVERIFY(rig.messages.errors.isEmpty());
+        // Nothing left to take back: a second Ctrl+Z changes nothing.
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(triggered.count(), 1);
+        QCOMPARE(rig.filesIn(rig.pics).size(), 4);
+    }
+};
+
+VORNET_TEST(LargeViewTest)
+#include "tst_largeview.moc"
