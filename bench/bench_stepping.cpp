@@ -164,7 +164,7 @@ void printDjpeg(const QString &photos)
         }()));
 }
 
-int table(const QString &photos)
+int table(const QString &photos, int onlyThinkMs)
 {
     printDjpeg(photos);
     std::printf("\n%-6s %-6s %-10s %6s %9s %9s %10s %s\n", "step", "think", "read-ahead", "steps", "median",
@@ -178,6 +178,8 @@ int table(const QString &photos)
     for (const Row row :
         { Row { Decision::Delete, 1000 }, Row { Decision::Delete, 300 }, Row { Decision::Delete, 0 },
             Row { Decision::Move, 1000 }, Row { Decision::Move, 300 }, Row { Decision::Move, 0 } }) {
+        if (onlyThinkMs >= 0 && row.thinkMs != onlyThinkMs)
+            continue;
         RunResult on;
         RunResult off;
         for (const bool readAhead : { true, false }) {
@@ -258,7 +260,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [--memory on|off [THINK_MS]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER [--think THINK_MS | --memory on|off [THINK_MS]]\n", argv[0]);
         return 2;
     }
     const QString photos = args.at(1);
@@ -268,5 +270,7 @@ int main(int argc, char **argv)
     }
     if (args.size() > 3 && args.at(2) == QLatin1String("--memory"))
         return memory(photos, args.at(3) == QLatin1String("on"), args.size() > 4 ? args.at(4).toInt() : 1000);
-    return table(photos);
+    if (args.size() > 3 && args.at(2) == QLatin1String("--think"))
+        return table(photos, args.at(3).toInt());
+    return table(photos, -1);
 }

@@ -316,8 +316,9 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     const qint64 cost
         = sizeKnown ? decodeCost(stored, scaledTarget, jpeg, layout.progressive, layout.components) : 0;
     DecodeBudget &budget = DecodeBudget::shared();
-    const DecodeBudget::Grant grant
-        = worker ? budget.claimForReadAhead(cost, worker->stillWanted) : budget.claimForSelected(cost);
+    const DecodeBudget::Grant grant = worker
+        ? budget.claimForReadAhead(cost, worker->stillWanted, worker->rank)
+        : budget.claimForSelected(cost);
     if (!grant.isValid()) {
         result.status = cost > budget.totalBytes() ? LoadStatus::TooLargeToDecode : LoadStatus::Stopped;
         return result;

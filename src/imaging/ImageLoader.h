@@ -80,6 +80,8 @@ struct WorkerDecoding
     std::atomic<qint32> *progress = nullptr;
     // Set once the decoding has its room and begins on the pixels. Not owned.
     std::atomic<bool> *decoding = nullptr;
+    // Where room is short, the lowest rank waiting gets it first.
+    qint64 rank = 0;
 };
 
 LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "PreviewCache.h"
 
+#include "imaging/DecodeBudget.h"
+
 #include <QRunnable>
 #include <QThread>
 
@@ -15,7 +17,7 @@ namespace {
 // How often a follower hears the progress of a decoding it took over while
 // the worker has not moved on.
 constexpr std::chrono::milliseconds kFollowTick { 15 };
-// The pace is judged by the last few steps and decodings, so that one long
+// The pace is judged by the last few pauses and decodings, so that one long
 // look at a picture does not undo the depth a quick run of steps built up.
 constexpr qsizetype kPaceSamples = 5;
 
@@ -64,10 +66,6 @@ PreviewCache::Target PreviewCache::targetOf(QSize viewSize, qreal devicePixelRat
 void PreviewCache::prefetch(const QStringList &paths, QSize viewSize, qreal devicePixelRatio)
 {
     const Target target = targetOf(viewSize, devicePixelRatio);
-    {
-        const std::lock_guard lock(mMutex);
-        noteStepLocked();
-    }
     // Stat outside the lock; the workers only ever hold it briefly as well.
     std::vector<std::optional<files::FileStamp>> stamps;
     stamps.reserve(size_t(paths.size()));
@@ -77,6 +75,7 @@ void PreviewCache::prefetch(const QStringList &paths, QSize viewSize, qreal devi
     const std::lock_guard lock(mMutex);
     if (mClosing)
         return;
+    mLastWish = Clock::now();
     mWanted.clear();
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const Job job { paths.at(i), target };
@@ -93,7 +92,7 @@ void PreviewCache::prefetch(const QStringList &paths, QSize viewSize, qreal devi
         }
         if (flightOfLocked(mQueued, job) || flightOfLocked(mRunning, job))
             continue;
-        auto flight = std::make_shared<Flight>(job);
+        auto flight = std::make_shared<Flight>(job, DecodeBudget::shared().nextRank());
         // Kept, so that the pool can be asked for it back while it waits.
         flight->runnable = QRunnable::create([this, flight] { run(flight); });
         mQueued.append(flight);
@@ -117,6 +116,7 @@ std::optional<LoadResult> PreviewCache::lookup(const QString &path, QSize viewSi
     const std::optional<files::FileStamp> now = files::FileStamp::of(path);
 
     const std::lock_guard lock(mMutex);
+    notePauseEndLocked();
     const qsizetype kept = indexOfLocked(path);
     if (kept < 0)
         return std::nullopt;
@@ -269,12 +269,12 @@ void PreviewCache::finishLocked(const FlightPtr &flight)
         mIdle.notify_all();
 }
 
-void PreviewCache::noteStepLocked()
+void PreviewCache::notePauseEndLocked()
 {
-    const Clock::time_point now = Clock::now();
-    if (mLastStep)
-        remember(mStepMs, std::chrono::duration<double, std::milli>(now - *mLastStep).count());
-    mLastStep = now;
+    if (!mLastWish)
+        return;
+    remember(mPauseMs, std::chrono::duration<double, std::milli>(Clock::now() - *mLastWish).count());
+    mLastWish.reset();
 }
 
 void PreviewCache::noteDecodeLocked(double milliseconds)
@@ -284,12 +284,12 @@ void PreviewCache::noteDecodeLocked(double milliseconds)
 
 int PreviewCache::depthLocked() const
 {
-    if (mStepMs.isEmpty() || mDecodeMs.isEmpty())
+    if (mPauseMs.isEmpty() || mDecodeMs.isEmpty())
         return MinDepth;
-    // While steps come faster than a decoding, as many decodings run at once
-    // as steps fall within one, and one more that starts as the next step is
-    // taken.
-    const double steps = medianOf(mDecodeMs) / qMax(1.0, medianOf(mStepMs));
+    // While the pauses are shorter than a decoding, as many decodings run at
+    // once as pauses fall within one, and one more that starts as the next
+    // step is taken.
+    const double steps = medianOf(mDecodeMs) / qMax(1.0, medianOf(mPauseMs));
     const int depth = int(std::min(std::ceil(steps), double(maxDepth()))) + 1;
     return qBound(MinDepth, depth, maxDepth());
 }
@@ -360,7 +360,10 @@ void PreviewCache::run(const FlightPtr &flight)
             &flight->stop,
             &flight->progress,
             &flight->decoding,
+            flight->rank,
         };
+        const std::unique_ptr<DecodeBudget::Expectation> expected
+            = DecodeBudget::shared().expectReadAhead(flight->rank);
         result = loadImage(job.path, job.target.viewSize, job.target.devicePixelRatio, false, &worker);
         after = files::FileStamp::of(job.path);
     }

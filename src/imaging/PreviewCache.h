@@ -34,10 +34,13 @@ namespace vornet::imaging {
 // the caller's own decoding, which reports it, unless the caller takes that
 // decoding over while it runs (takeOver()).
 //
-// How far ahead it decodes follows the caller's pace: while wishes come
-// faster than a decoding takes, more of the wished-for pictures are decoded
-// at once, up to one a worker (the cores less one); all of them within the
-// process's DecodeBudget.
+// How far ahead it decodes follows the caller's pace, the pause between a
+// wish (made once a picture shows) and the next lookup (the user's next
+// step): while those pauses are shorter than a decoding takes, more of the
+// wished-for pictures are worth decoding at once, up to one a worker (the
+// cores less one); all of them within the process's DecodeBudget. The time
+// the caller then spends waiting for a picture is no part of the pace: the
+// wait is what a deeper read-ahead shortens.
 //
 // Workers call loadImage() without progress reports and touch nothing but
 // this object; every public function is for the owner's thread and never
@@ -60,19 +63,19 @@ public:
     PreviewCache &operator=(const PreviewCache &) = delete;
 
     // The pictures wanted next, most likely first, decoded to fit viewSize
-    // at devicePixelRatio (as many at once as there are workers; name
-    // depth() of them to follow the caller's pace). Replaces the previous wish at once:
-    // work queued for a picture no longer wished for is taken back from the
-    // pool, and a decoding of one under way is stopped at its next read and
-    // its result thrown away. Pictures already kept (and still current) or on
-    // their way are not queued again. Each call counts as one step of the
-    // caller's pace.
+    // at devicePixelRatio, as many at once as there are workers (name
+    // depth() of them to follow the caller's pace). Replaces the previous
+    // wish at once: work queued for a picture no longer wished for is taken
+    // back from the pool, and a decoding of one under way is stopped at its
+    // next read and its result thrown away. Pictures already kept (and still
+    // current) or on their way are not queued again.
     void prefetch(const QStringList &paths, QSize viewSize, qreal devicePixelRatio);
 
     // The kept preview of path, when it was decoded for this target and the
     // file is still the one it was decoded from: status Loaded, the picture,
     // the header's width and height and the file's length now. Nothing
-    // otherwise, and a preview found stale is forgotten.
+    // otherwise, and a preview found stale is forgotten. The first lookup
+    // after a prefetch() ends a pause of the caller's pace.
     std::optional<LoadResult> lookup(const QString &path, QSize viewSize, qreal devicePixelRatio);
 
     // The picture asked for while a worker decodes it for this target: the
@@ -103,8 +106,8 @@ public:
 
     int threadCount() const { return mPool.maxThreadCount(); }
     // How many pictures ahead are worth wishing for at the pace of the last
-    // few prefetch() calls: MinDepth while a step takes longer than a
-    // decoding, more while steps come faster, up to maxDepth().
+    // few steps: MinDepth while the pauses are longer than a decoding takes,
+    // more while they are shorter, up to maxDepth().
     int depth() const;
     int maxDepth() const;
 
@@ -133,10 +136,13 @@ private:
     // who may outlive this cache.
     struct Flight
     {
-        explicit Flight(Job job)
+        Flight(Job job, qint64 rank)
             : job(std::move(job))
+            , rank(rank)
         { }
         const Job job;
+        // Queued later is wanted later: wishes name the nearest first.
+        const qint64 rank;
         std::atomic<bool> stop { false };
         std::atomic<qint32> progress { -1 };
         std::atomic<bool> decoding { false };
@@ -161,7 +167,7 @@ private:
     bool wantedLocked(const Flight &flight) const;
     void dropLocked(const FlightPtr &flight);
     void finishLocked(const FlightPtr &flight);
-    void noteStepLocked();
+    void notePauseEndLocked();
     void noteDecodeLocked(double milliseconds);
     int depthLocked() const;
     void keepLocked(Entry entry);
@@ -179,8 +185,8 @@ private:
     QList<Entry> mEntries;
     bool mClosing = false;
     // The caller's pace and the workers' speed, the last few of each.
-    std::optional<Clock::time_point> mLastStep;
-    QList<double> mStepMs;
+    std::optional<Clock::time_point> mLastWish;
+    QList<double> mPauseMs;
     QList<double> mDecodeMs;
     QThreadPool mPool;
 };

@@ -195,26 +195,29 @@ private Q_SLOTS:
         QCOMPARE(cache.depth(), PreviewCache::MinDepth);
         QCOMPARE(cache.maxDepth(), qMax(PreviewCache::MinDepth, cache.threadCount()));
 
-        // Steps that come while one decoding is still under way.
+        // Each next picture asked for as soon as the wish is made, while one
+        // decoding is still under way.
         const QStringList slow = smallPictures(QStringLiteral("slow"), 1);
         QVERIFY(!slow.isEmpty());
         decodes.hold(slow.first());
-        cache.prefetch(slow, kView, 1.0);
-        QVERIFY(decodes.waitUntilHolding(1));
-        for (int step = 0; step < 6; ++step)
+        for (int step = 0; step < 6; ++step) {
             cache.prefetch(slow, kView, 1.0);
+            QVERIFY(!cache.lookup(slow.first(), kView, 1.0));
+        }
+        QVERIFY(decodes.waitUntilHolding(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         decodes.release();
         QVERIFY(cache.waitForIdle(kIdleTimeoutMs));
         QCOMPARE(cache.depth(), cache.maxDepth());
 
-        // Steps slower than a decoding bring it back.
+        // Pauses longer than a decoding bring it back.
         const QStringList quick = smallPictures(QStringLiteral("quick"), 6);
         QVERIFY(!quick.isEmpty());
         for (const QString &file : quick) {
-            QTest::qWait(80);
             cache.prefetch({ file }, kView, 1.0);
             QVERIFY(cache.waitForIdle(kIdleTimeoutMs));
+            QTest::qWait(80);
+            QVERIFY(cache.lookup(file, kView, 1.0));
         }
         QCOMPARE(cache.depth(), PreviewCache::MinDepth);
     }
