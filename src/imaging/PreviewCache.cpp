@@ -189,9 +189,9 @@ std::optional<LoadResult> PreviewCache::follow(const FlightPtr &flight)
     }
     if (reported)
         callback(100);
+    // As a decoding of its own would say, also when the worker was through.
     if (stopped) {
-        if (!trusted)
-            result.status = LoadStatus::Stopped;
+        result.status = LoadStatus::Stopped;
         return result;
     }
     if (!trusted)

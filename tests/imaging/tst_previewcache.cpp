@@ -125,7 +125,6 @@ private Q_SLOTS:
         if (!goOn) {
             QCOMPARE(taken->status, LoadStatus::Stopped);
             QVERIFY(cache.waitForIdle(kIdleTimeoutMs));
-            QVERIFY(!cache.holds(file));
             return;
         }
         QCOMPARE(taken->status, fresh.status);
