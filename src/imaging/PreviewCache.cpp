@@ -147,7 +147,7 @@ std::optional<LoadResult> PreviewCache::takeOver(const QString &path, QSize view
             return std::nullopt;
         // Waiting for room, it would wait as read-ahead; the caller's own
         // decoding is the selected picture's and makes room.
-        if (!flight->decoding) {
+        if (flight->waitingForRoom && !flight->decoding) {
             flight->stop = true;
             return std::nullopt;
         }
@@ -354,6 +354,8 @@ void PreviewCache::run(const FlightPtr &flight)
             // Waits for room in the decode budget while the job is wished
             // for, and gives way to the selected picture.
             [this, flight] {
+                // Asked only while the claim cannot go.
+                flight->waitingForRoom = true;
                 const std::lock_guard lock(mMutex);
                 return wantedLocked(*flight);
             },

@@ -88,8 +88,9 @@ public:
     // the callback asks to stop, the worker is stopped too and the result is
     // Stopped.
     //
-    // Nothing when no worker decodes it: work still queued or waiting for
-    // room is dropped, and the caller decodes it itself. Nothing either when
+    // Nothing when no worker is at it: work still queued or waiting for
+    // room is dropped, and the caller decodes it itself. A worker still
+    // reading the header is followed. Nothing either when
     // the worker's result cannot stand for a decoding of the file (the file
     // changed meanwhile, or the worker was stopped).
     //
@@ -146,6 +147,8 @@ private:
         std::atomic<bool> stop { false };
         std::atomic<qint32> progress { -1 };
         std::atomic<bool> decoding { false };
+        // Its claim could not go at once: it waits for room in the budget.
+        std::atomic<bool> waitingForRoom { false };
         // Guarded by the cache's mutex. The pool's runnable while it is ours
         // to take back: from queuing until it starts.
         QRunnable *runnable = nullptr;
