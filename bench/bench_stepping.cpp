@@ -8,7 +8,8 @@
 // Make the pictures first, in another process: bench/make_photos.sh FOLDER 10
 //
 //   QT_QPA_PLATFORM=offscreen bench_stepping FOLDER
-//       the whole table: Del and move, think 1 s and 0 s, read-ahead on and off
+//       the whole table: Del and move, think 1 s, 300 ms and 0 s, read-ahead
+//       on and off, with the peak resident memory of each run
 //   QT_QPA_PLATFORM=offscreen bench_stepping FOLDER --memory on|off [THINK_MS]
 //       one Del run, printing the peak resident memory and where it comes from
 //
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <vector>
@@ -47,6 +49,8 @@ enum class Decision { Delete, Move };
 struct RunResult
 {
     std::vector<double> stepsMs;
+    // Of the steps that showed a baseline JPEG.
+    std::vector<double> baselineStepsMs;
     int fromReadAhead = 0;
     int wrongPicture = 0;
     int messageBoxes = 0;
@@ -111,6 +115,7 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
         out.afterFirstPeakKb = statusKb("VmHWM");
         while (list->count() > 1) {
             const QString next = QDir(pics).filePath(list->names().at(1));
+            const bool baseline = !isProgressive(next);
             think(thinkMs);
             const auto started = std::chrono::steady_clock::now();
             if (decision == Decision::Delete)
@@ -118,6 +123,8 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
             else
                 form->StringGrid1Click();
             out.stepsMs.push_back(elapsedMs(started));
+            if (baseline)
+                out.baselineStepsMs.push_back(out.stepsMs.back());
             if (preview->fileName() != next || preview->picture().isNull())
                 ++out.wrongPicture;
             if (preview->shownFromReadAhead())
@@ -157,7 +164,7 @@ void printDjpeg(const QString &photos)
         }()));
 }
 
-int table(const QString &photos)
+int table(const QString &photos, int onlyThinkMs)
 {
     printDjpeg(photos);
     std::printf("\n%-6s %-6s %-10s %6s %9s %9s %10s %s\n", "step", "think", "read-ahead", "steps", "median",
@@ -167,33 +174,62 @@ int table(const QString &photos)
         Decision decision;
         int thinkMs;
     };
-    for (const Row row : { Row { Decision::Delete, 1000 }, Row { Decision::Delete, 0 },
-             Row { Decision::Move, 1000 }, Row { Decision::Move, 0 } }) {
-        double medianOn = 0;
-        double medianOff = 0;
+    bool allMet = true;
+    for (const Row row :
+        { Row { Decision::Delete, 1000 }, Row { Decision::Delete, 300 }, Row { Decision::Delete, 0 },
+            Row { Decision::Move, 1000 }, Row { Decision::Move, 300 }, Row { Decision::Move, 0 } }) {
+        if (onlyThinkMs >= 0 && row.thinkMs != onlyThinkMs)
+            continue;
+        RunResult on;
+        RunResult off;
         for (const bool readAhead : { true, false }) {
-            RunResult result;
+            RunResult &result = readAhead ? on : off;
             if (!run(photos, row.decision, row.thinkMs, readAhead, result)) {
                 std::printf("run failed\n");
                 return 1;
             }
-            const double med = percentile(result.stepsMs, 50);
-            (readAhead ? medianOn : medianOff) = med;
             std::printf("%-6s %4d ms %-10s %6zu %6.1f ms %6.1f ms %7d/%zu %s%s\n",
                 row.decision == Decision::Delete ? "Del" : "move", row.thinkMs, readAhead ? "on" : "off",
-                result.stepsMs.size(), med, percentile(result.stepsMs, 90), result.fromReadAhead,
-                result.stepsMs.size(), result.wrongPicture ? "WRONG PICTURE SHOWN " : "",
+                result.stepsMs.size(), percentile(result.stepsMs, 50), percentile(result.stepsMs, 90),
+                result.fromReadAhead, result.stepsMs.size(),
+                result.wrongPicture ? "WRONG PICTURE SHOWN " : "",
                 result.messageBoxes ? "message boxes shown" : "");
         }
-        if (row.thinkMs > 0)
+        const double medianOn = percentile(on.stepsMs, 50);
+        const double medianOff = percentile(off.stepsMs, 50);
+        bool met = false;
+        if (row.thinkMs >= 1000) {
+            met = medianOn <= 16 && medianOff >= 10 * medianOn;
             std::printf(
                 "   goal: median <= 16 ms with read-ahead and >= 10x better than off: %.1f ms, %.1fx -> %s\n",
-                medianOn, medianOn > 0 ? medianOff / medianOn : 0.0,
-                medianOn <= 16 && medianOff >= 10 * medianOn ? "met" : "NOT met");
-        else
-            std::printf("   goal: with read-ahead no slower than off: %.1f ms vs %.1f ms -> %s\n", medianOn,
-                medianOff, medianOn <= medianOff * 1.05 ? "met" : "NOT met");
+                medianOn, medianOn > 0 ? medianOff / medianOn : 0.0, met ? "met" : "NOT met");
+        } else if (row.thinkMs > 0) {
+            const double baselineOn = percentile(on.baselineStepsMs, 50);
+            met = !on.baselineStepsMs.empty() && baselineOn <= 16;
+            std::printf("   goal: median <= 16 ms with read-ahead for baseline photos: %.1f ms (%zu steps; "
+                        "off %.1f ms) -> %s\n",
+                baselineOn, on.baselineStepsMs.size(), percentile(off.baselineStepsMs, 50),
+                met ? "met" : "NOT met");
+        } else {
+            const double p90On = percentile(on.stepsMs, 90);
+            const double p90Off = percentile(off.stepsMs, 90);
+            met = medianOn <= 0.5 * medianOff && p90On <= 0.7 * p90Off;
+            std::printf(
+                "   goal: with read-ahead <= 0.5x median, <= 0.7x p90 of off: %.2fx median, %.2fx p90 "
+                "-> %s\n",
+                medianOff > 0 ? medianOn / medianOff : 0.0, p90Off > 0 ? p90On / p90Off : 0.0,
+                met ? "met" : "NOT met");
+        }
+        const bool memoryMet = on.peakKb < 600 * 1024 && off.peakKb < 600 * 1024
+            && on.budgetPeak <= imaging::DecodeBudget::shared().totalBytes();
+        std::printf("   memory: peak RSS %.1f MB on, %.1f MB off; decode budget peak %.1f MB of %.1f MB; "
+                    "goal < 600 MB -> %s\n",
+            on.peakKb / 1024.0, off.peakKb / 1024.0, on.budgetPeak / 1e6,
+            imaging::DecodeBudget::shared().totalBytes() / 1e6, memoryMet ? "met" : "NOT met");
+        allMet = allMet && met && memoryMet;
     }
+    std::printf("\nread-ahead workers: %d; all goals %s\n", qMax(1, QThread::idealThreadCount() - 1),
+        allMet ? "met" : "NOT met");
     return 0;
 }
 
@@ -224,7 +260,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [--memory on|off [THINK_MS]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER [--think THINK_MS | --memory on|off [THINK_MS]]\n", argv[0]);
         return 2;
     }
     const QString photos = args.at(1);
@@ -234,5 +270,7 @@ int main(int argc, char **argv)
     }
     if (args.size() > 3 && args.at(2) == QLatin1String("--memory"))
         return memory(photos, args.at(3) == QLatin1String("on"), args.size() > 4 ? args.at(4).toInt() : 1000);
-    return table(photos);
+    if (args.size() > 3 && args.at(2) == QLatin1String("--think"))
+        return table(photos, args.at(3).toInt());
+    return table(photos, -1);
 }

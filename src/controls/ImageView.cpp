@@ -42,6 +42,11 @@ void ImageView::readAhead(const QStringList &paths)
         mPreviews->prefetch(paths, size(), devicePixelRatioF());
 }
 
+int ImageView::readAheadDepth() const
+{
+    return mPreviews ? mPreviews->depth() : 0;
+}
+
 void ImageView::setFileName(const QString &path)
 {
     mFileName = path;
@@ -59,11 +64,24 @@ void ImageView::setFileName(const QString &path)
             update();
             return;
         }
+        // A worker already decoding this picture finishes it for us; a
+        // second decoding would only compete with it.
+        std::optional<imaging::LoadResult> taken = mPreviews->takeOver(path, size(), ratio);
+        if (!self || generation != mGeneration)
+            return;
+        if (taken) {
+            takeResult(std::move(*taken), ratio);
+            return;
+        }
     }
     imaging::LoadResult result = imaging::loadImage(path, size(), ratio, true);
     if (!self || generation != mGeneration)
         return;
+    takeResult(std::move(result), ratio);
+}
 
+void ImageView::takeResult(imaging::LoadResult result, qreal ratio)
+{
     mLoadStatus = result.status;
     if (result.status == imaging::LoadStatus::NoFile) {
         mPicture = QImage();

@@ -27,6 +27,8 @@ namespace vornet::controls {
 // With read-ahead on, the pictures named by readAhead() are decoded on worker
 // threads; asking for one of them later shows it at once, without progress
 // reports, as long as the file is unchanged and the view has its size.
+// Asking for one while a worker decodes it waits for that decoding, with
+// its progress reported, instead of decoding the file a second time.
 class ImageView : public QWidget
 {
     Q_OBJECT
@@ -73,6 +75,9 @@ public:
     // The pictures likely to be asked for next, most likely first; replaces
     // the previous ones. Does nothing while read-ahead is off.
     void readAhead(const QStringList &paths);
+    // How many pictures ahead are worth naming to readAhead() at the pace it
+    // has been called at (see PreviewCache::depth()); 0 while read-ahead is off.
+    int readAheadDepth() const;
     // Null while read-ahead is off.
     imaging::PreviewCache *previewCache() const { return mPreviews.get(); }
     // The last setFileName() showed a read-ahead preview: nothing was decoded
@@ -90,6 +95,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void takeResult(imaging::LoadResult result, qreal ratio);
+
     QImage mPicture;
     QString mFileName;
     imaging::ImageInfo mInfo;

@@ -113,28 +113,88 @@ DecodeBudget::Grant DecodeBudget::claimForSelected(qint64 bytes)
     return Grant(this, std::move(claim));
 }
 
-DecodeBudget::Grant DecodeBudget::claimForReadAhead(qint64 bytes, const std::function<bool()> &stillWanted)
+DecodeBudget::Expectation::Expectation(DecodeBudget *budget, qint64 rank)
+    : mBudget(budget)
+    , mRank(rank)
+{ }
+
+DecodeBudget::Expectation::~Expectation()
+{
+    if (!mBudget)
+        return;
+    {
+        const std::lock_guard lock(mBudget->mMutex);
+        mBudget->unexpectLocked(mRank);
+    }
+    mBudget->mChanged.notify_all();
+}
+
+qint64 DecodeBudget::nextRank()
+{
+    const std::lock_guard lock(mMutex);
+    return mNextRank++;
+}
+
+std::unique_ptr<DecodeBudget::Expectation> DecodeBudget::expectReadAhead(qint64 rank)
+{
+    const std::lock_guard lock(mMutex);
+    mExpected.push_back(rank);
+    return std::unique_ptr<Expectation>(new Expectation(this, rank));
+}
+
+void DecodeBudget::unexpectLocked(qint64 rank)
+{
+    const auto found = std::find(mExpected.begin(), mExpected.end(), rank);
+    if (found != mExpected.end())
+        mExpected.erase(found);
+}
+
+bool DecodeBudget::readAheadMayGoLocked(const Waiter *waiter) const
+{
+    const qint64 room = mTotal - mInUse;
+    if (mSelectedWaiting > 0 || waiter->bytes > room)
+        return false;
+    if (std::any_of(mExpected.cbegin(), mExpected.cend(), [&](qint64 rank) { return rank < waiter->rank; }))
+        return false;
+    return std::none_of(mReadAheadWaiting.cbegin(), mReadAheadWaiting.cend(), [&](const Waiter *other) {
+        return other != waiter && other->rank < waiter->rank && other->bytes <= room;
+    });
+}
+
+DecodeBudget::Grant DecodeBudget::claimForReadAhead(
+    qint64 bytes, const std::function<bool()> &stillWanted, qint64 rank)
 {
     if (bytes > mTotal)
         return {};
     auto claim = std::make_shared<Grant::Claim>();
     claim->bytes = std::max<qint64>(0, bytes);
     claim->readAhead = true;
+    const Waiter waiter { claim->bytes, rank };
 
     std::unique_lock lock(mMutex);
+    unexpectLocked(rank);
+    mReadAheadWaiting.push_back(&waiter);
+    // Whoever waits behind this one may go once it has left the queue.
+    const auto leave = [this, &waiter] {
+        mReadAheadWaiting.erase(std::find(mReadAheadWaiting.begin(), mReadAheadWaiting.end(), &waiter));
+        mChanged.notify_all();
+    };
     for (;;) {
-        if (mSelectedWaiting == 0 && claim->bytes <= mTotal - mInUse)
+        if (readAheadMayGoLocked(&waiter))
             break;
         // Asked without the lock: it takes the asker's own.
         lock.unlock();
         const bool wanted = !stillWanted || stillWanted();
         lock.lock();
-        if (!wanted)
+        if (!wanted) {
+            leave();
             return {};
-        if (mSelectedWaiting == 0 && claim->bytes <= mTotal - mInUse)
+        }
+        if (readAheadMayGoLocked(&waiter))
             break;
         mChanged.wait_for(lock, std::chrono::milliseconds(50));
     }
+    leave();
     addLocked(claim);
     return Grant(this, std::move(claim));
 }

@@ -20,7 +20,8 @@ namespace vornet::imaging {
 // give way (a read-ahead decoding under way is asked to stop, and the claim
 // waits until it has) and is refused only when it alone needs more than the
 // whole budget. Read-ahead waits for room, and lets a waiting claim of the
-// selected picture go first.
+// selected picture go first; among read-ahead claims that wait, the room
+// goes to the one of the lowest rank that fits (the picture wanted soonest).
 //
 // The selected picture is decoded on the window's thread only. A decoding
 // started inside another's progress reports (a nested one) cannot wait for
@@ -69,9 +70,34 @@ public:
     // budget.
     Grant claimForSelected(qint64 bytes);
     // A read-ahead claim: waits for room while stillWanted() says so (asked
-    // now and then, without this budget's lock). Invalid when bytes exceed
-    // the whole budget or the claim was given up.
-    Grant claimForReadAhead(qint64 bytes, const std::function<bool()> &stillWanted);
+    // now and then, without this budget's lock), and while a waiting claim
+    // of a lower rank fits in the room. Invalid when bytes exceed the whole
+    // budget or the claim was given up.
+    Grant claimForReadAhead(qint64 bytes, const std::function<bool()> &stillWanted, qint64 rank = 0);
+
+    // A read-ahead claim on its way whose size is not known yet (its header
+    // is still being read). Until it is made or this ends, claims of higher
+    // ranks wait for it, so that the room goes in rank order also when a
+    // later picture's header is read sooner.
+    class Expectation
+    {
+    public:
+        Expectation() = default;
+        Expectation(const Expectation &) = delete;
+        Expectation &operator=(const Expectation &) = delete;
+        ~Expectation();
+
+    private:
+        friend class DecodeBudget;
+        Expectation(DecodeBudget *budget, qint64 rank);
+
+        DecodeBudget *mBudget = nullptr;
+        qint64 mRank = 0;
+    };
+    // Ranks are handed out here, so that read-ahead of several views never
+    // shares one; each later than the one before.
+    qint64 nextRank();
+    std::unique_ptr<Expectation> expectReadAhead(qint64 rank);
 
     qint64 totalBytes() const { return mTotal; }
     qint64 bytesInUse() const;
@@ -80,8 +106,16 @@ public:
     void resetPeak();
 
 private:
+    struct Waiter
+    {
+        qint64 bytes;
+        qint64 rank;
+    };
+
     void releaseClaim(const std::shared_ptr<Grant::Claim> &claim);
     void addLocked(const std::shared_ptr<Grant::Claim> &claim);
+    bool readAheadMayGoLocked(const Waiter *waiter) const;
+    void unexpectLocked(qint64 rank);
 
     const qint64 mTotal;
     mutable std::mutex mMutex;
@@ -90,6 +124,9 @@ private:
     qint64 mInUse = 0;
     qint64 mPeak = 0;
     int mSelectedWaiting = 0;
+    std::vector<const Waiter *> mReadAheadWaiting;
+    std::vector<qint64> mExpected;
+    qint64 mNextRank = 0;
 };
 
 } // namespace vornet::imaging

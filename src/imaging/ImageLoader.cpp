@@ -29,6 +29,7 @@ namespace vornet::imaging {
 namespace {
 
 std::atomic<ProgressCallback> gProgressCallback { nullptr };
+std::atomic<DecodeWatcher *> gDecodeWatcher { nullptr };
 
 // Formats without scaled decoding are decoded whole first. No one image may
 // take more than the whole decode budget, also where a reader could not
@@ -174,6 +175,13 @@ ProgressCallback progressCallback()
     return gProgressCallback.load();
 }
 
+DecodeWatcher::~DecodeWatcher() = default;
+
+void setDecodeWatcher(DecodeWatcher *watcher)
+{
+    gDecodeWatcher.store(watcher);
+}
+
 QRect fitRect(QSize picture, QSize view)
 {
     if (picture.isEmpty() || view.isEmpty())
@@ -207,7 +215,7 @@ qint64 decodeCost(QSize stored, QSize target, bool jpeg, bool progressive, qint3
 }
 
 LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress,
-    const std::function<bool()> &stillWanted)
+    const WorkerDecoding *worker)
 {
     LoadResult result;
     result.formatName = formatFromSuffix(path);
@@ -263,6 +271,10 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     if (!(devicePixelRatio > 0))
         devicePixelRatio = 1;
     ProgressDevice device(&file, reportProgress ? progressCallback() : nullptr);
+    if (worker) {
+        device.setStopFlag(worker->stop);
+        device.setProgressSink(worker->progress);
+    }
     if (!device.open(QIODevice::ReadOnly))
         return result;
     const FinishReport finishReport(device);
@@ -343,8 +355,9 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     const qint64 cost
         = sizeKnown ? decodeCost(stored, scaledTarget, jpeg, layout.progressive, layout.components) : 0;
     DecodeBudget &budget = DecodeBudget::shared();
-    const DecodeBudget::Grant grant
-        = stillWanted ? budget.claimForReadAhead(cost, stillWanted) : budget.claimForSelected(cost);
+    const DecodeBudget::Grant grant = worker
+        ? budget.claimForReadAhead(cost, worker->stillWanted, worker->rank)
+        : budget.claimForSelected(cost);
     if (!grant.isValid()) {
         result.status = cost > budget.totalBytes() ? LoadStatus::TooLargeToDecode : LoadStatus::Stopped;
         return result;
@@ -352,6 +365,10 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     device.setCancelFlag(grant.cancelFlag());
 
     device.clearEndNotes();
+    if (worker && worker->decoding)
+        worker->decoding->store(true);
+    if (DecodeWatcher *watcher = gDecodeWatcher.load())
+        watcher->decodeStarting(path);
     QImage picture;
     const bool decoded = reader.read(&picture);
     const bool truncated = (traits->truncatedWhenReadAtEnd && device.readAtEnd())

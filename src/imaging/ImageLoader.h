@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 namespace vornet::imaging {
@@ -65,12 +66,39 @@ struct LoadResult
 // (with reportProgress false).
 //
 // Every decoding claims its memory from DecodeBudget::shared() before it
-// starts. Without stillWanted it is the selected picture's, which read-ahead
-// makes room for. Read-ahead passes stillWanted: its decoding waits for room
-// while that says yes (Stopped when it gave up) and stops when the selected
-// picture needs the room (Stopped too).
+// starts. Without a worker it is the selected picture's, which read-ahead
+// makes room for. Read-ahead passes a WorkerDecoding: its decoding waits for
+// room while stillWanted says yes (Stopped when it gave up) and stops when
+// the selected picture needs the room (Stopped too).
+struct WorkerDecoding
+{
+    // Asked now and then while the decoding waits for room in the budget.
+    std::function<bool()> stillWanted;
+    // Once set, the next read fails and the decoding ends Stopped. Not owned.
+    const std::atomic<bool> *stop = nullptr;
+    // The share of the file consumed so far, 0..99 (it is never set to 100),
+    // for a thread that follows the decoding. Not owned.
+    std::atomic<qint32> *progress = nullptr;
+    // Set once the decoding has its room and begins on the pixels. Not owned.
+    std::atomic<bool> *decoding = nullptr;
+    // Where room is short, the lowest rank waiting gets it first.
+    qint64 rank = 0;
+};
+
 LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress,
-    const std::function<bool()> &stillWanted = {});
+    const WorkerDecoding *worker = nullptr);
+
+// The loader's seam for tests: told of every decoding of pixels as it begins,
+// on the thread that decodes. None is set in the program.
+class DecodeWatcher
+{
+public:
+    virtual ~DecodeWatcher();
+    virtual void decodeStarting(const QString &path) = 0;
+};
+// Not owned; null for none. The watcher must outlive every decoding that
+// may see it.
+void setDecodeWatcher(DecodeWatcher *watcher);
 
 // What a decoding holds at its peak, counted before it starts: the output
 // image at the scale it is decoded at, 4 bytes a pixel (a JPEG is decoded at

@@ -1,12 +1,41 @@
 // SPDX-License-Identifier: MIT
 #include "PreviewCache.h"
 
+#include "imaging/DecodeBudget.h"
+
+#include <QRunnable>
 #include <QThread>
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vornet::imaging {
+
+namespace {
+
+// How often a follower hears the progress of a decoding it took over while
+// the worker has not moved on.
+constexpr std::chrono::milliseconds kFollowTick { 15 };
+// The pace is judged by the last few pauses and decodings, so that one long
+// look at a picture does not undo the depth a quick run of steps built up.
+constexpr qsizetype kPaceSamples = 5;
+
+double medianOf(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
+}
+
+void remember(QList<double> &samples, double value)
+{
+    samples.append(value);
+    while (samples.size() > kPaceSamples)
+        samples.removeFirst();
+}
+
+} // namespace
 
 PreviewCache::PreviewCache()
 {
@@ -20,8 +49,11 @@ PreviewCache::~PreviewCache()
         const std::lock_guard lock(mMutex);
         mClosing = true;
         mWanted.clear();
+        for (const FlightPtr &flight : QList<FlightPtr>(mQueued))
+            dropLocked(flight);
+        for (const FlightPtr &flight : std::as_const(mRunning))
+            flight->stop = true;
     }
-    mPool.clear();
     // The jobs refer to this object; none may outlive it.
     mPool.waitForDone();
 }
@@ -43,6 +75,7 @@ void PreviewCache::prefetch(const QStringList &paths, QSize viewSize, qreal devi
     const std::lock_guard lock(mMutex);
     if (mClosing)
         return;
+    mLastWish = Clock::now();
     mWanted.clear();
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const Job job { paths.at(i), target };
@@ -57,10 +90,21 @@ void PreviewCache::prefetch(const QStringList &paths, QSize viewSize, qreal devi
             }
             mEntries.removeAt(kept);
         }
-        if (mQueued.contains(job) || mRunning.contains(job))
+        if (flightOfLocked(mQueued, job) || flightOfLocked(mRunning, job))
             continue;
-        mQueued.append(job);
-        mPool.start([this, job] { decode(job); });
+        auto flight = std::make_shared<Flight>(job, DecodeBudget::shared().nextRank());
+        // Kept, so that the pool can be asked for it back while it waits.
+        flight->runnable = QRunnable::create([this, flight] { run(flight); });
+        mQueued.append(flight);
+        mPool.start(flight->runnable);
+    }
+    for (const FlightPtr &flight : QList<FlightPtr>(mQueued)) {
+        if (!wantedLocked(*flight))
+            dropLocked(flight);
+    }
+    for (const FlightPtr &flight : std::as_const(mRunning)) {
+        if (!wantedLocked(*flight))
+            flight->stop = true;
     }
 }
 
@@ -72,6 +116,7 @@ std::optional<LoadResult> PreviewCache::lookup(const QString &path, QSize viewSi
     const std::optional<files::FileStamp> now = files::FileStamp::of(path);
 
     const std::lock_guard lock(mMutex);
+    notePauseEndLocked();
     const qsizetype kept = indexOfLocked(path);
     if (kept < 0)
         return std::nullopt;
@@ -85,10 +130,98 @@ std::optional<LoadResult> PreviewCache::lookup(const QString &path, QSize viewSi
     return result;
 }
 
+std::optional<LoadResult> PreviewCache::takeOver(const QString &path, QSize viewSize, qreal devicePixelRatio)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const Job job { path, targetOf(viewSize, devicePixelRatio) };
+    FlightPtr flight;
+    {
+        const std::lock_guard lock(mMutex);
+        if (const FlightPtr queued = flightOfLocked(mQueued, job)) {
+            dropLocked(queued);
+            return std::nullopt;
+        }
+        flight = flightOfLocked(mRunning, job);
+        if (!flight)
+            return std::nullopt;
+        // Waiting for room, it would wait as read-ahead; the caller's own
+        // decoding is the selected picture's and makes room.
+        if (flight->waitingForRoom && !flight->decoding) {
+            flight->stop = true;
+            return std::nullopt;
+        }
+        flight->followed = true;
+    }
+    return follow(flight);
+}
+
+std::optional<LoadResult> PreviewCache::follow(const FlightPtr &flight)
+{
+    const ProgressCallback callback = progressCallback();
+    bool reported = false;
+    bool stopped = false;
+    const auto done = [&flight] { return flight->done; };
+    for (;;) {
+        {
+            const std::lock_guard lock(flight->doneMutex);
+            if (flight->done)
+                break;
+        }
+        if (callback && !stopped) {
+            reported = true;
+            if (!callback(qBound(0, flight->progress.load(), 99))) {
+                stopped = true;
+                flight->stop = true;
+            }
+        }
+        std::unique_lock lock(flight->doneMutex);
+        if (flight->doneChanged.wait_for(lock, kFollowTick, done))
+            break;
+    }
+
+    LoadResult result;
+    bool trusted = false;
+    {
+        const std::lock_guard lock(flight->doneMutex);
+        result = flight->result;
+        trusted = flight->trusted;
+    }
+    if (reported)
+        callback(100);
+    // As a decoding of its own would say, also when the worker was through.
+    if (stopped) {
+        result.status = LoadStatus::Stopped;
+        return result;
+    }
+    if (!trusted)
+        return std::nullopt;
+    return result;
+}
+
+void PreviewCache::markDone(Flight &flight, bool trusted, LoadResult result)
+{
+    {
+        const std::lock_guard lock(flight.doneMutex);
+        flight.done = true;
+        flight.trusted = trusted;
+        flight.result = std::move(result);
+    }
+    flight.doneChanged.notify_all();
+}
+
 bool PreviewCache::holds(const QString &path) const
 {
     const std::lock_guard lock(mMutex);
     return indexOfLocked(path) >= 0;
+}
+
+bool PreviewCache::decoding(const QString &path) const
+{
+    const std::lock_guard lock(mMutex);
+    return std::any_of(mRunning.cbegin(), mRunning.cend(), [&path](const FlightPtr &flight) {
+        return flight->job.path == path && flight->decoding && !flight->stop;
+    });
 }
 
 bool PreviewCache::waitForIdle(int msecs)
@@ -98,16 +231,84 @@ bool PreviewCache::waitForIdle(int msecs)
         lock, std::chrono::milliseconds(msecs), [this] { return mQueued.isEmpty() && mRunning.isEmpty(); });
 }
 
-bool PreviewCache::wantedLocked(const Job &job) const
+int PreviewCache::depth() const
 {
-    return !mClosing && mWanted.contains(job);
+    const std::lock_guard lock(mMutex);
+    return depthLocked();
 }
 
-void PreviewCache::finishLocked(const Job &job)
+int PreviewCache::maxDepth() const
 {
-    mRunning.removeOne(job);
+    return qMax(MinDepth, mPool.maxThreadCount());
+}
+
+bool PreviewCache::wantedLocked(const Flight &flight) const
+{
+    return !mClosing && !flight.stop && (flight.followed || mWanted.contains(flight.job));
+}
+
+void PreviewCache::dropLocked(const FlightPtr &flight)
+{
+    flight->stop = true;
+    // A runnable the pool has begun is no longer ours: it ends on its own
+    // once it sees the stop, and the pool deletes it.
+    if (flight->runnable && mPool.tryTake(flight->runnable)) {
+        delete flight->runnable;
+        markDone(*flight, false, {});
+    }
+    flight->runnable = nullptr;
+    mQueued.removeOne(flight);
+    finishLocked(nullptr);
+}
+
+void PreviewCache::finishLocked(const FlightPtr &flight)
+{
+    if (flight)
+        mRunning.removeOne(flight);
     if (mQueued.isEmpty() && mRunning.isEmpty())
         mIdle.notify_all();
+}
+
+void PreviewCache::notePauseEndLocked()
+{
+    if (!mLastWish)
+        return;
+    remember(mPauseMs, std::chrono::duration<double, std::milli>(Clock::now() - *mLastWish).count());
+    mLastWish.reset();
+}
+
+void PreviewCache::noteDecodeLocked(double milliseconds)
+{
+    remember(mDecodeMs, milliseconds);
+}
+
+int PreviewCache::depthLocked() const
+{
+    if (mPauseMs.isEmpty() || mDecodeMs.isEmpty())
+        return MinDepth;
+    // While the pauses are shorter than a decoding, as many decodings run at
+    // once as pauses fall within one, and one more that starts as the next
+    // step is taken.
+    const double steps = medianOf(mDecodeMs) / qMax(1.0, medianOf(mPauseMs));
+    const int depth = int(std::min(std::ceil(steps), double(maxDepth()))) + 1;
+    return qBound(MinDepth, depth, maxDepth());
+}
+
+void PreviewCache::keepLocked(Entry entry)
+{
+    const qsizetype kept = indexOfLocked(entry.key.path);
+    if (kept >= 0)
+        mEntries.removeAt(kept);
+    mEntries.prepend(std::move(entry));
+    // Never fewer than the wish: read ahead at a depth above MaxEntries, the
+    // first pictures decoded would otherwise go before they are asked for.
+    const qsizetype capacity = qMax<qsizetype>(MaxEntries, mWanted.size());
+    while (mEntries.size() > capacity) {
+        qsizetype victim = mEntries.size() - 1;
+        while (victim > 0 && mWanted.contains(mEntries.at(victim).key))
+            --victim;
+        mEntries.removeAt(victim > 0 ? victim : mEntries.size() - 1);
+    }
 }
 
 qsizetype PreviewCache::indexOfLocked(const QString &path) const
@@ -119,56 +320,70 @@ qsizetype PreviewCache::indexOfLocked(const QString &path) const
     return -1;
 }
 
-void PreviewCache::decode(const Job &job)
+PreviewCache::FlightPtr PreviewCache::flightOfLocked(const QList<FlightPtr> &flights, const Job &job) const
+{
+    // A stopped one is on its way out and stands for nothing.
+    for (const FlightPtr &flight : flights) {
+        if (flight->job == job && !flight->stop)
+            return flight;
+    }
+    return nullptr;
+}
+
+void PreviewCache::run(const FlightPtr &flight)
 {
     {
         const std::lock_guard lock(mMutex);
-        mQueued.removeOne(job);
-        if (!wantedLocked(job)) {
-            finishLocked(job);
+        flight->runnable = nullptr;
+        mQueued.removeOne(flight);
+        if (!wantedLocked(*flight)) {
+            finishLocked(nullptr);
+            markDone(*flight, false, {});
             return;
         }
-        mRunning.append(job);
+        mRunning.append(flight);
     }
 
-    mDecodeSlots.acquire();
-    // The wish may have moved on while this waited for a slot.
-    bool wanted = false;
-    {
-        const std::lock_guard lock(mMutex);
-        wanted = wantedLocked(job);
-    }
-    std::optional<files::FileStamp> before;
+    const Job &job = flight->job;
+    const std::optional<files::FileStamp> before = files::FileStamp::of(job.path);
     LoadResult result;
     std::optional<files::FileStamp> after;
-    if (wanted) {
-        before = files::FileStamp::of(job.path);
-        if (before) {
+    const Clock::time_point started = Clock::now();
+    if (before) {
+        const WorkerDecoding worker {
             // Waits for room in the decode budget while the job is wished
             // for, and gives way to the selected picture.
-            result
-                = loadImage(job.path, job.target.viewSize, job.target.devicePixelRatio, false, [this, job] {
-                      const std::lock_guard lock(mMutex);
-                      return wantedLocked(job);
-                  });
-            after = files::FileStamp::of(job.path);
-        }
+            [this, flight] {
+                // Asked only while the claim cannot go.
+                flight->waitingForRoom = true;
+                const std::lock_guard lock(mMutex);
+                return wantedLocked(*flight);
+            },
+            &flight->stop,
+            &flight->progress,
+            &flight->decoding,
+            flight->rank,
+        };
+        const std::unique_ptr<DecodeBudget::Expectation> expected
+            = DecodeBudget::shared().expectReadAhead(flight->rank);
+        result = loadImage(job.path, job.target.viewSize, job.target.devicePixelRatio, false, &worker);
+        after = files::FileStamp::of(job.path);
     }
-    mDecodeSlots.release();
-
-    const std::lock_guard lock(mMutex);
+    const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     // A file that changed under the decoder may have given a mixture of both.
-    const bool keep = wanted && before && after && *before == *after && result.status == LoadStatus::Loaded
-        && result.info.fileSize == before->size && !mClosing;
-    if (keep) {
-        const qsizetype kept = indexOfLocked(job.path);
-        if (kept >= 0)
-            mEntries.removeAt(kept);
-        mEntries.prepend(Entry { job, *before, std::move(result) });
-        while (mEntries.size() > MaxEntries)
-            mEntries.removeLast();
+    const bool trusted = before && after && *before == *after && result.status != LoadStatus::Stopped
+        && result.info.fileSize == before->size;
+
+    {
+        const std::lock_guard lock(mMutex);
+        if (trusted && result.status == LoadStatus::Loaded) {
+            noteDecodeLocked(elapsedMs);
+            if (wantedLocked(*flight))
+                keepLocked(Entry { job, *before, result });
+        }
+        finishLocked(flight);
     }
-    finishLocked(job);
+    markDone(*flight, trusted, std::move(result));
 }
 
 } // namespace vornet::imaging

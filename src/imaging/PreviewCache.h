@@ -11,10 +11,14 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <semaphore>
+
+class QRunnable;
 
 namespace vornet::imaging {
 
@@ -27,45 +31,90 @@ namespace vornet::imaging {
 // times, checked with a fresh stat when it is asked for, and the same target
 // size. A preview whose file changed while it was being decoded is thrown
 // away. Only pictures that decoded cleanly are kept: a damaged file is left to
-// the caller's own decoding, which reports it.
+// the caller's own decoding, which reports it, unless the caller takes that
+// decoding over while it runs (takeOver()).
+//
+// How far ahead it decodes follows the caller's pace, the pause between a
+// wish (made once a picture shows) and the next lookup (the user's next
+// step): while those pauses are shorter than a decoding takes, more of the
+// wished-for pictures are worth decoding at once, up to one a worker (the
+// cores less one); all of them within the process's DecodeBudget. The time
+// the caller then spends waiting for a picture is no part of the pace: the
+// wait is what a deeper read-ahead shortens.
 //
 // Workers call loadImage() without progress reports and touch nothing but
 // this object; every public function is for the owner's thread and never
-// waits for a decoding to end (except waitForIdle() and the destructor).
+// waits for a decoding to end, except takeOver(), waitForIdle() and the
+// destructor.
 class PreviewCache
 {
 public:
+    // Kept at least, however few are wished for.
     static constexpr int MaxEntries = 8;
-    // The decode budget bounds the memory; this bounds the cores read-ahead
-    // takes from the rest of the desktop.
-    static constexpr int MaxConcurrentDecodes = 2;
+    // How many of the wished-for pictures are decoded when the pace is slow
+    // or not known yet.
+    static constexpr int MinDepth = 2;
 
     PreviewCache();
-    // Drops the work not yet started and waits for the decodings under way.
+    // Drops the work not yet started, stops the decodings under way and
+    // waits until they have.
     ~PreviewCache();
     PreviewCache(const PreviewCache &) = delete;
     PreviewCache &operator=(const PreviewCache &) = delete;
 
-    // The pictures wanted next, decoded to fit viewSize at devicePixelRatio.
-    // Replaces the previous wish: work queued for a picture no longer wished
-    // for is dropped when its turn comes, before it reads anything. Pictures
-    // already kept (and still current) or on their way are not queued again.
+    // The pictures wanted next, most likely first, decoded to fit viewSize
+    // at devicePixelRatio, as many at once as there are workers (name
+    // depth() of them to follow the caller's pace). Replaces the previous
+    // wish at once: work queued for a picture no longer wished for is taken
+    // back from the pool, and a decoding of one under way is stopped at its
+    // next read and its result thrown away. Pictures already kept (and still
+    // current) or on their way are not queued again.
     void prefetch(const QStringList &paths, QSize viewSize, qreal devicePixelRatio);
 
     // The kept preview of path, when it was decoded for this target and the
     // file is still the one it was decoded from: status Loaded, the picture,
     // the header's width and height and the file's length now. Nothing
-    // otherwise, and a preview found stale is forgotten.
+    // otherwise, and a preview found stale is forgotten. The first lookup
+    // after a prefetch() ends a pause of the caller's pace.
     std::optional<LoadResult> lookup(const QString &path, QSize viewSize, qreal devicePixelRatio);
+
+    // The picture asked for while a worker decodes it for this target: the
+    // caller follows that decoding instead of starting another. Its progress
+    // goes to the global progress callback (the share the worker has
+    // consumed, repeated every few milliseconds while it stands still, so
+    // that a callback that runs the caller's events keeps running them), and
+    // the result comes the moment the worker is done, whatever its status;
+    // a decoding that reported anything ends with one report of 100. When
+    // the callback asks to stop, the worker is stopped too and the result is
+    // Stopped.
+    //
+    // Nothing when no worker is at it: work still queued or waiting for
+    // room is dropped, and the caller decodes it itself. A worker still
+    // reading the header is followed. Nothing either when
+    // the worker's result cannot stand for a decoding of the file (the file
+    // changed meanwhile, or the worker was stopped).
+    //
+    // The callback may run anything, the destruction of this cache included;
+    // nothing of this object is used once it has been called.
+    std::optional<LoadResult> takeOver(const QString &path, QSize viewSize, qreal devicePixelRatio);
 
     // Whether a preview of path is kept, current or not.
     bool holds(const QString &path) const;
+    // Whether a worker is decoding path now (has its room, reads the pixels).
+    bool decoding(const QString &path) const;
     // Waits until no work is queued or under way; false when msecs ran out.
     bool waitForIdle(int msecs);
 
     int threadCount() const { return mPool.maxThreadCount(); }
+    // How many pictures ahead are worth wishing for at the pace of the last
+    // few steps: MinDepth while the pauses are longer than a decoding takes,
+    // more while they are shorter, up to maxDepth().
+    int depth() const;
+    int maxDepth() const;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct Target
     {
         QSize viewSize;
@@ -84,24 +133,64 @@ private:
         files::FileStamp stamp;
         LoadResult result;
     };
+    // One decoding, queued or under way. Shared with whoever takes it over,
+    // who may outlive this cache.
+    struct Flight
+    {
+        Flight(Job job, qint64 rank)
+            : job(std::move(job))
+            , rank(rank)
+        { }
+        const Job job;
+        // Queued later is wanted later: wishes name the nearest first.
+        const qint64 rank;
+        std::atomic<bool> stop { false };
+        std::atomic<qint32> progress { -1 };
+        std::atomic<bool> decoding { false };
+        // Its claim could not go at once: it waits for room in the budget.
+        std::atomic<bool> waitingForRoom { false };
+        // Guarded by the cache's mutex. The pool's runnable while it is ours
+        // to take back: from queuing until it starts.
+        QRunnable *runnable = nullptr;
+        bool followed = false;
+        // Guarded by doneMutex.
+        std::mutex doneMutex;
+        std::condition_variable doneChanged;
+        bool done = false;
+        // The result stands for a decoding of the file as it is.
+        bool trusted = false;
+        LoadResult result;
+    };
+    using FlightPtr = std::shared_ptr<Flight>;
 
     static Target targetOf(QSize viewSize, qreal devicePixelRatio);
-    void decode(const Job &job);
-    bool wantedLocked(const Job &job) const;
-    void finishLocked(const Job &job);
+    static std::optional<LoadResult> follow(const FlightPtr &flight);
+    static void markDone(Flight &flight, bool trusted, LoadResult result);
+    void run(const FlightPtr &flight);
+    bool wantedLocked(const Flight &flight) const;
+    void dropLocked(const FlightPtr &flight);
+    void finishLocked(const FlightPtr &flight);
+    void notePauseEndLocked();
+    void noteDecodeLocked(double milliseconds);
+    int depthLocked() const;
+    void keepLocked(Entry entry);
     qsizetype indexOfLocked(const QString &path) const;
+    FlightPtr flightOfLocked(const QList<FlightPtr> &flights, const Job &job) const;
 
     // The standard ones rather than Qt's, so that a thread sanitizer sees
     // every lock and unlock (Qt's wait condition unlocks inside the library).
     mutable std::mutex mMutex;
     std::condition_variable mIdle;
     QList<Job> mWanted;
-    QList<Job> mQueued;
-    QList<Job> mRunning;
+    QList<FlightPtr> mQueued;
+    QList<FlightPtr> mRunning;
     // Most recently used first.
     QList<Entry> mEntries;
     bool mClosing = false;
-    std::counting_semaphore<MaxConcurrentDecodes> mDecodeSlots { MaxConcurrentDecodes };
+    // The caller's pace and the workers' speed, the last few of each.
+    std::optional<Clock::time_point> mLastWish;
+    QList<double> mPauseMs;
+    QList<double> mDecodeMs;
     QThreadPool mPool;
 };
 

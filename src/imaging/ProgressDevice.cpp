@@ -57,9 +57,11 @@ void ProgressDevice::clearEndNotes()
 
 bool ProgressDevice::report(qint32 percent)
 {
-    if (!mCallback || mFinished)
+    if (mFinished || percent <= mLastReported)
         return true;
-    if (percent <= mLastReported)
+    if (mProgressSink)
+        mProgressSink->store(percent);
+    if (!mCallback)
         return true;
     mLastReported = percent;
     if (!mCallback(percent)) {
@@ -71,7 +73,7 @@ bool ProgressDevice::report(qint32 percent)
 
 qint64 ProgressDevice::readData(char *data, qint64 maxSize)
 {
-    if (mCancelFlag && mCancelFlag->load())
+    if ((mCancelFlag && mCancelFlag->load()) || (mStopFlag && mStopFlag->load()))
         mStopped = true;
     if (mStopped)
         return -1;

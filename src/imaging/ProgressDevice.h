@@ -39,6 +39,11 @@ public:
     // Reads fail, as after an answer to stop, once *flag is set (read-ahead
     // giving way to the selected picture). Not owned; null for none.
     void setCancelFlag(const std::atomic<bool> *flag) { mCancelFlag = flag; }
+    // The same for the owner of a read-ahead decoding that no longer wants it.
+    void setStopFlag(const std::atomic<bool> *flag) { mStopFlag = flag; }
+    // Receives every report below 100 as well (the callback, if any, still
+    // hears them). Not owned; null for none.
+    void setProgressSink(std::atomic<qint32> *sink) { mProgressSink = sink; }
 
     // A read found the file already at its end.
     bool readAtEnd() const { return mReadAtEnd; }
@@ -57,6 +62,8 @@ private:
     QIODevice *mSource;
     ProgressCallback mCallback;
     const std::atomic<bool> *mCancelFlag = nullptr;
+    const std::atomic<bool> *mStopFlag = nullptr;
+    std::atomic<qint32> *mProgressSink = nullptr;
     qint64 mConsumed = 0;
     qint32 mLastReported = -1;
     bool mStopped = false;

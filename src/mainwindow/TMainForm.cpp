@@ -680,14 +680,16 @@ void TMainForm::showSelectedPicture()
 
 void TMainForm::readAheadAfterSelected()
 {
-    // Deleting or filing this picture shows the next entry; the one after
-    // it follows the decision after that.
+    // Deleting or filing this picture shows the next entry, and each
+    // decision after that the one after it; how many of them are decoded
+    // follows the user's pace.
     const int selected = FileListBox1->selectedIndex();
     if (selected < 0)
         return;
     const QStringList names = FileListBox1->names();
     QStringList next;
-    for (int i = selected + 1; i < names.size() && i <= selected + 2; ++i)
+    const int depth = PMultiImage1->readAheadDepth();
+    for (int i = selected + 1; i < names.size() && i <= selected + depth; ++i)
         next << actions::joinPath(FileListBox1->directory(), names.at(i));
     PMultiImage1->readAhead(next);
 }

@@ -3,11 +3,13 @@
 
 #include "imaging/DecodeBudget.h"
 
+#include <QList>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace vornet::imaging;
@@ -84,6 +86,66 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return outcome >= 0; }, kWaitMs));
         QCOMPARE(outcome.load(), 0);
         QCOMPARE(budget.bytesInUse(), 60);
+    }
+
+    // The room goes to the picture wanted soonest, whichever waited longer.
+    void lowestRankThatFitsGoesFirst()
+    {
+        DecodeBudget budget(100);
+        DecodeBudget::Grant selected = budget.claimForSelected(60);
+        std::mutex mutex;
+        QList<qint64> order;
+        std::atomic<int> waiting { 0 };
+        const auto claim = [&](qint64 bytes, qint64 rank) {
+            ++waiting;
+            DecodeBudget::Grant grant = budget.claimForReadAhead(bytes, {}, rank);
+            {
+                const std::lock_guard lock(mutex);
+                order << rank;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        };
+        std::jthread later([&] { claim(60, 5); });
+        QVERIFY(QTest::qWaitFor([&] { return waiting == 1; }, kWaitMs));
+        QTest::qWait(100);
+        std::jthread sooner([&] { claim(60, 1); });
+        QVERIFY(QTest::qWaitFor([&] { return waiting == 2; }, kWaitMs));
+        QTest::qWait(100);
+        // Nothing fits yet, and a small claim of a later rank fits beside
+        // what is held.
+        std::jthread small([&] { claim(30, 9); });
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const std::lock_guard lock(mutex);
+                return order == QList<qint64> { 9 };
+            },
+            kWaitMs));
+        selected.release();
+        later.join();
+        sooner.join();
+        small.join();
+        QCOMPARE(order, (QList<qint64> { 9, 1, 5 }));
+        QVERIFY(budget.peakBytes() <= 100);
+        QCOMPARE(budget.bytesInUse(), 0);
+    }
+
+    // A claim whose header is still being read keeps its place in the order.
+    void expectedClaimKeepsItsPlace()
+    {
+        DecodeBudget budget(100);
+        const qint64 sooner = budget.nextRank();
+        const qint64 later = budget.nextRank();
+        QVERIFY(sooner < later);
+        auto expected = budget.expectReadAhead(sooner);
+        std::atomic<bool> granted { false };
+        std::jthread worker([&] {
+            const DecodeBudget::Grant grant = budget.claimForReadAhead(10, {}, later);
+            granted = grant.isValid();
+        });
+        QTest::qWait(100);
+        QVERIFY(!granted);
+        expected.reset();
+        QVERIFY(QTest::qWaitFor([&] { return granted.load(); }, kWaitMs));
     }
 
     // The newest read-ahead is asked first, and only as many as the room

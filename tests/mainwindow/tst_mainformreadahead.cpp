@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MainFormFixture.h"
 
+#include "common/HeldDecodes.h"
 #include "common/TestRegistry.h"
 #include "controls/DirectoryListBox.h"
 #include "controls/DriveComboBox.h"
@@ -11,11 +12,14 @@
 #include "imaging/PreviewCache.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
 #include <vector>
 
 using namespace vornet;
@@ -153,6 +157,69 @@ private Q_SLOTS:
         QTest::keyClick(rig.list(), Qt::Key_Delete);
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "c.jpg" });
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
+    }
+
+    // Del shows the next picture while a worker is in the middle of decoding
+    // it: the window follows that decoding (busy, the gauge starting where
+    // the worker is) instead of decoding the file again, and shows the
+    // picture, or the box for a damaged one, when the worker is done.
+    void pictureInFlightIsDecodedOnce_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound") << false;
+        QTest::newRow("damaged") << true;
+    }
+    void pictureInFlightIsDecodedOnce()
+    {
+        QFETCH(bool, damaged);
+        HeldDecodes decodes;
+        MainFormRig rig;
+        QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(400, 300, 1), "jpg"));
+        const QString next = rig.picture("b.jpg");
+        QVERIFY(writeImage(next, makeTestImage(600, 800, 2), "jpg"));
+        if (damaged) {
+            const QByteArray bytes = readFile(next);
+            QVERIFY(bytes.size() > 20480);
+            QVERIFY(writeFile(next, bytes.left(20480)));
+        }
+        rig.start();
+        decodes.hold(next);
+        QVERIFY(rig.select("a.jpg"));
+        QVERIFY(decodes.waitUntilHolding(1));
+        QVERIFY(rig.preview()->previewCache()->decoding(next));
+
+        imaging::setProgressCallback(recordProgress);
+        gReports.clear();
+        WidgetChanges changes;
+        watchBusyState(changes, rig);
+        // The worker goes on only once the window is waiting for it.
+        QTimer::singleShot(100, rig.form(), [&decodes] { decodes.release(); });
+        rig.list()->setFocus();
+        QTest::keyClick(rig.list(), Qt::Key_Delete);
+
+        // The change handler returned with the picture shown.
+        QCOMPARE(rig.filesIn(rig.pics), QStringList { "b.jpg" });
+        QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
+        QCOMPARE(rig.preview()->fileName(), next);
+        QCOMPARE(decodes.decodes(next), 1);
+        QVERIFY(!rig.preview()->shownFromReadAhead());
+        QVERIFY(!gReports.empty());
+        QVERIFY(gReports.front() > 0);
+        QCOMPARE(std::count(gReports.cbegin(), gReports.cend(), 100), 1);
+        QCOMPARE(gReports.back(), 100);
+        QVERIFY(changes.seen.contains(QStringLiteral("Gauge1 shown")));
+        QVERIFY(changes.seen.contains(QStringLiteral("Delete-")));
+        QVERIFY(!rig.form()->isBusy());
+        QVERIFY(rig.control<QPushButton>("Delete")->isEnabled());
+        if (damaged) {
+            QCOMPARE(rig.messages.informations, QStringList { QStringLiteral("Reading jpg file failed") });
+            QCOMPARE(rig.label("Label2")->text(), QStringLiteral("Image size        : 20 k"));
+        } else {
+            QVERIFY(rig.messages.informations.isEmpty());
+            QCOMPARE(rig.preview()->info(), (imaging::ImageInfo { 600, 800, QFileInfo(next).size() }));
+            QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 600 x 800"));
+            QCOMPARE(rig.preview()->picture().size(), QSize(141, 188));
+        }
     }
 
     void damagedNextPictureIsReportedWhenShown()
