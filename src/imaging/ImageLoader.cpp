@@ -391,7 +391,7 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
 
     if (device.stopped())
         result.status = LoadStatus::Stopped;
-    else if (!decoded || truncated)
+    else if (!decoded || truncated || device.readFailed())
         result.status = LoadStatus::Damaged;
     else
         result.status = LoadStatus::Loaded;

@@ -71,15 +71,21 @@ bool ProgressDevice::report(qint32 percent)
     return true;
 }
 
+// A stopped or failed read looks like the end of the file to the decoder:
+// decoders are hardened against truncated files, not against a read that
+// fails (libtiff 4.5 writes before its buffer on -1). The loader tells the
+// two apart by stopped() and readFailed().
 qint64 ProgressDevice::readData(char *data, qint64 maxSize)
 {
     if ((mCancelFlag && mCancelFlag->load()) || (mStopFlag && mStopFlag->load()))
         mStopped = true;
-    if (mStopped)
-        return -1;
+    if (mStopped || mReadFailed)
+        return 0;
     const qint64 got = mSource->read(data, maxSize);
-    if (got < 0)
-        return -1;
+    if (got < 0) {
+        mReadFailed = true;
+        return 0;
+    }
     const qint64 total = mSource->size();
     const qint64 pos = mSource->pos();
     if (got < maxSize && pos >= total) {
@@ -89,8 +95,9 @@ qint64 ProgressDevice::readData(char *data, qint64 maxSize)
     }
     if (pos > mConsumed) {
         mConsumed = pos;
-        if (total > 0 && !report(qint32(qMin<qint64>(99, mConsumed * 100 / total))))
-            return -1;
+        // A stop asked for now takes effect at the next read.
+        if (total > 0)
+            report(qint32(qMin<qint64>(99, mConsumed * 100 / total)));
     }
     return got;
 }

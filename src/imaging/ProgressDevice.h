@@ -13,7 +13,7 @@ namespace vornet::imaging {
 // the file consumed so far (the furthest point read, 0..99; the closing 100 is
 // sent by finish() once decoding is over, so that a decoder still working on
 // the last bytes is not reported as done). When the callback asks to stop,
-// this and every later read fail, which makes the decoder give up.
+// every later read finds the end of the file, which makes the decoder give up.
 //
 // It also notes how the file ended for the decoder, which tells a truncated
 // file from a complete one for decoders that do not fail on their own.
@@ -36,7 +36,9 @@ public:
     // The closing report of exactly 100, if anything was reported; once.
     void finish();
     bool stopped() const { return mStopped; }
-    // Reads fail, as after an answer to stop, once *flag is set (read-ahead
+    // Reading the file failed (an I/O error); every later read finds its end.
+    bool readFailed() const { return mReadFailed; }
+    // Reads find the end, as after an answer to stop, once *flag is set (read-ahead
     // giving way to the selected picture). Not owned; null for none.
     void setCancelFlag(const std::atomic<bool> *flag) { mCancelFlag = flag; }
     // The same for the owner of a read-ahead decoding that no longer wants it.
@@ -67,6 +69,7 @@ private:
     qint64 mConsumed = 0;
     qint32 mLastReported = -1;
     bool mStopped = false;
+    bool mReadFailed = false;
     bool mFinished = false;
     bool mReadAtEnd = false;
     bool mShortRead = false;

@@ -152,19 +152,22 @@ void TLargeView::showFile(const QString &path)
 
 void TLargeView::startFullDecode()
 {
-    if (!mFull.isNull() || mFullWanted || mStatus != imaging::LoadStatus::Loaded)
+    if (!mFull.isNull() || mFullStop || mStatus != imaging::LoadStatus::Loaded)
         return;
-    auto wanted = std::make_shared<std::atomic<bool>>(true);
-    mFullWanted = wanted;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    mFullStop = stop;
     const quint64 generation = mGeneration;
     const QString path = mPath;
     // The window's thread decodes only the shown picture at the screen's size;
-    // this one waits for room in the decode budget as read-ahead does, and
-    // the destructor waits for it.
-    mFullDecoder.start([this, wanted, generation, path] {
-        imaging::LoadResult full
-            = imaging::loadImage(path, QSize(), 1.0, false, [wanted] { return wanted->load(); });
-        if (full.status != imaging::LoadStatus::Loaded || !wanted->load())
+    // this one waits for room in the decode budget as read-ahead does, gives
+    // up at its next read once the view moves on, and the destructor waits
+    // for it.
+    mFullDecoder.start([this, stop, generation, path] {
+        imaging::WorkerDecoding worker;
+        worker.stillWanted = [stop] { return !stop->load(); };
+        worker.stop = stop.get();
+        imaging::LoadResult full = imaging::loadImage(path, QSize(), 1.0, false, &worker);
+        if (full.status != imaging::LoadStatus::Loaded || stop->load())
             return;
         QMetaObject::invokeMethod(
             this, [this, generation, picture = std::move(full.picture)] { takeFull(generation, picture); },
@@ -174,16 +177,16 @@ void TLargeView::startFullDecode()
 
 void TLargeView::cancelFullDecode()
 {
-    if (mFullWanted)
-        mFullWanted->store(false);
-    mFullWanted.reset();
+    if (mFullStop)
+        mFullStop->store(true);
+    mFullStop.reset();
 }
 
 void TLargeView::takeFull(quint64 generation, const QImage &picture)
 {
-    if (generation != mGeneration || !mFullWanted)
+    if (generation != mGeneration || !mFullStop)
         return;
-    mFullWanted.reset();
+    mFullStop.reset();
     mFull = picture;
     mFullSize = mFull.size();
     clampCentre();

@@ -126,7 +126,7 @@ private:
     qreal mBarOpacity = 0.0;
 
     QThreadPool mFullDecoder;
-    std::shared_ptr<std::atomic<bool>> mFullWanted;
+    std::shared_ptr<std::atomic<bool>> mFullStop;
 };
 
 } // namespace vornet

@@ -118,6 +118,7 @@ struct HeifHandler::Context
     heif_reader reader {};
     heif_context *context = nullptr;
     heif_image_handle *primary = nullptr;
+    bool readFailed = false;
 
     ~Context()
     {
@@ -135,15 +136,22 @@ struct HeifHandler::Context
         return self->device->pos() - self->origin;
     }
 
+    // libheif 1.15 asserts that a read within the size it was told of
+    // succeeds, which would abort the program on an I/O error or on a
+    // decoding stopped half-way. Such a read gives zeros instead and is noted:
+    // whatever is decoded from them is thrown away.
     static int readBytes(void *data, size_t size, void *userdata)
     {
-        const Context *self = of(userdata);
+        Context *self = of(userdata);
         auto *out = static_cast<char *>(data);
         size_t done = 0;
         while (done < size) {
             const qint64 got = self->device->read(out + done, qint64(size - done));
-            if (got <= 0)
-                return 1;
+            if (got <= 0) {
+                std::memset(out + done, 0, size - done);
+                self->readFailed = true;
+                return 0;
+            }
             done += size_t(got);
         }
         return 0;
@@ -237,7 +245,8 @@ HeifHandler::Context *HeifHandler::context() const
     if (!made->context)
         return nullptr;
     if (heif_context_read_from_reader(made->context, &made->reader, made.get(), nullptr).code
-        != heif_error_Ok)
+            != heif_error_Ok
+        || made->readFailed)
         return nullptr;
     if (heif_context_get_primary_image_handle(made->context, &made->primary).code != heif_error_Ok)
         return nullptr;
@@ -294,7 +303,7 @@ bool HeifHandler::read(QImage *image)
     }
     if (picture.isNull())
         picture = decodeHandle(primary);
-    if (picture.isNull())
+    if (picture.isNull() || parsed->readFailed)
         return false;
     if (picture.size() != target)
         picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
