@@ -317,6 +317,9 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     QSize target;
     QSize scaledTarget;
+    // What the decoder makes its picture of: the stored picture, or the
+    // thumbnail a camera RAW file is shown by.
+    QSize decodedFrom = stored;
     if (stored.isValid()) {
         result.info.width = stored.width();
         result.info.height = stored.height();
@@ -328,7 +331,9 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
         }
         if (traits->turnedByDecoder) {
             const QSize decoded = decodedSize(reader);
-            target = scaledToFit(decoded.isValid() ? decoded : stored, viewSize, devicePixelRatio);
+            if (decoded.isValid())
+                decodedFrom = decoded;
+            target = scaledToFit(decodedFrom, viewSize, devicePixelRatio);
             scaledTarget = target;
         } else {
             target = scaledToFit(turned ? stored.transposed() : stored, viewSize, devicePixelRatio);
@@ -353,7 +358,7 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     // A reader that cannot tell the size beforehand is counted at nothing;
     // the allocation limit still bounds what it takes.
     const qint64 cost
-        = sizeKnown ? decodeCost(stored, scaledTarget, jpeg, layout.progressive, layout.components) : 0;
+        = sizeKnown ? decodeCost(decodedFrom, scaledTarget, jpeg, layout.progressive, layout.components) : 0;
     DecodeBudget &budget = DecodeBudget::shared();
     const DecodeBudget::Grant grant = worker
         ? budget.claimForReadAhead(cost, worker->stillWanted, worker->rank)

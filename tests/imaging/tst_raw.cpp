@@ -120,6 +120,24 @@ private slots:
         QCOMPARE(largestDifference(result.picture, expected), 0);
     }
 
+    // A medium-format sensor of 102 megapixels would need more than the
+    // decode budget as a picture of its own; only its preview is decoded.
+    void largeSensorIsShownByItsPreview()
+    {
+        DngParts parts;
+        parts.jpegPreview = jpegBytes(makeTestImage(400, 300, 9));
+        parts.rawSize = QSize(11648, 8736);
+        parts.rawData = false;
+        const QString file = path("gfx.dng");
+        QVERIFY(writeFile(file, makeDng(parts)));
+
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.info.width, 11648);
+        QCOMPARE(result.info.height, 8736);
+        QCOMPARE(result.picture.size(), QSize(191, 143));
+    }
+
     void refusesDamagedFiles_data()
     {
         QTest::addColumn<QString>("damage");
