@@ -4,6 +4,7 @@
 #include "actions/PathText.h"
 #include "controls/FileListBox.h"
 #include "controls/ImageView.h"
+#include "files/FileNames.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/TMainForm.h"
 #include "state/Counters.h"
@@ -200,7 +201,7 @@ QString TLargeView::barText() const
         for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
             targets << mForm.targets().name(slot);
     }
-    return largeViewBarText(actions::fileNamePart(mPath), mList.selectedIndex() + 1, mList.count(),
+    return largeViewBarText(files::displayName(actions::fileNamePart(mPath)), mList.selectedIndex() + 1, mList.count(),
         state::Counters::kilobytes(mInfo.fileSize), mInfo.width, mInfo.height, targets);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsStore.h"
 
+#include "files/FileNames.h"
 #include "files/FolderLock.h"
 #include "files/HomeFolder.h"
 #include "files/Paths.h"
@@ -214,7 +215,7 @@ SettingsStore::SaveOutcome SettingsStore::save(
 
     if (ini.save().result != files::IniFile::SaveResult::Saved) {
         out.result = SaveResult::Failed;
-        out.message = QStringLiteral("Unable to write to %1").arg(mFilePath);
+        out.message = QStringLiteral("Unable to write to %1").arg(files::displayName(mFilePath));
     }
     return out;
 }

@@ -6,7 +6,9 @@
 #include "common/ImageFixtures.h"
 #include "common/TestRegistry.h"
 #include "files/FileNames.h"
+#include "mainwindow/TLargeView.h"
 
+#include <QApplication>
 #include <QStyledItemDelegate>
 #include <QTest>
 
@@ -116,6 +118,17 @@ private Q_SLOTS:
         QVERIFY(rig.select(names.name(entry)));
         const QString side = QString::number(Sides[entry]);
         QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: %1 x %1").arg(side));
+
+        // The large view shows this file, its name drawn as in the list.
+        QTest::keyClick(rig.list(), Qt::Key_Return);
+        auto *view = rig.form()->findChild<TLargeView *>(QStringLiteral("LargeView"));
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        QCOMPARE(view->fileName(), rig.picture(names.name(entry)));
+        QVERIFY(view->barText().startsWith(QStringLiteral("caf\uFFFD.jpg    ")));
+        QVERIFY(view->barText().contains(QStringLiteral("    %1 x %1").arg(side)));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_COMPARE(QApplication::focusWidget(), rig.list());
 
         // Filed by a click on the target: a copy of exactly this file.
         rig.clickTarget(0);
