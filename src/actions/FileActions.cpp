@@ -724,8 +724,8 @@ QStringList FileActions::sidecarsOf(const QString &picturePath) const
     return paths;
 }
 
-void FileActions::carrySidecars(
-    const SidecarPlan &plan, SidecarWay way, const QString &picture, const QString &dest, bool replacedToTrash)
+void FileActions::carrySidecars(const SidecarPlan &plan, SidecarWay way, const QString &picture,
+    const QString &dest, bool replacedToTrash)
 {
     std::vector<SidecarChange> changes;
     QStringList stayed;
@@ -786,8 +786,8 @@ void FileActions::fileSidecar(const QString &path, bool move, const QString &pic
 {
     const QString pictureName = fileNamePart(picture);
     const QString destName = fileNamePart(dest);
-    const QString target = joinPath(
-        folderPart(dest), files::Sidecars::renamed(fileNamePart(path), pictureName, destName));
+    const QString target
+        = joinPath(folderPart(dest), files::Sidecars::renamed(fileNamePart(path), pictureName, destName));
     const QString takenReason
         = QStringLiteral("%1 holds a file of that name").arg(files::displayName(folderPart(target)));
     const std::optional<files::FileStamp> stamp = mFiles.stampOf(path);
@@ -807,7 +807,8 @@ void FileActions::fileSidecar(const QString &path, bool move, const QString &pic
     switch (outcome.result) {
     case FileResult::Done:
         change.kind = move ? SidecarChange::Kind::Moved : SidecarChange::Kind::Copied;
-        journal({ move ? (pictureName == destName ? Move : Rename) : Copy, bytes, path, target, {}, picture });
+        journal(
+            { move ? (pictureName == destName ? Move : Rename) : Copy, bytes, path, target, {}, picture });
         break;
     case FileResult::SourceKept:
         change.kind = SidecarChange::Kind::Copied;
@@ -853,10 +854,11 @@ void FileActions::undoSidecars(const UndoStep &step)
                 stayed << sidecarNotBack(change, back.errorText);
                 break;
             }
-            journal({ step.kind == UndoStep::Kind::Rename ? UndoRename : UndoMove, change.bytes, change.target,
-                change.source, {}, change.picture });
+            journal({ step.kind == UndoStep::Kind::Rename ? UndoRename : UndoMove, change.bytes,
+                change.target, change.source, {}, change.picture });
             if (back.result == FileResult::SourceKept)
-                stayed << QStringLiteral("The sidecar %1 is back in %2, but its copy in %3 could not be removed: %4")
+                stayed << QStringLiteral(
+                    "The sidecar %1 is back in %2, but its copy in %3 could not be removed: %4")
                               .arg(files::displayName(fileNamePart(change.source)),
                                   files::displayName(folderPart(change.source)),
                                   files::displayName(folderPart(change.target)), back.errorText);
@@ -884,13 +886,15 @@ void FileActions::undoSidecars(const UndoStep &step)
             const files::RestoreOutcome restored = mTrash.restore(change.trashed);
             switch (restored.result) {
             case files::RestoreResult::Restored:
-                journal({ UndoTrash, change.bytes, change.trashed.trashedPath, change.source, {}, change.picture });
+                journal({ UndoTrash, change.bytes, change.trashed.trashedPath, change.source, {},
+                    change.picture });
                 break;
             case files::RestoreResult::NameTaken:
                 stayed << sidecarNotBack(change, nameTakenReason(change.source));
                 break;
             case files::RestoreResult::Changed:
-                stayed << sidecarNotBack(change, QStringLiteral("it is no longer in the trash as it was put there"));
+                stayed << sidecarNotBack(
+                    change, QStringLiteral("it is no longer in the trash as it was put there"));
                 break;
             case files::RestoreResult::Failed:
                 stayed << sidecarNotBack(change, restored.errorText);

@@ -53,16 +53,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("sidecars");
         using L = QList<QByteArray>;
         QTest::newRow("none") << L { "a.jpg", "b.jpg.xmp" } << QByteArray("a.jpg") << L {};
-        QTest::newRow("name.ext.xmp") << L { "a.jpg", "a.jpg.xmp", "b.jpg" } << QByteArray("a.jpg")
-                                      << L { "a.jpg.xmp" };
+        QTest::newRow("name.ext.xmp")
+            << L { "a.jpg", "a.jpg.xmp", "b.jpg" } << QByteArray("a.jpg") << L { "a.jpg.xmp" };
         QTest::newRow("base.xmp") << L { "a.jpg", "a.xmp", "ab.xmp" } << QByteArray("a.jpg") << L { "a.xmp" };
         QTest::newRow("both forms, own first")
             << L { "a.jpg", "a.xmp", "a.jpg.xmp" } << QByteArray("a.jpg") << L { "a.jpg.xmp", "a.xmp" };
         QTest::newRow("letter case of the extension")
             << L { "a.jpg", "a.jpg.XMP", "a.Xmp" } << QByteArray("a.jpg") << L { "a.jpg.XMP", "a.Xmp" };
-        QTest::newRow("two spellings side by side")
-            << L { "a.jpg", "a.jpg.xmp", "a.jpg.XMP" } << QByteArray("a.jpg")
-            << L { "a.jpg.xmp", "a.jpg.XMP" };
+        QTest::newRow("two spellings side by side") << L { "a.jpg", "a.jpg.xmp", "a.jpg.XMP" }
+                                                    << QByteArray("a.jpg") << L { "a.jpg.xmp", "a.jpg.XMP" };
         // Linux tells these apart: the sidecar of another picture is not this one's.
         QTest::newRow("letter case of the name counts")
             << L { "a.jpg", "A.jpg.xmp", "A.xmp" } << QByteArray("a.jpg") << L {};
@@ -75,8 +74,8 @@ private Q_SLOTS:
             << L { "IMG_1.JPG.xmp" };
         QTest::newRow("the last of the pair takes base.xmp")
             << L { "IMG_1.CR2", "IMG_1.xmp" } << QByteArray("IMG_1.CR2") << L { "IMG_1.xmp" };
-        QTest::newRow("other pictures of the base") << L { "p.jpg", "p.png", "p.gif", "p.xmp" }
-                                                    << QByteArray("p.png") << L {};
+        QTest::newRow("other pictures of the base")
+            << L { "p.jpg", "p.png", "p.gif", "p.xmp" } << QByteArray("p.png") << L {};
         QTest::newRow("a file that is no picture keeps nothing")
             << L { "p.jpg", "p.txt", "p.xmp" } << QByteArray("p.jpg") << L { "p.xmp" };
         QTest::newRow("a sidecar is no other picture")
@@ -85,11 +84,11 @@ private Q_SLOTS:
             << L { "p.jpg", "p.1.jpg", "p.xmp" } << QByteArray("p.jpg") << L { "p.xmp" };
         QTest::newRow("name without extension")
             << L { "scan", "scan.xmp", "scan.jpg" } << QByteArray("scan") << L {};
-        QTest::newRow("non-UTF-8 name") << L { "caf\xe9.jpg", "caf\xe9.jpg.xmp", "caf\xe9.xmp", "cafe.xmp" }
-                                        << QByteArray("caf\xe9.jpg")
-                                        << L { "caf\xe9.jpg.xmp", "caf\xe9.xmp" };
-        QTest::newRow("non-UTF-8 pair") << L { "\xff.jpg", "\xff.nef", "\xff.xmp" } << QByteArray("\xff.jpg")
-                                        << L {};
+        QTest::newRow("non-UTF-8 name")
+            << L { "caf\xe9.jpg", "caf\xe9.jpg.xmp", "caf\xe9.xmp", "cafe.xmp" } << QByteArray("caf\xe9.jpg")
+            << L { "caf\xe9.jpg.xmp", "caf\xe9.xmp" };
+        QTest::newRow("non-UTF-8 pair")
+            << L { "\xff.jpg", "\xff.nef", "\xff.xmp" } << QByteArray("\xff.jpg") << L {};
     }
     void finds()
     {
@@ -116,12 +115,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("picture");
         QTest::addColumn<QString>("newName");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("own form") << "a.jpg.xmp" << "a.jpg" << "b.jpg" << "b.jpg.xmp";
-        QTest::newRow("base form") << "a.xmp" << "a.jpg" << "b.jpg" << "b.xmp";
-        QTest::newRow("spelling kept") << "a.jpg.XMP" << "a.jpg" << "b.jpg" << "b.jpg.XMP";
-        QTest::newRow("new name without extension") << "a.xmp" << "a.jpg" << "b" << "b.xmp";
-        QTest::newRow("new name with two dots") << "a.jpg.xmp" << "a.jpg" << "b.c.jpg" << "b.c.jpg.xmp";
-        QTest::newRow("same name") << "a.xmp" << "a.jpg" << "a.jpg" << "a.xmp";
+        QTest::newRow("own form") << "a.jpg.xmp"
+                                  << "a.jpg"
+                                  << "b.jpg"
+                                  << "b.jpg.xmp";
+        QTest::newRow("base form") << "a.xmp"
+                                   << "a.jpg"
+                                   << "b.jpg"
+                                   << "b.xmp";
+        QTest::newRow("spelling kept") << "a.jpg.XMP"
+                                       << "a.jpg"
+                                       << "b.jpg"
+                                       << "b.jpg.XMP";
+        QTest::newRow("new name without extension") << "a.xmp"
+                                                    << "a.jpg"
+                                                    << "b"
+                                                    << "b.xmp";
+        QTest::newRow("new name with two dots") << "a.jpg.xmp"
+                                                << "a.jpg"
+                                                << "b.c.jpg"
+                                                << "b.c.jpg.xmp";
+        QTest::newRow("same name") << "a.xmp"
+                                   << "a.jpg"
+                                   << "a.jpg"
+                                   << "a.xmp";
         QTest::newRow("escaped bytes") << fromFileName("\xe9.xmp") << fromFileName("\xe9.jpg")
                                        << fromFileName("\xe8.jpg") << fromFileName("\xe8.xmp");
     }

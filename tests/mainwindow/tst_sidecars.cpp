@@ -142,7 +142,8 @@ private Q_SLOTS:
             // Counted as one picture, of the picture's size.
             QCOMPARE(totals.TotalFilesTransferred, 1);
             QCOMPARE(rig.label("Label7")->text(), QStringLiteral("# Transfered: 1"));
-            QCOMPARE(rig.label("Label6")->text(), QStringLiteral("K Transfered: %1 k").arg(picture.size() / 1024));
+            QCOMPARE(
+                rig.label("Label6")->text(), QStringLiteral("K Transfered: %1 k").arg(picture.size() / 1024));
         }
         const QList<QJsonObject> lines = sidecarLines(rig, rig.picture("b.jpg"));
         QCOMPARE(lines.size(), 2);
@@ -190,7 +191,8 @@ private Q_SLOTS:
         QCOMPARE(readFile(keep + "/b.jpg"), incoming);
         QCOMPARE(readFile(keep + "/b.jpg.xmp"), OwnSidecar);
         QCOMPARE(filesOf(rig, rig.pics),
-            moveFiles ? QStringList({ "a.jpg", "c.jpg" }) : QStringList({ "a.jpg", "b.jpg", "b.jpg.xmp", "c.jpg" }));
+            moveFiles ? QStringList({ "a.jpg", "c.jpg" })
+                      : QStringList({ "a.jpg", "b.jpg", "b.jpg.xmp", "c.jpg" }));
         if (!trash) {
             QVERIFY(filesOf(rig, homeTrash(rig, "files")).isEmpty());
             return; // the replaced picture is gone for good: no undo
