@@ -294,6 +294,35 @@ private Q_SLOTS:
         QCOMPARE(readFile(rig.picture("b.xmp")), BaseSidecar);
     }
 
+    // Undo brings the picture back; a sidecar whose old name has been taken
+    // since stays in the target, and the file under that name is untouched.
+    void undoLeavesASidecarWhoseNameIsTaken()
+    {
+        MainFormRig rig;
+        const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep", true);
+        QVERIFY(!keep.isEmpty());
+        QVERIFY(writeFile(rig.picture("b.jpg.xmp"), OwnSidecar));
+        QVERIFY(writeFile(rig.picture("b.xmp"), BaseSidecar));
+        QVERIFY(startOnB(rig));
+        const QByteArray picture = readFile(rig.picture("b.jpg"));
+        QVERIFY(press(rig, Qt::Key_1));
+        QCOMPARE(filesOf(rig, keep), QStringList({ "b.jpg", "b.jpg.xmp", "b.xmp" }));
+        const QByteArray since = "written by a photo tool since";
+        QVERIFY(writeFile(rig.picture("b.jpg.xmp"), since));
+
+        QVERIFY(pressCtrlZ(rig));
+        QCOMPARE(readFile(rig.picture("b.jpg")), picture);
+        QCOMPARE(readFile(rig.picture("b.xmp")), BaseSidecar);
+        QCOMPARE(readFile(rig.picture("b.jpg.xmp")), since);
+        QCOMPARE(filesOf(rig, keep), QStringList { "b.jpg.xmp" });
+        QCOMPARE(readFile(keep + "/b.jpg.xmp"), OwnSidecar);
+        QVERIFY(rig.nothingCounted());
+        QCOMPARE(rig.messages.warnings.size(), 1);
+        QVERIFY2(rig.messages.warnings.first().contains(
+                     QStringLiteral("The sidecar b.jpg.xmp did not come back to ") + rig.pics),
+            qPrintable(rig.messages.warnings.first()));
+    }
+
     // IMG_1.xmp belongs to the pair: it stays while the RAW does, and goes
     // with the RAW, the last of the pair.
     void rawJpegPairSharesTheBaseSidecar()
