@@ -2,9 +2,11 @@
 #include "Sidecars.h"
 
 #include "files/FileNames.h"
-#include "files/FolderReader.h"
 #include "files/Paths.h"
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace vornet::files {
@@ -39,6 +41,44 @@ QStringList spellingsOf(const QString &folder, const QString &stem)
     return found;
 }
 
+// Another picture of that base name than pictureName is in folder; also
+// when the folder cannot be read, so that a shared sidecar is never taken
+// on a guess. Only names that begin with base and "." are decoded and
+// looked at: a folder of ten thousand photos is read on every delete.
+bool otherPictureOf(
+    const QString &folder, const QString &pictureName, const QString &base, const FileMask &pictures)
+{
+    const std::optional<QByteArray> path = toFileName(folder);
+    const std::optional<QByteArray> prefix = toFileName(base + QLatin1Char('.'));
+    if (!path || !prefix)
+        return true;
+    DIR *dir = ::opendir(path->constData());
+    if (!dir)
+        return true;
+    bool found = false;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            found = errno != 0;
+            break;
+        }
+        if (std::strncmp(entry->d_name, prefix->constData(), size_t(prefix->size())) != 0)
+            continue;
+        const char *extension = entry->d_name + prefix->size();
+        if (*extension == '\0' || std::strchr(extension, '.'))
+            continue;
+        const QString name = fromFileName(QByteArray(entry->d_name));
+        if (name != pictureName && !Sidecars::isSidecarName(name) && pictures.matches(name)
+            && isRegularFile(joinPath(folder, name))) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
 } // namespace
 
 bool Sidecars::isSidecarName(const QString &name)
@@ -61,15 +101,8 @@ QStringList Sidecars::of(const QString &folder, const QString &pictureName, cons
     if (base != pictureName)
         sidecars = spellingsOf(folder, pictureName);
     const QStringList shared = spellingsOf(folder, base);
-    if (shared.isEmpty())
+    if (shared.isEmpty() || otherPictureOf(folder, pictureName, base, pictures))
         return sidecars;
-    const FolderReader::Listing listing = FolderReader::files(folder, pictures);
-    if (listing.result != FolderReader::ReadResult::Read)
-        return sidecars;
-    for (const QString &name : listing.names) {
-        if (name != pictureName && !isSidecarName(name) && baseName(name) == base)
-            return sidecars;
-    }
     return sidecars + shared;
 }
 
