@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Finding the sidecars of a picture in its folder, and the names they take
 // when the picture is filed under another name.
+#include "common/Fixtures.h"
 #include "common/TestRegistry.h"
 #include "files/FileMask.h"
 #include "files/FileNames.h"
 #include "files/Sidecars.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 using namespace vornet::files;
+using vornet::test::removeTree;
 
 namespace {
 
@@ -96,6 +99,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, picture);
         QFETCH(QList<QByteArray>, sidecars);
         QTemporaryDir tmp;
+        // QTemporaryDir cannot remove names that are not UTF-8 itself.
+        const auto cleanup = qScopeGuard([&tmp] { removeTree(tmp.path()); });
         QVERIFY(makeFiles(tmp.path(), folder));
         QCOMPARE(Sidecars::of(tmp.path(), fromFileName(picture), Pictures), namesOf(sidecars));
     }

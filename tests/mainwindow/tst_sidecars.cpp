@@ -10,11 +10,17 @@
 #include "common/CountingFaultInjector.h"
 #include "common/FormatFixtures.h"
 #include "common/TestRegistry.h"
+#include "files/FileNames.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vornet;
 using namespace vornet::test;
@@ -75,6 +81,29 @@ void overwriteRows()
     QTest::newRow("move, to the trash") << true << true;
     QTest::newRow("copy, for good") << false << false;
     QTest::newRow("move, for good") << true << false;
+}
+
+bool writeBytes(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray readBytes(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return bytes;
 }
 
 } // namespace
@@ -321,6 +350,49 @@ private Q_SLOTS:
         QVERIFY2(rig.messages.warnings.first().contains(
                      QStringLiteral("The sidecar b.jpg.xmp did not come back to ") + rig.pics),
             qPrintable(rig.messages.warnings.first()));
+    }
+
+    // Names are bytes: a Latin-1 picture name and its sidecars, filed by key
+    // and brought back by Undo.
+    void aNameThatIsNotUtf8()
+    {
+        MainFormRig rig;
+        const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep", true);
+        QVERIFY(!keep.isEmpty());
+        const auto cleanup = qScopeGuard([&rig] {
+            rig.stop();
+            // QTemporaryDir cannot remove names that are not UTF-8 itself.
+            removeTree(rig.tmp.path());
+        });
+        const QString name = files::fromFileName("caf\xe9.jpg");
+        QVERIFY(writeImage(rig.tmp.filePath("made.jpg"), makeTestImage(30, 20), "jpg"));
+        const QByteArray picture = readFile(rig.tmp.filePath("made.jpg"));
+        const QByteArray pics = files::toFileName(rig.pics).value();
+        QVERIFY(::rename(QFile::encodeName(rig.tmp.filePath("made.jpg")).constData(),
+                    (pics + "/caf\xe9.jpg").constData())
+            == 0);
+        QVERIFY(writeBytes(pics + "/caf\xe9.jpg.xmp", OwnSidecar));
+        QVERIFY(writeBytes(pics + "/caf\xe9.xmp", BaseSidecar));
+        // Qt's own decoding would make this name of the picture's.
+        QVERIFY(writeBytes(pics + "/caf\xef\xbf\xbd.jpg.xmp", "not this picture's"));
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        QVERIFY(rig.select(name));
+        QVERIFY(press(rig, Qt::Key_1));
+
+        QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
+        const QByteArray target = files::toFileName(keep).value();
+        QCOMPARE(readBytes(target + "/caf\xe9.jpg"), picture);
+        QCOMPARE(readBytes(target + "/caf\xe9.jpg.xmp"), OwnSidecar);
+        QCOMPARE(readBytes(target + "/caf\xe9.xmp"), BaseSidecar);
+        QCOMPARE(allEntries(rig.pics), QStringList { files::fromFileName("caf\xef\xbf\xbd.jpg.xmp") });
+
+        QVERIFY(pressCtrlZ(rig));
+        QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
+        QCOMPARE(readBytes(pics + "/caf\xe9.jpg"), picture);
+        QCOMPARE(readBytes(pics + "/caf\xe9.jpg.xmp"), OwnSidecar);
+        QCOMPARE(readBytes(pics + "/caf\xe9.xmp"), BaseSidecar);
+        QCOMPARE(allEntries(keep), QStringList());
     }
 
     // IMG_1.xmp belongs to the pair: it stays while the RAW does, and goes
