@@ -7,6 +7,7 @@
 #include "actions/PathText.h"
 #include "files/FileNames.h"
 #include "files/FileServices.h"
+#include "files/Sidecars.h"
 #include "files/Trash.h"
 #include "state/Counters.h"
 #include "state/Journal.h"
@@ -65,6 +66,19 @@ QString sourceKeptMessage(const QString &reason)
     return withReason(DeleteFailed, reason.isEmpty() ? kept : kept + QStringLiteral(": ") + reason);
 }
 
+QString sidecarStayed(const QString &path, const QString &reason)
+{
+    return QStringLiteral("The sidecar %1 stayed in %2: %3")
+        .arg(files::displayName(fileNamePart(path)), files::displayName(folderPart(path)), reason);
+}
+
+QString sidecarNotBack(const SidecarChange &change, const QString &reason)
+{
+    return QStringLiteral("The sidecar %1 did not come back to %2: %3")
+        .arg(files::displayName(fileNamePart(change.source)), files::displayName(folderPart(change.source)),
+            reason);
+}
+
 QString trashFailedMessage(const QString &path, const QString &reason)
 {
     return QStringLiteral("Cannot move %1 to the trash: %2")
@@ -98,6 +112,7 @@ void FileActions::DeleteClick()
     const qint64 size = mView.previewInfo().fileSize;
     const int index = mView.selectedIndex();
     mBefore = mCounters;
+    const SidecarPlan sidecars { sidecarsOf(path), {} };
     state::JournalEntry entry { Delete, size, path, {}, {} };
     std::optional<files::TrashedFile> trashedFile;
     if (mDeleteToTrash) {
@@ -121,6 +136,7 @@ void FileActions::DeleteClick()
     mCounters.countDeletion(size);
     mView.setLabel4(mCounters.spaceSavedText());
     record(entry, trashedFile ? UndoStep::Kind::Trash : UndoStep::Kind::DeleteForGood, trashedFile);
+    carrySidecars(sidecars, trashedFile ? SidecarWay::Trash : SidecarWay::Delete, path, {}, false);
     ReselectAfterRemoval(index);
 }
 
@@ -261,6 +277,7 @@ void FileActions::overwrite(const QString &dest)
 {
     const QString source = mView.selectedFilePath();
     const int index = mView.selectedIndex();
+    const SidecarPlan sidecars { sidecarsOf(source), sidecarsOf(dest) };
     // With the trash, the old file is linked into it first: from then on it
     // is whole in the trash, and the name holds it until the replacement
     // takes the name in one step. A replacement that fails takes the link
@@ -269,7 +286,7 @@ void FileActions::overwrite(const QString &dest)
     if (mDeleteToTrash) {
         const files::TrashOutcome linked = mTrash.linkIntoTrash(dest);
         if (linked.result == files::TrashResult::NoLinks) {
-            overwriteWithoutLinks(dest);
+            overwriteWithoutLinks(dest, sidecars);
             return;
         }
         if (!linked.ok()) {
@@ -291,10 +308,10 @@ void FileActions::overwrite(const QString &dest)
         fileSelected(false);
         return;
     }
-    finishOverwrite(outcome, index, source, dest, replaced);
+    finishOverwrite(outcome, index, source, dest, replaced, sidecars);
 }
 
-void FileActions::overwriteWithoutLinks(const QString &dest)
+void FileActions::overwriteWithoutLinks(const QString &dest, const SidecarPlan &sidecars)
 {
     // No hard links and no exchanging rename here (FAT, exFAT), or a link
     // refused with EPERM (another user's file under protected_hardlinks): the
@@ -320,22 +337,23 @@ void FileActions::overwriteWithoutLinks(const QString &dest)
         mMessages.showWarning(failure, Buttons::Ok);
         return;
     }
-    finishOverwrite(outcome, index, source, dest, trashed.file);
+    finishOverwrite(outcome, index, source, dest, trashed.file, sidecars);
 }
 
 void FileActions::finishOverwrite(const files::FileOutcome &outcome, int index, const QString &source,
-    const QString &dest, const std::optional<files::TrashedFile> &trashed)
+    const QString &dest, const std::optional<files::TrashedFile> &trashed, const SidecarPlan &sidecars)
 {
     const state::JournalEntry entry { Overwrite, mView.previewInfo().fileSize, source, dest,
         trashed ? trashed->trashedPath : QString() };
     if (mTargets.MoveFiles()) {
-        finishMove(outcome, index, source, CopyFailed, entry, trashed);
+        finishMove(outcome, index, source, CopyFailed, entry, sidecars, trashed);
         return;
     }
     if (outcome.ok()) {
         countTransfer();
         record(entry, trashed ? UndoStep::Kind::Overwrite : UndoStep::Kind::OverwriteForGood, trashed);
         reportLostAttributes(outcome);
+        carrySidecars(sidecars, SidecarWay::Copy, source, dest, trashed.has_value());
     } else {
         mMessages.showWarning(withReason(CopyFailed, outcome.errorText), Buttons::Ok);
     }
@@ -354,19 +372,22 @@ void FileActions::renameInto(const QString &dir)
     const int index = mView.selectedIndex();
     const QString source = mView.selectedFilePath();
     const QString dest = joinPath(dir, name);
+    const SidecarPlan sidecars { sidecarsOf(source), {} };
     finishMove(mFiles.moveFile(source, dest), index, source, RenameFailed,
-        { Rename, mView.previewInfo().fileSize, source, dest, {} });
+        { Rename, mView.previewInfo().fileSize, source, dest, {} }, sidecars);
 }
 
 void FileActions::fileInto(const QString &dest)
 {
     const QString source = mView.selectedFilePath();
+    const SidecarPlan sidecars { sidecarsOf(source), {} };
     if (!mTargets.MoveFiles()) {
         const files::FileOutcome copied = mFiles.copyFile(source, dest);
         if (copied.ok()) {
             countTransfer();
             record({ Copy, mView.previewInfo().fileSize, source, dest, {} }, UndoStep::Kind::Copy);
             reportLostAttributes(copied);
+            carrySidecars(sidecars, SidecarWay::Copy, source, dest, false);
         } else {
             mMessages.showWarning(withReason(CopyFailed, copied.errorText), Buttons::Ok);
         }
@@ -375,11 +396,11 @@ void FileActions::fileInto(const QString &dest)
 
     const int index = mView.selectedIndex();
     finishMove(mFiles.moveFile(source, dest), index, source, CopyFailed,
-        { Move, mView.previewInfo().fileSize, source, dest, {} });
+        { Move, mView.previewInfo().fileSize, source, dest, {} }, sidecars);
 }
 
 void FileActions::finishMove(const files::FileOutcome &moved, int index, const QString &source,
-    const QString &failure, const state::JournalEntry &entry,
+    const QString &failure, const state::JournalEntry &entry, const SidecarPlan &sidecars,
     const std::optional<files::TrashedFile> &replaced)
 {
     const bool overwrote = entry.action == Overwrite;
@@ -391,6 +412,7 @@ void FileActions::finishMove(const files::FileOutcome &moved, int index, const Q
         countTransfer();
         record(entry, overwrote ? overwriteKind : movedKind, replaced, true);
         reportLostAttributes(moved);
+        carrySidecars(sidecars, SidecarWay::Move, source, entry.target, replaced.has_value());
         ReselectAfterRemoval(index);
         break;
     case FileResult::SourceKept: {
@@ -402,6 +424,8 @@ void FileActions::finishMove(const files::FileOutcome &moved, int index, const Q
             copied.action = Copy;
         record(copied, overwrote ? overwriteKind : UndoStep::Kind::Copy, replaced, false);
         reportLostAttributes(moved);
+        // The picture stayed, so its sidecars stay too, and copies go along.
+        carrySidecars(sidecars, SidecarWay::Copy, source, entry.target, replaced.has_value());
         mMessages.showWarning(sourceKeptMessage(moved.errorText), Buttons::Ok);
         reselectAfterFailedDelete(index, fileNamePart(source));
         break;
@@ -500,6 +524,7 @@ void FileActions::Undo()
     }
     if (!undone)
         return;
+    undoSidecars(step);
     mHistory.dropLast();
     // Undo goes strictly last first, so the counters saved with the action
     // are exactly what they would be had it never happened.
@@ -524,11 +549,16 @@ void FileActions::Undo()
 
 bool FileActions::leftAsItWas(const UndoStep &step) const
 {
+    return leftAsItWas(step.target, step.left);
+}
+
+bool FileActions::leftAsItWas(const QString &path, const std::optional<files::FileStamp> &left) const
+{
     // The change time moves with a rename of the file itself; device, inode,
     // size and modification time say whether it is the file left there.
-    const std::optional<files::FileStamp> now = mFiles.stampOf(step.target);
-    return now && step.left && now->device == step.left->device && now->inode == step.left->inode
-        && now->size == step.left->size && now->modifiedNs == step.left->modifiedNs;
+    const std::optional<files::FileStamp> now = mFiles.stampOf(path);
+    return now && left && now->device == left->device && now->inode == left->inode && now->size == left->size
+        && now->modifiedNs == left->modifiedNs;
 }
 
 void FileActions::warnUndo(const UndoStep &step, const QString &reason)
@@ -679,6 +709,203 @@ void FileActions::reportLostAttributes(const files::FileOutcome &outcome)
         return;
     mLostAttributesReported = true;
     mMessages.showWarning(AttributesLost, Buttons::Ok);
+}
+
+} // namespace vornet::actions
+
+namespace vornet::actions {
+
+QStringList FileActions::sidecarsOf(const QString &picturePath) const
+{
+    const QString folder = folderPart(picturePath);
+    QStringList paths;
+    for (const QString &name : files::Sidecars::of(folder, fileNamePart(picturePath), mPictures))
+        paths << joinPath(folder, name);
+    return paths;
+}
+
+void FileActions::carrySidecars(const SidecarPlan &plan, SidecarWay way, const QString &picture,
+    const QString &dest, bool replacedToTrash)
+{
+    std::vector<SidecarChange> changes;
+    QStringList stayed;
+    // The replaced file's go first: they may hold the names the incoming ones take.
+    for (const QString &path : plan.replaced)
+        removeSidecar(path, replacedToTrash, dest, changes, stayed);
+    for (const QString &path : plan.carried) {
+        switch (way) {
+        case SidecarWay::Delete:
+        case SidecarWay::Trash:
+            removeSidecar(path, way == SidecarWay::Trash, picture, changes, stayed);
+            break;
+        case SidecarWay::Copy:
+        case SidecarWay::Move:
+            fileSidecar(path, way == SidecarWay::Move, picture, dest, changes, stayed);
+            break;
+        }
+    }
+    if (!mHistory.isEmpty()) {
+        std::vector<SidecarChange> &recorded = mHistory.last().sidecars;
+        recorded.insert(recorded.end(), changes.begin(), changes.end());
+    }
+    if (!stayed.isEmpty())
+        mMessages.showWarning(stayed.join(QLatin1Char('\n')), Buttons::Ok);
+}
+
+void FileActions::removeSidecar(const QString &path, bool toTrash, const QString &picture,
+    std::vector<SidecarChange> &changes, QStringList &stayed)
+{
+    const std::optional<files::FileStamp> stamp = mFiles.stampOf(path);
+    const qint64 bytes = stamp ? stamp->size : 0;
+    if (!toTrash) {
+        const files::FileOutcome deleted = mFiles.deleteFile(path);
+        if (!deleted.ok()) {
+            stayed << sidecarStayed(path, deleted.errorText);
+            return;
+        }
+        journal({ Delete, bytes, path, {}, {}, picture });
+        return;
+    }
+    const files::TrashOutcome trashed = mTrash.moveToTrash(path);
+    if (!trashed.ok()) {
+        stayed << sidecarStayed(path, trashed.errorText);
+        return;
+    }
+    journal({ Trashed, bytes, path, {}, trashed.file.trashedPath, picture });
+    SidecarChange change;
+    change.kind = SidecarChange::Kind::Trashed;
+    change.source = path;
+    change.picture = picture;
+    change.bytes = bytes;
+    change.trashed = trashed.file;
+    changes.push_back(std::move(change));
+}
+
+void FileActions::fileSidecar(const QString &path, bool move, const QString &picture, const QString &dest,
+    std::vector<SidecarChange> &changes, QStringList &stayed)
+{
+    const QString pictureName = fileNamePart(picture);
+    const QString destName = fileNamePart(dest);
+    const QString target
+        = joinPath(folderPart(dest), files::Sidecars::renamed(fileNamePart(path), pictureName, destName));
+    const QString takenReason
+        = QStringLiteral("%1 holds a file of that name").arg(files::displayName(folderPart(target)));
+    const std::optional<files::FileStamp> stamp = mFiles.stampOf(path);
+    const qint64 bytes = stamp ? stamp->size : 0;
+    // The copy and the move refuse a taken name themselves; asking first
+    // names the reason for the user, not the system's "File exists".
+    if (mFiles.fileExists(target)) {
+        stayed << sidecarStayed(path, takenReason);
+        return;
+    }
+    const files::FileOutcome outcome = move ? mFiles.moveFile(path, target) : mFiles.copyFile(path, target);
+    SidecarChange change;
+    change.source = path;
+    change.target = target;
+    change.picture = picture;
+    change.bytes = bytes;
+    switch (outcome.result) {
+    case FileResult::Done:
+        change.kind = move ? SidecarChange::Kind::Moved : SidecarChange::Kind::Copied;
+        journal(
+            { move ? (pictureName == destName ? Move : Rename) : Copy, bytes, path, target, {}, picture });
+        break;
+    case FileResult::SourceKept:
+        change.kind = SidecarChange::Kind::Copied;
+        journal({ Copy, bytes, path, target, {}, picture });
+        stayed << sidecarStayed(path,
+            QStringLiteral("its copy is in %1, but it could not be removed here: %2")
+                .arg(files::displayName(folderPart(target)), outcome.errorText));
+        break;
+    case FileResult::TargetExists:
+        stayed << sidecarStayed(path, takenReason);
+        return;
+    case FileResult::Failed:
+    case FileResult::ReplaceRefused:
+        stayed << sidecarStayed(path, outcome.errorText);
+        return;
+    }
+    change.left = mFiles.stampOf(target);
+    reportLostAttributes(outcome);
+    changes.push_back(std::move(change));
+}
+
+void FileActions::undoSidecars(const UndoStep &step)
+{
+    QStringList stayed;
+    for (auto it = step.sidecars.crbegin(); it != step.sidecars.crend(); ++it) {
+        const SidecarChange &change = *it;
+        switch (change.kind) {
+        case SidecarChange::Kind::Moved: {
+            if (!leftAsItWas(change.target, change.left)) {
+                stayed << sidecarNotBack(change, changedReason(change.target));
+                break;
+            }
+            if (mFiles.fileExists(change.source)) {
+                stayed << sidecarNotBack(change, nameTakenReason(change.source));
+                break;
+            }
+            const files::FileOutcome back = mFiles.moveFile(change.target, change.source);
+            if (back.result == FileResult::TargetExists) {
+                stayed << sidecarNotBack(change, nameTakenReason(change.source));
+                break;
+            }
+            if (!back.ok() && back.result != FileResult::SourceKept) {
+                stayed << sidecarNotBack(change, back.errorText);
+                break;
+            }
+            journal({ step.kind == UndoStep::Kind::Rename ? UndoRename : UndoMove, change.bytes,
+                change.target, change.source, {}, change.picture });
+            if (back.result == FileResult::SourceKept)
+                stayed << QStringLiteral(
+                    "The sidecar %1 is back in %2, but its copy in %3 could not be removed: %4")
+                              .arg(files::displayName(fileNamePart(change.source)),
+                                  files::displayName(folderPart(change.source)),
+                                  files::displayName(folderPart(change.target)), back.errorText);
+            break;
+        }
+        case SidecarChange::Kind::Copied: {
+            const auto copyStays = [&change](const QString &reason) {
+                return QStringLiteral("The copy of the sidecar %1 stays in %2: %3")
+                    .arg(files::displayName(fileNamePart(change.target)),
+                        files::displayName(folderPart(change.target)), reason);
+            };
+            if (!leftAsItWas(change.target, change.left)) {
+                stayed << copyStays(QStringLiteral("it is no longer the one left there"));
+                break;
+            }
+            const files::FileOutcome removed = mFiles.deleteFile(change.target);
+            if (!removed.ok()) {
+                stayed << copyStays(removed.errorText);
+                break;
+            }
+            journal({ UndoCopy, change.bytes, change.target, {}, {}, change.picture });
+            break;
+        }
+        case SidecarChange::Kind::Trashed: {
+            const files::RestoreOutcome restored = mTrash.restore(change.trashed);
+            switch (restored.result) {
+            case files::RestoreResult::Restored:
+                journal({ UndoTrash, change.bytes, change.trashed.trashedPath, change.source, {},
+                    change.picture });
+                break;
+            case files::RestoreResult::NameTaken:
+                stayed << sidecarNotBack(change, nameTakenReason(change.source));
+                break;
+            case files::RestoreResult::Changed:
+                stayed << sidecarNotBack(
+                    change, QStringLiteral("it is no longer in the trash as it was put there"));
+                break;
+            case files::RestoreResult::Failed:
+                stayed << sidecarNotBack(change, restored.errorText);
+                break;
+            }
+            break;
+        }
+        }
+    }
+    if (!stayed.isEmpty())
+        mMessages.showWarning(stayed.join(QLatin1Char('\n')), Buttons::Ok);
 }
 
 } // namespace vornet::actions

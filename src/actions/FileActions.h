@@ -2,9 +2,11 @@
 #pragma once
 
 #include "actions/UndoHistory.h"
+#include "files/FileMask.h"
 #include "state/Counters.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,6 +33,11 @@ class MessageService;
 // file services; every file operation's result is examined, and an
 // action that failed is reported and never counted. Every change to a file
 // is written to the journal once it has happened.
+//
+// Every action takes the picture's sidecars (files/Sidecars.h) along, after
+// the picture: a sidecar that cannot follow stays where it is, the user is
+// told, and the picture's action still counts as done. Sidecars are
+// journalled and undone with their picture, but never counted.
 class FileActions
 {
 public:
@@ -42,6 +49,9 @@ public:
     // goes to the trash instead of being removed for good.
     void setDeleteToTrash(bool on) { mDeleteToTrash = on; }
     bool deleteToTrash() const { return mDeleteToTrash; }
+    // The files that count as pictures, for the "<base>.xmp" that a RAW+JPEG
+    // pair shares; every file does until it is set.
+    void setPictureMask(const files::FileMask &mask) { mPictures = mask; }
 
     // Deletes the selected file, counts it, and selects the file that followed.
     // A delete that fails is reported, not counted, and re-reads the list too.
@@ -58,6 +68,28 @@ public:
     bool canUndo() const { return !mHistory.isEmpty(); }
 
 private:
+    // How the sidecars go along: the way their picture went.
+    enum class SidecarWay { Delete, Trash, Copy, Move };
+    struct SidecarPlan
+    {
+        QStringList carried; // the acted-on picture's sidecars, full paths
+        QStringList replaced; // Overwrite: the sidecars of the file it replaced
+    };
+    // The full paths of the sidecars of the picture at path.
+    QStringList sidecarsOf(const QString &picturePath) const;
+    // After the picture's action is done and recorded: the replaced file's
+    // sidecars go as it went (to the trash when replacedToTrash), then the
+    // picture's go the way it went, to dest's folder under dest's name. What
+    // went is added to the undo step just recorded; what stayed is named in
+    // one warning.
+    void carrySidecars(const SidecarPlan &plan, SidecarWay way, const QString &picture, const QString &dest,
+        bool replacedToTrash);
+    void removeSidecar(const QString &path, bool toTrash, const QString &picture,
+        std::vector<SidecarChange> &changes, QStringList &stayed);
+    void fileSidecar(const QString &path, bool move, const QString &picture, const QString &dest,
+        std::vector<SidecarChange> &changes, QStringList &stayed);
+    // After Undo took the picture back: its sidecars come back, last first.
+    void undoSidecars(const UndoStep &step);
     // After a delete of the selected file that failed: re-read, focus, keep
     // the file selected when it is still listed, and preview it.
     void reselectAfterFailedDelete(int index, const QString &name);
@@ -77,18 +109,19 @@ private:
     // a target that refuses it brings the dialog back.
     void overwrite(const QString &dest);
     // Overwrite with Delete to Trash on a file system without hard links.
-    void overwriteWithoutLinks(const QString &dest);
+    void overwriteWithoutLinks(const QString &dest, const SidecarPlan &sidecars);
     // Counts and reports an Overwrite by its outcome; trashed is where the
     // replaced file went, empty when it is gone for good.
     void finishOverwrite(const files::FileOutcome &outcome, int index, const QString &source,
-        const QString &dest, const std::optional<files::TrashedFile> &trashed);
+        const QString &dest, const std::optional<files::TrashedFile> &trashed, const SidecarPlan &sidecars);
     void fileInto(const QString &dest);
     void renameInto(const QString &dir);
     // Counts and reports a move (a filing in move mode, or a rename) by its outcome.
     // entry is written to the journal when the picture arrived.
     // replaced: for an Overwrite, where the replaced file went in the trash.
     void finishMove(const files::FileOutcome &moved, int index, const QString &source, const QString &failure,
-        const state::JournalEntry &entry, const std::optional<files::TrashedFile> &replaced = {});
+        const state::JournalEntry &entry, const SidecarPlan &sidecars,
+        const std::optional<files::TrashedFile> &replaced = {});
     void countTransfer();
     // Once in a run, after a copy that arrived without some of its extended
     // attributes (a drive that cannot hold them): the user hears it once.
@@ -109,6 +142,7 @@ private:
     bool undoTrash(const UndoStep &step);
     // The file at step.target is still the one the action left there.
     bool leftAsItWas(const UndoStep &step) const;
+    bool leftAsItWas(const QString &path, const std::optional<files::FileStamp> &left) const;
     void warnUndo(const UndoStep &step, const QString &reason);
     static QString nameTakenReason(const QString &path);
     static QString changedReason(const QString &path);
@@ -126,6 +160,7 @@ private:
     const files::Trash &mTrash;
     state::Journal &mJournal;
     bool mDeleteToTrash = false;
+    files::FileMask mPictures { QStringLiteral("*") };
     UndoHistory mHistory;
     // The counters before the action under way, for its undo step.
     state::Counters mBefore { QLatin1Char('.') };

@@ -12,6 +12,23 @@
 
 namespace vornet::actions {
 
+// A sidecar that went along with the picture of an UndoStep.
+struct SidecarChange
+{
+    enum class Kind {
+        Moved, // source now at target
+        Copied, // a copy at target; source stayed
+        Trashed, // source is in the trash as trashed
+    };
+    Kind kind = Kind::Moved;
+    QString source;
+    QString target;
+    QString picture; // the picture it followed, for the journal
+    qint64 bytes = 0;
+    std::optional<files::FileStamp> left; // the file at target as it was left there
+    files::TrashedFile trashed;
+};
+
 // One action of this run that Undo can take back, or that stops Undo.
 struct UndoStep
 {
@@ -36,6 +53,8 @@ struct UndoStep
     files::TrashedFile trashed;
     // The counters and totals as they were before the action.
     state::Counters counters { QLatin1Char('.') };
+    // The sidecars that went along, in the order they went.
+    std::vector<SidecarChange> sidecars;
 
     bool isBarrier() const { return kind == Kind::DeleteForGood || kind == Kind::OverwriteForGood; }
     // "Move", "Copy", "Rename", "Overwrite", "Delete".
@@ -54,6 +73,7 @@ public:
     bool isEmpty() const { return mSteps.empty(); }
     // The step Undo would take back; only when not empty.
     const UndoStep &last() const { return mSteps.back(); }
+    UndoStep &last() { return mSteps.back(); }
     void dropLast() { mSteps.pop_back(); }
     // "Undo" alone when there is nothing to undo.
     QString menuText() const;

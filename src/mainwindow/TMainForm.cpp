@@ -206,6 +206,9 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     PMultiImage1->installEventFilter(this);
     mActions = std::make_unique<actions::FileActions>(
         *this, mCounters, mTargets, mFiles, mMessages, *mResolver, mTrash, mJournal);
+    // Every format the program knows counts as a picture for the sidecars a
+    // RAW+JPEG pair shares, whether the list shows it or not.
+    mActions->setPictureMask(files::FileMask(ExtendedMask));
     FormCreate();
 }
 

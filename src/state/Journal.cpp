@@ -61,7 +61,8 @@ QByteArray Journal::lineOf(const JournalEntry &entry, const QDateTime &time)
     {
         const char *key;
         const QString &value;
-    } paths[] = { { "source", entry.source }, { "target", entry.target }, { "trash", entry.trash } };
+    } paths[] = { { "source", entry.source }, { "target", entry.target }, { "trash", entry.trash },
+        { "sidecar_of", entry.sidecarOf } };
     for (const auto &path : paths) {
         if (!path.value.isEmpty())
             line += ",\"" + QByteArray(path.key) + "\":" + jsonString(path.value);

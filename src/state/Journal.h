@@ -15,6 +15,7 @@ struct JournalEntry
     QString source;
     QString target;
     QString trash; // where a trashed file went
+    QString sidecarOf {}; // a sidecar's entry: the picture it went along with
 };
 
 // Where each picture went: one JSON object per line, appended after the

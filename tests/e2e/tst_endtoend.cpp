@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A user's session with the built program, on an X server of the test's own:
 // the options turned on from the menu, two targets set up in Relocation Setup,
-// a picture filed by a click on a target, one duplicate renamed and one
+// a picture filed by a click on a target (its sidecar going along), one
+// duplicate renamed and one
 // overwritten, a picture deleted with Del and one with Escape, a picture
 // replaced from outside after it was shown (Escape and a target click then
 // act on nothing and show it as it is now), the volume list and a menu closed
@@ -363,6 +364,10 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(path).size(), PictureLength);
             mOriginals[QStringLiteral("Pictures/") + QLatin1String(picture.name)] = readFile(path);
         }
+        // a.jpg has a sidecar of the kind photo tools write.
+        const QString sidecar = mPictures + QStringLiteral("/a.jpg.xmp");
+        QVERIFY(writeFile(sidecar, "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF/></x:xmpmeta>\n"));
+        mOriginals[QStringLiteral("Pictures/a.jpg.xmp")] = readFile(sidecar);
         // Other pictures of the same names wait in the targets.
         const struct
         {
@@ -484,13 +489,24 @@ private Q_SLOTS:
         QString seen;
         QVERIFY2(waitForPreviewOf("a.jpg", &seen), qPrintable("a click on the first file: " + seen));
         QVERIFY(mDesktop.click(mWindow, client(TargetCell1)));
-        QVERIFY2(waitForFolder(mKeep, { "a.jpg", "b.jpg" }),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] { return QFileInfo::exists(mKeep + QStringLiteral("/a.jpg")); }, StepTimeoutMs),
             qPrintable("a click on Keep did not move a.jpg there; " + listing(mKeep)));
         QVERIFY2(!QFileInfo::exists(mPictures + QStringLiteral("/a.jpg")), qPrintable(listing(mPictures)));
         QVERIFY2(sameBytes(mKeep + QStringLiteral("/a.jpg"), QStringLiteral("Pictures/a.jpg")),
             "Keep/a.jpg is not the picture that was filed");
         // Moving selects the next picture.
         QVERIFY2(waitForPreviewOf("b.jpg", &seen), qPrintable("after filing a.jpg: " + seen));
+    }
+
+    void theSidecarWentWithItsPicture()
+    {
+        QVERIFY2(waitForFolder(mKeep, { "a.jpg", "a.jpg.xmp", "b.jpg" }),
+            qPrintable("a.jpg.xmp did not follow a.jpg into Keep; " + listing(mKeep)));
+        QVERIFY2(sameBytes(mKeep + QStringLiteral("/a.jpg.xmp"), QStringLiteral("Pictures/a.jpg.xmp")),
+            "Keep/a.jpg.xmp is not the sidecar that was filed");
+        QVERIFY2(
+            !QFileInfo::exists(mPictures + QStringLiteral("/a.jpg.xmp")), qPrintable(listing(mPictures)));
     }
 
     void duplicateRenamed()
@@ -507,7 +523,7 @@ private Q_SLOTS:
         QVERIFY(fillField(dialog, DuplicateNewName, QStringLiteral("renamed.jpg")));
         QVERIFY(mDesktop.click(dialog, DuplicateRenameOk));
         QVERIFY2(waitForNoWindow(DuplicateTitle), "the duplicate dialog did not close after Rename");
-        QVERIFY2(waitForFolder(mKeep, { "a.jpg", "b.jpg", "renamed.jpg" }),
+        QVERIFY2(waitForFolder(mKeep, { "a.jpg", "a.jpg.xmp", "b.jpg", "renamed.jpg" }),
             qPrintable("Rename did not file b.jpg as renamed.jpg; " + listing(mKeep)));
         QVERIFY2(waitForFolder(mPictures, { "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg" }),
             qPrintable("Rename did not take b.jpg out of the folder; " + listing(mPictures)));
@@ -605,7 +621,8 @@ private Q_SLOTS:
             qPrintable("a target click on a picture replaced after it was shown: " + seen));
         QVERIFY2(folderHolds(mPictures, left),
             qPrintable("a target click filed a picture that was never shown; " + listing(mPictures)));
-        QVERIFY2(folderHolds(mKeep, { "a.jpg", "b.jpg", "renamed.jpg" }), qPrintable(listing(mKeep)));
+        QVERIFY2(
+            folderHolds(mKeep, { "a.jpg", "a.jpg.xmp", "b.jpg", "renamed.jpg" }), qPrintable(listing(mKeep)));
     }
 
     void escapeThatClosesAPopupDeletesNothing()
@@ -731,7 +748,8 @@ private Q_SLOTS:
     void everyFileOnDisk()
     {
         QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }), qPrintable(listing(mPictures)));
-        QVERIFY2(folderHolds(mKeep, { "a.jpg", "b.jpg", "renamed.jpg" }), qPrintable(listing(mKeep)));
+        QVERIFY2(
+            folderHolds(mKeep, { "a.jpg", "a.jpg.xmp", "b.jpg", "renamed.jpg" }), qPrintable(listing(mKeep)));
         QVERIFY2(folderHolds(mFamily, { "c.jpg" }), qPrintable(listing(mFamily)));
         QVERIFY2(folderHolds(mConfig, { "VORN32.INI" }), qPrintable(listing(mConfig)));
         const struct
@@ -741,6 +759,7 @@ private Q_SLOTS:
             { mPictures + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, second replacement") },
             { mPictures + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg") },
             { mKeep + QStringLiteral("/a.jpg"), QStringLiteral("Pictures/a.jpg") },
+            { mKeep + QStringLiteral("/a.jpg.xmp"), QStringLiteral("Pictures/a.jpg.xmp") },
             { mKeep + QStringLiteral("/b.jpg"), QStringLiteral("Keep/b.jpg") },
             { mKeep + QStringLiteral("/renamed.jpg"), QStringLiteral("Pictures/b.jpg") },
             { mFamily + QStringLiteral("/c.jpg"), QStringLiteral("Pictures/c.jpg") },
@@ -782,8 +801,8 @@ private Q_SLOTS:
                 actions << QString::fromUtf8(line.mid(at + 10, line.indexOf('"', at + 10) - at - 10));
         }
         QCOMPARE(actions,
-            QStringList({ "move", "rename", "overwrite", "delete", "delete", "move", "trash", "undo trash",
-                "undo move" }));
+            QStringList({ "move", "move", "rename", "overwrite", "delete", "delete", "move", "trash",
+                "undo trash", "undo move" }));
     }
 };
 

@@ -32,38 +32,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("trash");
+        QTest::addColumn<QString>("sidecarOf");
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("move")
             << "move" << qint64(2048) << "/p/beach.jpg"
-            << "/k/beach.jpg" << QString() << Noon
+            << "/k/beach.jpg" << QString() << QString() << Noon
             << QByteArray("{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"move\","
                           "\"bytes\":2048,\"source\":\"/p/beach.jpg\",\"target\":\"/k/beach.jpg\"}");
         QTest::newRow("trash, west of UTC")
-            << "trash" << qint64(7) << "/p/a.jpg" << QString() << "/h/Trash/files/a.jpg"
+            << "trash" << qint64(7) << "/p/a.jpg" << QString() << "/h/Trash/files/a.jpg" << QString()
             << QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone(-(4 * 3600 + 30 * 60)))
             << QByteArray("{\"time\":\"2026-01-02T03:04:05-04:30\",\"action\":\"trash\",\"bytes\":7,"
                           "\"source\":\"/p/a.jpg\",\"trash\":\"/h/Trash/files/a.jpg\"}");
         QTest::newRow("delete at UTC")
-            << "delete" << qint64(0) << "/p/a.jpg" << QString() << QString()
+            << "delete" << qint64(0) << "/p/a.jpg" << QString() << QString() << QString()
             << QDateTime(QDate(2026, 6, 1), QTime(0, 0), QTimeZone(0))
             << QByteArray("{\"time\":\"2026-06-01T00:00:00+00:00\",\"action\":\"delete\","
                           "\"bytes\":0,\"source\":\"/p/a.jpg\"}");
         QTest::newRow("quotes, backslash, line break")
             << "copy" << qint64(1) << "/p/say \"hi\"\\\n.jpg"
-            << "/k/x.jpg" << QString() << Noon
+            << "/k/x.jpg" << QString() << QString() << Noon
             << QByteArray("{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"copy\",\"bytes\":1,"
                           "\"source\":\"/p/say \\\"hi\\\"\\\\\\n.jpg\",\"target\":\"/k/x.jpg\"}");
         QTest::newRow("name that is not UTF-8")
             << "delete" << qint64(3) << files::fromFileName("/p/caf\xe9.jpg") << QString() << QString()
-            << Noon
+            << QString() << Noon
             << QByteArray("{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"delete\",\"bytes\":3,"
                           "\"source\":\"/p/caf\\udce9.jpg\"}");
         QTest::newRow("UTF-8 name") << "delete" << qint64(3) << QStringLiteral("/p/café.jpg") << QString()
-                                    << QString() << Noon
+                                    << QString() << QString() << Noon
                                     << QByteArray(
                                            "{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"delete\","
                                            "\"bytes\":3,\"source\":\"/p/caf\xc3\xa9.jpg\"}");
+        QTest::newRow("a sidecar that went with its picture")
+            << "move" << qint64(12) << "/p/beach.jpg.xmp"
+            << "/k/beach.jpg.xmp" << QString() << "/p/beach.jpg" << Noon
+            << QByteArray("{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"move\",\"bytes\":12,"
+                          "\"source\":\"/p/beach.jpg.xmp\",\"target\":\"/k/beach.jpg.xmp\","
+                          "\"sidecar_of\":\"/p/beach.jpg\"}");
     }
     void lines()
     {
@@ -72,9 +79,10 @@ private Q_SLOTS:
         QFETCH(QString, source);
         QFETCH(QString, target);
         QFETCH(QString, trash);
+        QFETCH(QString, sidecarOf);
         QFETCH(QDateTime, time);
         QFETCH(QByteArray, line);
-        const JournalEntry entry { action, bytes, source, target, trash };
+        const JournalEntry entry { action, bytes, source, target, trash, sidecarOf };
         QCOMPARE(Journal::lineOf(entry, time), line);
         // Read back, every name is the one written.
         const QJsonObject read = QJsonDocument::fromJson(line).object();

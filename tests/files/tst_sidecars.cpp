@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+// Finding the sidecars of a picture in its folder, and the names they take
+// when the picture is filed under another name.
+#include "common/Fixtures.h"
+#include "common/TestRegistry.h"
+#include "files/FileMask.h"
+#include "files/FileNames.h"
+#include "files/Sidecars.h"
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vornet::files;
+using vornet::test::removeTree;
+
+namespace {
+
+const FileMask Pictures(QStringLiteral("*.jpg;*.gif;*.png;*.cr2;*.nef;*.dng"));
+
+// Files of these names (bytes, as the system names them) in folder.
+bool makeFiles(const QString &folder, const QList<QByteArray> &names)
+{
+    for (const QByteArray &name : names) {
+        const QByteArray path = QFile::encodeName(folder) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, "x", 1) != 1 || ::close(fd) != 0)
+            return false;
+    }
+    return true;
+}
+
+QStringList namesOf(const QList<QByteArray> &bytes)
+{
+    QStringList names;
+    for (const QByteArray &name : bytes)
+        names << fromFileName(name);
+    return names;
+}
+
+} // namespace
+
+class SidecarsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void finds_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("folder");
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QList<QByteArray>>("sidecars");
+        using L = QList<QByteArray>;
+        QTest::newRow("none") << L { "a.jpg", "b.jpg.xmp" } << QByteArray("a.jpg") << L {};
+        QTest::newRow("name.ext.xmp")
+            << L { "a.jpg", "a.jpg.xmp", "b.jpg" } << QByteArray("a.jpg") << L { "a.jpg.xmp" };
+        QTest::newRow("base.xmp") << L { "a.jpg", "a.xmp", "ab.xmp" } << QByteArray("a.jpg") << L { "a.xmp" };
+        QTest::newRow("both forms, own first")
+            << L { "a.jpg", "a.xmp", "a.jpg.xmp" } << QByteArray("a.jpg") << L { "a.jpg.xmp", "a.xmp" };
+        QTest::newRow("letter case of the extension")
+            << L { "a.jpg", "a.jpg.XMP", "a.Xmp" } << QByteArray("a.jpg") << L { "a.jpg.XMP", "a.Xmp" };
+        QTest::newRow("two spellings side by side") << L { "a.jpg", "a.jpg.xmp", "a.jpg.XMP" }
+                                                    << QByteArray("a.jpg") << L { "a.jpg.xmp", "a.jpg.XMP" };
+        // Linux tells these apart: the sidecar of another picture is not this one's.
+        QTest::newRow("letter case of the name counts")
+            << L { "a.jpg", "A.jpg.xmp", "A.xmp" } << QByteArray("a.jpg") << L {};
+        QTest::newRow("RAW+JPEG pair shares base.xmp: JPEG")
+            << L { "IMG_1.CR2", "IMG_1.JPG", "IMG_1.xmp" } << QByteArray("IMG_1.JPG") << L {};
+        QTest::newRow("RAW+JPEG pair shares base.xmp: RAW")
+            << L { "IMG_1.CR2", "IMG_1.JPG", "IMG_1.xmp" } << QByteArray("IMG_1.CR2") << L {};
+        QTest::newRow("RAW+JPEG pair: own sidecars still follow")
+            << L { "IMG_1.CR2", "IMG_1.JPG", "IMG_1.xmp", "IMG_1.JPG.xmp" } << QByteArray("IMG_1.JPG")
+            << L { "IMG_1.JPG.xmp" };
+        QTest::newRow("the last of the pair takes base.xmp")
+            << L { "IMG_1.CR2", "IMG_1.xmp" } << QByteArray("IMG_1.CR2") << L { "IMG_1.xmp" };
+        QTest::newRow("other pictures of the base")
+            << L { "p.jpg", "p.png", "p.gif", "p.xmp" } << QByteArray("p.png") << L {};
+        QTest::newRow("a file that is no picture keeps nothing")
+            << L { "p.jpg", "p.txt", "p.xmp" } << QByteArray("p.jpg") << L { "p.xmp" };
+        QTest::newRow("a sidecar is no other picture")
+            << L { "p.jpg", "p.gif.xmp", "p.xmp" } << QByteArray("p.jpg") << L { "p.xmp" };
+        QTest::newRow("a picture with a longer base keeps nothing")
+            << L { "p.jpg", "p.1.jpg", "p.xmp" } << QByteArray("p.jpg") << L { "p.xmp" };
+        QTest::newRow("name without extension")
+            << L { "scan", "scan.xmp", "scan.jpg" } << QByteArray("scan") << L {};
+        QTest::newRow("non-UTF-8 name")
+            << L { "caf\xe9.jpg", "caf\xe9.jpg.xmp", "caf\xe9.xmp", "cafe.xmp" } << QByteArray("caf\xe9.jpg")
+            << L { "caf\xe9.jpg.xmp", "caf\xe9.xmp" };
+        QTest::newRow("non-UTF-8 pair")
+            << L { "\xff.jpg", "\xff.nef", "\xff.xmp" } << QByteArray("\xff.jpg") << L {};
+    }
+    void finds()
+    {
+        QFETCH(QList<QByteArray>, folder);
+        QFETCH(QByteArray, picture);
+        QFETCH(QList<QByteArray>, sidecars);
+        QTemporaryDir tmp;
+        // QTemporaryDir cannot remove names that are not UTF-8 itself.
+        const auto cleanup = qScopeGuard([&tmp] { removeTree(tmp.path()); });
+        QVERIFY(makeFiles(tmp.path(), folder));
+        QCOMPARE(Sidecars::of(tmp.path(), fromFileName(picture), Pictures), namesOf(sidecars));
+    }
+
+    // Only files count: a folder bearing a sidecar's name is passed over.
+    void foldersAreNoSidecars()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(makeFiles(tmp.path(), { "a.jpg", "a.xmp" }));
+        QVERIFY(::mkdir(QFile::encodeName(tmp.filePath("a.jpg.xmp")).constData(), 0755) == 0);
+        QCOMPARE(Sidecars::of(tmp.path(), QStringLiteral("a.jpg"), Pictures), QStringList { "a.xmp" });
+    }
+
+    void renamed_data()
+    {
+        QTest::addColumn<QString>("sidecar");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("own form") << "a.jpg.xmp"
+                                  << "a.jpg"
+                                  << "b.jpg"
+                                  << "b.jpg.xmp";
+        QTest::newRow("base form") << "a.xmp"
+                                   << "a.jpg"
+                                   << "b.jpg"
+                                   << "b.xmp";
+        QTest::newRow("spelling kept") << "a.jpg.XMP"
+                                       << "a.jpg"
+                                       << "b.jpg"
+                                       << "b.jpg.XMP";
+        QTest::newRow("new name without extension") << "a.xmp"
+                                                    << "a.jpg"
+                                                    << "b"
+                                                    << "b.xmp";
+        QTest::newRow("new name with two dots") << "a.jpg.xmp"
+                                                << "a.jpg"
+                                                << "b.c.jpg"
+                                                << "b.c.jpg.xmp";
+        QTest::newRow("same name") << "a.xmp"
+                                   << "a.jpg"
+                                   << "a.jpg"
+                                   << "a.xmp";
+        QTest::newRow("escaped bytes") << fromFileName("\xe9.xmp") << fromFileName("\xe9.jpg")
+                                       << fromFileName("\xe8.jpg") << fromFileName("\xe8.xmp");
+    }
+    void renamed()
+    {
+        QFETCH(QString, sidecar);
+        QFETCH(QString, picture);
+        QFETCH(QString, newName);
+        QFETCH(QString, expected);
+        QCOMPARE(Sidecars::renamed(sidecar, picture, newName), expected);
+    }
+};
+
+VORNET_TEST(SidecarsTest)
+#include "tst_sidecars.moc"
