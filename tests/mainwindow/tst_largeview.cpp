@@ -2,6 +2,7 @@
 // The large view: opened from the main window in its four ways, the weeding
 // loop's keys in it, zoom, and a damaged picture in a series.
 #include "MainFormFixture.h"
+#include "common/FormatFixtures.h"
 #include "common/ImageFixtures.h"
 #include "common/PcxWriter.h"
 #include "common/TestRegistry.h"
@@ -225,7 +226,7 @@ private Q_SLOTS:
     void showsEveryFormatOfTheList_data()
     {
         QTest::addColumn<QString>("format");
-        for (const char *format : { "jpg", "gif", "bmp", "pcx", "png", "tif" })
+        for (const char *format : { "jpg", "gif", "bmp", "pcx", "png", "tif", "webp", "heic", "avif", "dng" })
             QTest::newRow(format) << QString::fromLatin1(format);
     }
     void showsEveryFormatOfTheList()
@@ -240,6 +241,16 @@ private Q_SLOTS:
             PcxWriteOptions truecolour;
             truecolour.planes = 3;
             QVERIFY(writeFile(rig.picture(name), encodePcx(red, truecolour)));
+        } else if (format == QLatin1String("heic")) {
+            const QString failed = encodeHeic(rig.picture(name), red);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        } else if (format == QLatin1String("avif")) {
+            const QString failed = encodeAvif(rig.picture(name), red);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        } else if (format == QLatin1String("dng")) {
+            DngParts parts;
+            parts.jpegPreview = jpegBytes(red);
+            QVERIFY(writeFile(rig.picture(name), makeDng(parts)));
         } else {
             QVERIFY(writePicture(rig.picture(name), red, qPrintable(format)));
         }
