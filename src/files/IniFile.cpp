@@ -8,6 +8,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -321,12 +323,26 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 QByteArray IniFile::contents() const
 {
+    qsizetype size = 0;
+    for (const QString &line : mLines)
+        size += line.size() + 1;
     QByteArray out;
+    out.reserve(size);
     for (const QString &line : mLines) {
-        // Only a value the program wrote can hold a surrogate that stands
-        // for no byte; UTF-8 has no form for it.
-        const std::optional<QByteArray> bytes = toFileName(line);
-        out += bytes ? *bytes : line.toUtf8();
+        // Most lines are ASCII: copied without a byte array of their own.
+        const bool ascii = std::all_of(line.cbegin(), line.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        if (ascii) {
+            const qsizetype at = out.size();
+            out.resize(at + line.size());
+            char *to = out.data() + at;
+            for (QChar c : line)
+                *to++ = char(c.unicode());
+        } else {
+            // Only a value the program wrote can hold a surrogate that stands
+            // for no byte; UTF-8 has no form for it.
+            const std::optional<QByteArray> bytes = toFileName(line);
+            out += bytes ? *bytes : line.toUtf8();
+        }
         out += '\n';
     }
     return out;
