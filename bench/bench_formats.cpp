@@ -3,7 +3,7 @@
 // routes, on 12-megapixel (4000 x 3000) pictures made here from a fractal
 // plasma photograph (ImageMagick's convert, heif-enc, LibRaw's tools):
 //
-//   WebP  loadImage (Qt's WebP plugin)    against libwebp's scaled decode
+//   WebP  loadImage (our libwebp reader)  against libwebp's scaled decode
 //                                          (WebPDecoderConfig use_scaling)
 //   HEIC  loadImage                        against heif_decode_image of the
 //                                          primary image (file read included)

@@ -97,6 +97,11 @@ private Q_SLOTS:
         const QString failed = makePictures(rig, pictures);
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
+        // Each picture has its metadata beside it, as photo tools write it.
+        const auto sidecar = [](const QString &picture) { return picture + QStringLiteral(".xmp"); };
+        const auto metadata = [](const QString &picture) { return "<x:xmpmeta>" + picture.toUtf8() + "</x:xmpmeta>"; };
+        for (const Picture &picture : std::as_const(pictures))
+            QVERIFY(writeFile(sidecar(rig.picture(picture.name)), metadata(picture.name)));
         rig.start();
         QCOMPARE(rig.list()->names(), (QStringList { "plain.gif", "plain.jpg", "turned.jpg" }));
 
@@ -119,20 +124,26 @@ private Q_SLOTS:
             QVERIFY2(redSide(rig.preview()->picture()) == picture.red, qPrintable(picture.name));
         }
 
-        // Each is filed by a click on the target, a copy as it was.
+        // Each is filed by a click on the target, a copy as it was, with its
+        // sidecar.
         for (const Picture &picture : std::as_const(pictures)) {
             QVERIFY2(rig.select(picture.name), qPrintable(picture.name));
             rig.clickTarget(0);
-            QCOMPARE(readFile(filed + QLatin1Char('/') + picture.name), readFile(rig.picture(picture.name)));
+            const QString copy = filed + QLatin1Char('/') + picture.name;
+            QCOMPARE(readFile(copy), readFile(rig.picture(picture.name)));
+            QCOMPARE(readFile(sidecar(copy)), metadata(picture.name));
         }
-        QCOMPARE(rig.filesIn(filed).size(), pictures.size());
+        QCOMPARE(rig.filesIn(filed).size(), 2 * pictures.size());
 
-        // And each goes with Del, the list keeping the focus.
+        // And each goes with Del, the list keeping the focus, and its
+        // sidecar with it.
         for (const Picture &picture : std::as_const(pictures)) {
             QVERIFY2(rig.select(picture.name), qPrintable(picture.name));
             QTest::keyClick(rig.list(), Qt::Key_Delete);
             QVERIFY2(!QFileInfo::exists(rig.picture(picture.name)), qPrintable(picture.name));
+            QVERIFY2(!QFileInfo::exists(sidecar(rig.picture(picture.name))), qPrintable(picture.name));
         }
+        QVERIFY(rig.filesIn(rig.pics).isEmpty());
         QVERIFY(rig.list()->names().isEmpty());
         QVERIFY(rig.messages.errors.isEmpty());
     }
