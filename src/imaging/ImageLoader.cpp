@@ -194,7 +194,7 @@ QRect fitRect(QSize picture, QSize view)
     return QRect(0, halfRoundedUp(qint64(view.height()) - height), view.width(), height);
 }
 
-qint64 decodeCost(QSize stored, QSize target, bool jpeg, bool progressive, qint32 components)
+qint64 decodeCost(QSize stored, QSize target, bool jpeg, const JpegLayout &layout)
 {
     if (stored.isEmpty())
         return 0;
@@ -209,8 +209,10 @@ qint64 decodeCost(QSize stored, QSize target, bool jpeg, bool progressive, qint3
     const qint64 output
         = (width + denominator - 1) / denominator * ((height + denominator - 1) / denominator);
     qint64 cost = output * 4;
-    if (jpeg && progressive)
-        cost += width * height * qMax(1, components) * 2;
+    // The coefficients as libjpeg holds them; without the components'
+    // sampling, every component at full size.
+    if (jpeg && layout.progressive)
+        cost += layout.coefficientBytes > 0 ? layout.coefficientBytes : width * height * qMax(1, layout.components) * 2;
     return cost;
 }
 
@@ -358,7 +360,7 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     // A reader that cannot tell the size beforehand is counted at nothing;
     // the allocation limit still bounds what it takes.
     const qint64 cost
-        = sizeKnown ? decodeCost(decodedFrom, scaledTarget, jpeg, layout.progressive, layout.components) : 0;
+        = sizeKnown ? decodeCost(decodedFrom, scaledTarget, jpeg, layout) : 0;
     DecodeBudget &budget = DecodeBudget::shared();
     const DecodeBudget::Grant grant = worker
         ? budget.claimForReadAhead(cost, worker->stillWanted, worker->rank)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "imaging/ImageInfo.h"
+#include "imaging/JpegMarkers.h"
 
 #include <QImage>
 #include <QRect>
@@ -103,9 +104,10 @@ void setDecodeWatcher(DecodeWatcher *watcher);
 // What a decoding holds at its peak, counted before it starts: the output
 // image at the scale it is decoded at, 4 bytes a pixel (a JPEG is decoded at
 // 1/2, 1/4 or 1/8 where that still covers target, every other format whole),
-// and for a progressive JPEG its coefficient buffer, width x height x
-// components x 2 bytes.
-qint64 decodeCost(QSize stored, QSize target, bool jpeg, bool progressive, qint32 components);
+// and for a progressive JPEG its coefficient buffer as its frame header
+// sizes it (JpegLayout::coefficientBytes; width x height x components x 2
+// bytes where that is not known).
+qint64 decodeCost(QSize stored, QSize target, bool jpeg, const JpegLayout &layout);
 
 // The stretch-ratio fit: a picture at least as tall as wide fills the view's
 // height and is centred horizontally; a wider one fills its width and is

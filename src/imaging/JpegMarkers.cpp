@@ -3,12 +3,37 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 namespace vornet::imaging {
 
 namespace {
+
+// As libjpeg sizes the whole-image coefficient buffer of a progressive
+// decoding: per component, its width and height in 8 x 8 blocks at its
+// sampling, rounded up to whole MCUs. Factors outside 1..4 (which libjpeg
+// refuses) count as 1.
+qint64 coefficientBytes(qint64 width, qint64 height, int components, const int *across, const int *down)
+{
+    int maxAcross = 1;
+    int maxDown = 1;
+    for (int c = 0; c < components; ++c) {
+        maxAcross = std::max(maxAcross, across[c] >= 1 && across[c] <= 4 ? across[c] : 1);
+        maxDown = std::max(maxDown, down[c] >= 1 && down[c] <= 4 ? down[c] : 1);
+    }
+    const auto roundUp = [](qint64 value, qint64 step) { return (value + step - 1) / step * step; };
+    qint64 bytes = 0;
+    for (int c = 0; c < components; ++c) {
+        const qint64 h = across[c] >= 1 && across[c] <= 4 ? across[c] : 1;
+        const qint64 v = down[c] >= 1 && down[c] <= 4 ? down[c] : 1;
+        const qint64 blocksAcross = (width * h + maxAcross * 8 - 1) / (maxAcross * 8);
+        const qint64 blocksDown = (height * v + maxDown * 8 - 1) / (maxDown * 8);
+        bytes += roundUp(blocksAcross, h) * roundUp(blocksDown, v) * 64 * 2;
+    }
+    return bytes;
+}
 
 class ByteReader
 {
@@ -146,6 +171,21 @@ JpegLayout walkJpegMarkers(QIODevice &device)
             // Only a progressive decoding goes over the coefficients once a scan.
             if (!layout.progressive)
                 return layout;
+            if (layout.components >= 1 && layout.components <= 4 && payload >= 3 * layout.components) {
+                std::array<int, 4> across {};
+                std::array<int, 4> down {};
+                for (int c = 0; c < layout.components; ++c) {
+                    reader.next();
+                    const int sampling = reader.next();
+                    if (reader.next() < 0 || sampling < 0)
+                        return layout;
+                    across[size_t(c)] = sampling >> 4;
+                    down[size_t(c)] = sampling & 0x0f;
+                }
+                payload -= 3 * layout.components;
+                layout.coefficientBytes = coefficientBytes(
+                    layout.width, layout.height, layout.components, across.data(), down.data());
+            }
         } else if (marker == kSos) {
             // libjpeg refuses a scan before the frame header.
             if (!sawFrame)

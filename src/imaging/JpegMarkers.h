@@ -23,6 +23,10 @@ struct JpegLayout
     qint32 width = 0;
     qint32 height = 0;
     qint32 components = 0;
+    // What libjpeg holds of a progressive file's coefficients while it
+    // decodes: each component's blocks at its own sampling, 64 coefficients
+    // of 2 bytes a block. 0 when the frame header did not tell.
+    qint64 coefficientBytes = 0;
     // The start-of-scan markers of a progressive file, counted up to
     // kMaxJpegScans + 1; 0 for any other file.
     int scans = 0;

@@ -381,10 +381,10 @@ private slots:
         QTest::newRow("thumbnail of 600 scans in EXIF") << "thumbnail" << LoadStatus::Loaded << QSize(64, 48);
         QTest::newRow("coefficients of 16384 x 16384")
             << "coefficients" << LoadStatus::TooLargeToDecode << QSize(16384, 16384);
-        // Coefficients 294 MB and the output at full size 196 MB: over the
-        // budget of 384 MiB (402.7 MB) only with both.
+        // Coefficients 217 MB (4:2:0) and the output at full size 289 MB:
+        // over the budget of 384 MiB (402.7 MB) only with both.
         QTest::newRow("coefficients and output together")
-            << "both" << LoadStatus::TooLargeToDecode << QSize(7000, 7000);
+            << "both" << LoadStatus::TooLargeToDecode << QSize(8500, 8500);
     }
     void refusesHostileJpegs()
     {
@@ -468,7 +468,7 @@ private slots:
         QCOMPARE(result.info.width, 3000);
         QCOMPARE(result.picture.size(), QSize(191, 127));
         QVERIFY(gaveWay);
-        // 36 MB of coefficients and 1500 x 1000 of output at 1/2.
+        // 18 MB of coefficients (4:2:0) and 1500 x 1000 of output at 1/2.
         QVERIFY(budget.peakBytes() <= budget.totalBytes());
         QCOMPARE(budget.bytesInUse(), 0);
     }

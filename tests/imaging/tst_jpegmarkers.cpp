@@ -98,6 +98,45 @@ private Q_SLOTS:
             QCOMPARE(layout.components, 3);
         }
     }
+
+    // The coefficient buffer libjpeg allocates for a progressive decoding:
+    // blocks of 8 x 8 at each component's sampling, rounded up to whole MCUs,
+    // 128 bytes a block.
+    void sizesTheCoefficients_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<qint64>("bytes");
+        // 300 x 200: 38 x 25 blocks at full size.
+        QTest::newRow("4:4:4") << QByteArray::fromHex("0800c8012c03011100021101031101") << qint64(3 * 38 * 25 * 128);
+        // Luma 38 x 26 (25 rounded up to the MCU of 2), chroma 19 x 13 each.
+        QTest::newRow("4:2:0") << QByteArray::fromHex("0800c8012c03012200021101031101")
+                               << qint64((38 * 26 + 2 * 19 * 13) * 128);
+        // Luma 38 x 25, chroma 19 x 25 each.
+        QTest::newRow("4:2:2") << QByteArray::fromHex("0800c8012c03012100021101031101")
+                               << qint64((38 * 25 + 2 * 19 * 25) * 128);
+        QTest::newRow("grey") << QByteArray::fromHex("0800c8012c01011100") << qint64(38 * 25 * 128);
+        // 16384 x 16384 at 4:2:0: 2048 x 2048 luma blocks, 1024 x 1024 chroma.
+        QTest::newRow("16384 x 16384, 4:2:0") << QByteArray::fromHex("084000400003012200021101031101")
+                                             << qint64((2048 * 2048 + 2 * 1024 * 1024) * 128);
+        // The component list cut short: not known.
+        QTest::newRow("components missing") << QByteArray::fromHex("0800c8012c030122") << qint64(0);
+    }
+    void sizesTheCoefficients()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(qint64, bytes);
+        QByteArray jpeg = kSoi + segment(0xc2, header) + scan() + kEoi;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const JpegLayout layout = walkJpegMarkers(buffer);
+        QVERIFY(layout.progressive);
+        QCOMPARE(layout.coefficientBytes, bytes);
+        // A baseline file is not walked that far.
+        QByteArray baseline = kSoi + segment(0xc0, header) + scan() + kEoi;
+        QBuffer baselineBuffer(&baseline);
+        QVERIFY(baselineBuffer.open(QIODevice::ReadOnly));
+        QCOMPARE(walkJpegMarkers(baselineBuffer).coefficientBytes, qint64(0));
+    }
 };
 
 VORNET_TEST(JpegMarkersTest)
