@@ -4,6 +4,8 @@
 #include "actions/PathText.h"
 #include "controls/FileListBox.h"
 #include "controls/ImageView.h"
+#include "imaging/DecodeBudget.h"
+#include "imaging/PreviewCache.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/TMainForm.h"
 #include "state/Counters.h"
@@ -30,6 +32,9 @@ constexpr int BarFadeMs = 400;
 constexpr qreal WheelStep = 1.25;
 // Zoomed in as far as 8 device pixels an image pixel.
 constexpr qreal MostDevicePixelsPerImagePixel = 8.0;
+// The shown picture and the three around it: at the screen's size each
+// weighs as much as a dozen previews of the main window.
+constexpr int KeptPictures = 4;
 
 QPointF middleOf(const QWidget &widget)
 {
@@ -92,6 +97,8 @@ void TLargeView::open()
     setFocus();
     mMouse = mapFromGlobal(QCursor::pos()).toPointF();
     showBar();
+    if (mReadAheadEnabled)
+        mAhead = std::make_unique<imaging::PreviewCache>(KeptPictures);
     showFile(path);
 }
 
@@ -101,6 +108,10 @@ void TLargeView::leave()
         return;
     cancelFullDecode();
     mFull = QImage();
+    // Its pictures are of the screen's size, of no use to the main window;
+    // the workers stop at their next read.
+    mAhead.reset();
+    mShownFromReadAhead = false;
     hide();
     mForm.raise();
     mForm.activateWindow();
@@ -109,7 +120,42 @@ void TLargeView::leave()
 
 imaging::LoadResult TLargeView::decodeShown(const QString &path)
 {
-    return imaging::loadImage(path, size(), devicePixelRatioF(), true);
+    const QSize screen = size();
+    const qreal ratio = devicePixelRatioF();
+    mShownFromReadAhead = false;
+    if (mAhead) {
+        if (std::optional<imaging::LoadResult> kept = mAhead->lookup(path, screen, ratio)) {
+            mShownFromReadAhead = true;
+            return std::move(*kept);
+        }
+        // A worker at this picture finishes it with progress reports instead
+        // of a second decoding that competes with it. The cache may be gone
+        // when it returns (the reports run events); the caller checks.
+        if (std::optional<imaging::LoadResult> taken = mAhead->takeOver(path, screen, ratio))
+            return std::move(*taken);
+    }
+    return imaging::loadImage(path, screen, ratio, true);
+}
+
+void TLargeView::readAheadAround(int index)
+{
+    if (!mAhead || index < 0)
+        return;
+    const QStringList names = mList.names();
+    const auto pathAt = [this, &names](int at) { return actions::joinPath(mList.directory(), names.at(at)); };
+    QStringList wanted;
+    if (index + 1 < names.size())
+        wanted << pathAt(index + 1);
+    // The room in the decode budget goes by when work was asked for: the next
+    // picture first, then the sharp one of this picture, then the others.
+    mAhead->prefetch(wanted, size(), devicePixelRatioF());
+    if (mStatus == imaging::LoadStatus::Loaded)
+        startFullDecode();
+    if (index + 2 < names.size())
+        wanted << pathAt(index + 2);
+    if (index > 0)
+        wanted << pathAt(index - 1);
+    mAhead->prefetch(wanted, size(), devicePixelRatioF());
 }
 
 void TLargeView::showFile(const QString &path)
@@ -146,7 +192,10 @@ void TLargeView::showFile(const QString &path)
     clampCentre();
     mPreview.showDecoded(path, result);
     update();
-    if (!mFitted)
+    // Also at fit: Z then finds the sharp picture decoded, in most cases.
+    if (mAhead)
+        readAheadAround(mList.selectedIndex());
+    else
         startFullDecode();
 }
 
@@ -158,14 +207,16 @@ void TLargeView::startFullDecode()
     mFullStop = stop;
     const quint64 generation = mGeneration;
     const QString path = mPath;
+    const qint64 rank = imaging::DecodeBudget::shared().nextRank();
     // The window's thread decodes only the shown picture at the screen's size;
     // this one waits for room in the decode budget as read-ahead does, gives
     // up at its next read once the view moves on, and the destructor waits
     // for it.
-    mFullDecoder.start([this, stop, generation, path] {
+    mFullDecoder.start([this, stop, generation, path, rank] {
         imaging::WorkerDecoding worker;
         worker.stillWanted = [stop] { return !stop->load(); };
         worker.stop = stop.get();
+        worker.rank = rank;
         imaging::LoadResult full = imaging::loadImage(path, QSize(), 1.0, false, &worker);
         if (full.status != imaging::LoadStatus::Loaded || stop->load())
             return;
@@ -180,6 +231,8 @@ void TLargeView::cancelFullDecode()
     if (mFullStop)
         mFullStop->store(true);
     mFullStop.reset();
+    // Not begun yet, a decoding is simply dropped.
+    mFullDecoder.clear();
 }
 
 void TLargeView::takeFull(quint64 generation, const QImage &picture)
