@@ -72,6 +72,7 @@ TLargeView::TLargeView(TMainForm &form, controls::FileListBox &list, controls::I
 
     // One full-resolution decoding at a time: only the shown picture's is wanted.
     mFullDecoder.setMaxThreadCount(1);
+    mReleaser.setMaxThreadCount(1);
 }
 
 TLargeView::~TLargeView()
@@ -107,7 +108,7 @@ void TLargeView::leave()
     if (!isOpen())
         return;
     cancelFullDecode();
-    mFull = QImage();
+    dropFull();
     // Its pictures are of the screen's size, of no use to the main window;
     // the workers stop at their next read.
     mAhead.reset();
@@ -162,7 +163,7 @@ void TLargeView::showFile(const QString &path)
 {
     const quint64 generation = ++mGeneration;
     cancelFullDecode();
-    mFull = QImage();
+    dropFull();
     mPath = path;
     mDecoding = true;
     update();
@@ -233,6 +234,15 @@ void TLargeView::cancelFullDecode()
     mFullStop.reset();
     // Not begun yet, a decoding is simply dropped.
     mFullDecoder.clear();
+}
+
+void TLargeView::dropFull()
+{
+    if (mFull.isNull())
+        return;
+    // Giving back a hundred megabytes takes the kernel longer than a frame;
+    // the last reference goes on another thread.
+    mReleaser.start([picture = std::exchange(mFull, QImage())]() mutable { picture = QImage(); });
 }
 
 void TLargeView::takeFull(quint64 generation, const QImage &picture)

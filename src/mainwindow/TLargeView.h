@@ -105,6 +105,7 @@ private:
     void readAheadAround(int index);
     void startFullDecode();
     void cancelFullDecode();
+    void dropFull();
     void takeFull(quint64 generation, const QImage &picture);
 
     void step(int index);
@@ -149,6 +150,7 @@ private:
     bool mShownFromReadAhead = false;
     std::unique_ptr<imaging::PreviewCache> mAhead;
     QThreadPool mFullDecoder;
+    QThreadPool mReleaser;
     std::shared_ptr<std::atomic<bool>> mFullStop;
 };
 
