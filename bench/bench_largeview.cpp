@@ -9,6 +9,8 @@
 // another process: bench/make_photos.sh FOLDER 8
 //
 //   QT_QPA_PLATFORM=offscreen bench_largeview FOLDER
+//   QT_QPA_PLATFORM=offscreen bench_largeview FOLDER --pause MS
+//       only the stepping rows of that pause (1000 or 0)
 //
 // Stepping changes no file; the settings file of each run is a scratch one.
 
@@ -109,6 +111,8 @@ private:
 struct StepRun
 {
     std::vector<double> stepsMs;
+    std::vector<double> baselineMs;
+    std::vector<double> progressiveMs;
     int fromReadAhead = 0;
     int wrong = 0;
 };
@@ -127,9 +131,11 @@ bool stepRun(const QString &folder, bool readAhead, int pauseMs, StepRun &out)
         while (session.list->selectedIndex() + 1 < session.list->count()) {
             think(pauseMs);
             double ms = 0;
+            const QString next = session.list->names().value(session.list->selectedIndex() + 1);
             if (!session.press(Qt::Key_Right, ms))
                 ++out.wrong;
             out.stepsMs.push_back(ms);
+            (isProgressive(QDir(folder).filePath(next)) ? out.progressiveMs : out.baselineMs).push_back(ms);
             if (session.view->shownFromReadAhead())
                 ++out.fromReadAhead;
         }
@@ -215,7 +221,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER [--pause MS]\n", argv[0]);
         return 2;
     }
     const QString photos = args.at(1);
@@ -224,29 +230,35 @@ int main(int argc, char **argv)
         return 2;
     }
     bool allMet = true;
+    // --pause MS: only the stepping rows of that pause.
+    const int onlyPause = args.size() > 3 && args.at(2) == QLatin1String("--pause") ? args.at(3).toInt() : -1;
 
     // The memory first, while nothing else has grown the heap.
     long windowUpKb = 0;
     long peakKb = 0;
     qint64 budgetPeak = 0;
     int memorySteps = 0;
-    if (!memoryRun(photos, windowUpKb, peakKb, budgetPeak, memorySteps)) {
+    if (onlyPause < 0 && !memoryRun(photos, windowUpKb, peakKb, budgetPeak, memorySteps)) {
         std::printf("memory run failed\n");
         return 1;
     }
     const bool memoryMet = peakKb < 600 * 1024;
     allMet = allMet && memoryMet;
-    std::printf("3840 x 2160, %d steps through progressive photographs, 1 s each: peak RSS %.1f MB "
-                "(%.1f MB before the window); decode budget peak %.1f MB of %.1f MB; goal < 600 MB -> %s\n\n",
-        memorySteps, peakKb / 1024.0, windowUpKb / 1024.0, budgetPeak / 1e6,
-        imaging::DecodeBudget::shared().totalBytes() / 1e6, memoryMet ? "met" : "NOT met");
+    if (onlyPause < 0)
+        std::printf(
+            "3840 x 2160, %d steps through progressive photographs, 1 s each: peak RSS %.1f MB "
+            "(%.1f MB before the window); decode budget peak %.1f MB of %.1f MB; goal < 600 MB -> %s\n\n",
+            memorySteps, peakKb / 1024.0, windowUpKb / 1024.0, budgetPeak / 1e6,
+            imaging::DecodeBudget::shared().totalBytes() / 1e6, memoryMet ? "met" : "NOT met");
 
     std::printf("1920 x 1080, key press to the picture drawn:\n");
-    std::printf("%-7s %-10s %6s %9s %9s %10s %s\n", "pause", "read-ahead", "steps", "median", "p90",
-        "from cache", "notes");
+    std::printf("%-7s %-10s %6s %9s %9s %10s %21s %s\n", "pause", "read-ahead", "steps", "median", "p90",
+        "from cache", "median base / progr.", "notes");
     double onspotMedian = 0;
     double onspotP90 = 0;
     for (const int pauseMs : { 1000, 0 }) {
+        if (onlyPause >= 0 && pauseMs != onlyPause)
+            continue;
         StepRun on;
         StepRun off;
         for (const bool readAhead : { true, false }) {
@@ -255,9 +267,11 @@ int main(int argc, char **argv)
                 std::printf("run failed\n");
                 return 1;
             }
-            std::printf("%4d ms %-10s %6zu %6.1f ms %6.1f ms %7d/%zu %s\n", pauseMs, readAhead ? "on" : "off",
-                result.stepsMs.size(), percentile(result.stepsMs, 50), percentile(result.stepsMs, 90),
-                result.fromReadAhead, result.stepsMs.size(), result.wrong ? "WRONG PICTURE SHOWN" : "");
+            std::printf("%4d ms %-10s %6zu %6.1f ms %6.1f ms %7d/%zu %7.1f / %7.1f ms %s\n", pauseMs,
+                readAhead ? "on" : "off", result.stepsMs.size(), percentile(result.stepsMs, 50),
+                percentile(result.stepsMs, 90), result.fromReadAhead, result.stepsMs.size(),
+                median(result.baselineMs), median(result.progressiveMs),
+                result.wrong ? "WRONG PICTURE SHOWN" : "");
             allMet = allMet && result.wrong == 0;
         }
         const double medianOn = percentile(on.stepsMs, 50);
@@ -278,6 +292,8 @@ int main(int argc, char **argv)
             allMet = allMet && met;
         }
     }
+    if (onlyPause >= 0)
+        return 0;
     std::printf("   (on the spot, 1 s pause: median %.1f ms, p90 %.1f ms)\n\n", onspotMedian, onspotP90);
 
     std::printf("1920 x 1080, Z to the sharp picture (median, max over the photographs of each kind):\n");

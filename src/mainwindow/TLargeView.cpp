@@ -35,6 +35,10 @@ constexpr qreal MostDevicePixelsPerImagePixel = 8.0;
 // The shown picture and the three around it: at the screen's size each
 // weighs as much as a dozen previews of the main window.
 constexpr int KeptPictures = 4;
+// Pictures read ahead past the shown one: two, and one more while the steps
+// come faster than the pictures decode.
+constexpr int LeastAhead = 2;
+constexpr int MostAhead = 3;
 
 QPointF middleOf(const QWidget &widget)
 {
@@ -143,20 +147,18 @@ void TLargeView::readAheadAround(int index)
     if (!mAhead || index < 0)
         return;
     const QStringList names = mList.names();
-    const auto pathAt = [this, &names](int at) { return actions::joinPath(mList.directory(), names.at(at)); };
     QStringList wanted;
-    if (index + 1 < names.size())
-        wanted << pathAt(index + 1);
-    // The room in the decode budget goes by when work was asked for: the next
-    // picture first, then the sharp one of this picture, then the others.
+    const int ahead = qBound(LeastAhead, mAhead->depth(), MostAhead);
+    for (int at = index + 1; at <= index + ahead && at < names.size(); ++at)
+        wanted << actions::joinPath(mList.directory(), names.at(at));
+    if (index > 0)
+        wanted << actions::joinPath(mList.directory(), names.at(index - 1));
     mAhead->prefetch(wanted, size(), devicePixelRatioF());
+    // The room in the decode budget goes by when work was asked for: the
+    // pictures a step shows come before the sharp one of this picture, which
+    // a quick step throws away.
     if (mStatus == imaging::LoadStatus::Loaded)
         startFullDecode();
-    if (index + 2 < names.size())
-        wanted << pathAt(index + 2);
-    if (index > 0)
-        wanted << pathAt(index - 1);
-    mAhead->prefetch(wanted, size(), devicePixelRatioF());
 }
 
 void TLargeView::showFile(const QString &path)
