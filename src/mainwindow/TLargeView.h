@@ -34,10 +34,10 @@ class TMainForm;
 // 100% (one image pixel per device pixel), and the zoom level and the spot
 // looked at are kept from one picture to the next.
 //
-// While the view is open, the pictures around the shown one (the next two and
-// the previous one) are read ahead at the screen's size on worker threads,
-// and the shown picture is decoded at full resolution on another, so that
-// steps and 100% need no waiting. A picture not read ahead is decoded on the
+// While the view is open, the pictures around the shown one (the next two,
+// three while the steps come quickly, and the previous one) are read ahead at
+// the screen's size on worker threads, and the shown picture is decoded at
+// full resolution on another, so that steps and 100% need no waiting. A picture not read ahead is decoded on the
 // window's thread with progress reports, which pump events: every key and
 // click given meanwhile is refused.
 class TLargeView : public QWidget
