@@ -37,9 +37,9 @@ class TMainForm;
 // While the view is open, the pictures around the shown one (the next two,
 // three while the steps come quickly, and the previous one) are read ahead at
 // the screen's size on worker threads, and the shown picture is decoded at
-// full resolution on another, so that steps and 100% need no waiting. A picture not read ahead is decoded on the
-// window's thread with progress reports, which pump events: every key and
-// click given meanwhile is refused.
+// full resolution on another, so that steps and 100% need no waiting. A
+// picture not read ahead is decoded on the window's thread with progress
+// reports, which pump events: every key and click given meanwhile is refused.
 class TLargeView : public QWidget
 {
     Q_OBJECT
