@@ -563,6 +563,12 @@ private Q_SLOTS:
         QVERIFY(view->readAheadCache());
         press(Qt::Key_Right);
         QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        // Meanwhile the main window reads nothing ahead at its preview's size:
+        // from a.jpg it wished for b.jpg and c.jpg, from b.jpg it would add d.jpg.
+        QVERIFY(view->readAheadCache()->waitForIdle(20000));
+        QVERIFY(view->readAheadCache()->holds(rig.picture("d.jpg")));
+        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        QVERIFY(!rig.preview()->previewCache()->holds(rig.picture("d.jpg")));
         press(Qt::Key_Escape);
         QVERIFY(!view->isOpen());
         QVERIFY(!view->readAheadCache());
