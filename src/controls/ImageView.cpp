@@ -11,6 +11,23 @@
 
 namespace vornet::controls {
 
+namespace {
+
+// A picture many times the target's size smooth-scaled whole costs a frame's
+// time; picked down to four pixels a target pixel first, the result looks
+// the same at preview size.
+QImage shrunk(const QImage &picture, QSize target)
+{
+    constexpr int Oversampling = 4;
+    const QSize picked = target * Oversampling;
+    if (picture.width() > picked.width() && picture.height() > picked.height())
+        return picture.scaled(picked, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
 ImageView::ImageView(QWidget *parent)
     : QWidget(parent)
 {
@@ -121,9 +138,7 @@ void ImageView::showDecoded(const QString &path, const imaging::LoadResult &resu
     const qreal ratio = devicePixelRatioF();
     const QSize upright = result.picture.deviceIndependentSize().toSize();
     const QSize target = imaging::fitRect(upright, size()).size() * ratio;
-    mPicture = result.picture.isNull() || target.isEmpty()
-        ? result.picture
-        : result.picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    mPicture = result.picture.isNull() || target.isEmpty() ? result.picture : shrunk(result.picture, target);
     mPicture.setDevicePixelRatio(ratio);
     mInfo = result.status == imaging::LoadStatus::Unreadable
         ? imaging::ImageInfo { 0, 0, result.info.fileSize }

@@ -37,7 +37,8 @@ void remember(QList<double> &samples, double value)
 
 } // namespace
 
-PreviewCache::PreviewCache()
+PreviewCache::PreviewCache(int keep)
+    : mKeep(qMax(1, keep))
 {
     // One core stays free for the window's own decoding of the selected picture.
     mPool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
@@ -300,9 +301,9 @@ void PreviewCache::keepLocked(Entry entry)
     if (kept >= 0)
         mEntries.removeAt(kept);
     mEntries.prepend(std::move(entry));
-    // Never fewer than the wish: read ahead at a depth above MaxEntries, the
+    // Never fewer than the wish: read ahead at a depth above what is kept, the
     // first pictures decoded would otherwise go before they are asked for.
-    const qsizetype capacity = qMax<qsizetype>(MaxEntries, mWanted.size());
+    const qsizetype capacity = qMax<qsizetype>(mKeep, mWanted.size());
     while (mEntries.size() > capacity) {
         qsizetype victim = mEntries.size() - 1;
         while (victim > 0 && mWanted.contains(mEntries.at(victim).key))

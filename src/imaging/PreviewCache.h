@@ -55,7 +55,9 @@ public:
     // or not known yet.
     static constexpr int MinDepth = 2;
 
-    PreviewCache();
+    // Keeps at least keep previews (MaxEntries for a small view; a view
+    // whose pictures are large keeps fewer).
+    explicit PreviewCache(int keep = MaxEntries);
     // Drops the work not yet started, stops the decodings under way and
     // waits until they have.
     ~PreviewCache();
@@ -186,6 +188,7 @@ private:
     QList<FlightPtr> mRunning;
     // Most recently used first.
     QList<Entry> mEntries;
+    const int mKeep;
     bool mClosing = false;
     // The caller's pace and the workers' speed, the last few of each.
     std::optional<Clock::time_point> mLastWish;

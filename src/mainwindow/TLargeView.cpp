@@ -5,6 +5,8 @@
 #include "controls/FileListBox.h"
 #include "controls/ImageView.h"
 #include "files/FileNames.h"
+#include "imaging/DecodeBudget.h"
+#include "imaging/PreviewCache.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/TMainForm.h"
 #include "state/Counters.h"
@@ -31,6 +33,13 @@ constexpr int BarFadeMs = 400;
 constexpr qreal WheelStep = 1.25;
 // Zoomed in as far as 8 device pixels an image pixel.
 constexpr qreal MostDevicePixelsPerImagePixel = 8.0;
+// The shown picture and the three around it: at the screen's size each
+// weighs as much as a dozen previews of the main window.
+constexpr int KeptPictures = 4;
+// Pictures read ahead past the shown one: two, and one more while the steps
+// come faster than the pictures decode.
+constexpr int LeastAhead = 2;
+constexpr int MostAhead = 3;
 
 QPointF middleOf(const QWidget &widget)
 {
@@ -68,6 +77,7 @@ TLargeView::TLargeView(TMainForm &form, controls::FileListBox &list, controls::I
 
     // One full-resolution decoding at a time: only the shown picture's is wanted.
     mFullDecoder.setMaxThreadCount(1);
+    mReleaser.setMaxThreadCount(1);
 }
 
 TLargeView::~TLargeView()
@@ -93,6 +103,8 @@ void TLargeView::open()
     setFocus();
     mMouse = mapFromGlobal(QCursor::pos()).toPointF();
     showBar();
+    if (mReadAheadEnabled)
+        mAhead = std::make_unique<imaging::PreviewCache>(KeptPictures);
     showFile(path);
 }
 
@@ -101,7 +113,11 @@ void TLargeView::leave()
     if (!isOpen())
         return;
     cancelFullDecode();
-    mFull = QImage();
+    dropFull();
+    // Its pictures are of the screen's size, of no use to the main window;
+    // the workers stop at their next read.
+    mAhead.reset();
+    mShownFromReadAhead = false;
     hide();
     mForm.raise();
     mForm.activateWindow();
@@ -110,14 +126,47 @@ void TLargeView::leave()
 
 imaging::LoadResult TLargeView::decodeShown(const QString &path)
 {
-    return imaging::loadImage(path, size(), devicePixelRatioF(), true);
+    const QSize screen = size();
+    const qreal ratio = devicePixelRatioF();
+    mShownFromReadAhead = false;
+    if (mAhead) {
+        if (std::optional<imaging::LoadResult> kept = mAhead->lookup(path, screen, ratio)) {
+            mShownFromReadAhead = true;
+            return std::move(*kept);
+        }
+        // A worker at this picture finishes it with progress reports instead
+        // of a second decoding that competes with it. The cache may be gone
+        // when it returns (the reports run events); the caller checks.
+        if (std::optional<imaging::LoadResult> taken = mAhead->takeOver(path, screen, ratio))
+            return std::move(*taken);
+    }
+    return imaging::loadImage(path, screen, ratio, true);
+}
+
+void TLargeView::readAheadAround(int index)
+{
+    if (!mAhead || index < 0)
+        return;
+    const QStringList names = mList.names();
+    QStringList wanted;
+    const int ahead = qBound(LeastAhead, mAhead->depth(), MostAhead);
+    for (int at = index + 1; at <= index + ahead && at < names.size(); ++at)
+        wanted << actions::joinPath(mList.directory(), names.at(at));
+    if (index > 0)
+        wanted << actions::joinPath(mList.directory(), names.at(index - 1));
+    mAhead->prefetch(wanted, size(), devicePixelRatioF());
+    // The room in the decode budget goes by when work was asked for: the
+    // pictures a step shows come before the sharp one of this picture, which
+    // a quick step throws away.
+    if (mStatus == imaging::LoadStatus::Loaded)
+        startFullDecode();
 }
 
 void TLargeView::showFile(const QString &path)
 {
     const quint64 generation = ++mGeneration;
     cancelFullDecode();
-    mFull = QImage();
+    dropFull();
     mPath = path;
     mDecoding = true;
     update();
@@ -147,7 +196,10 @@ void TLargeView::showFile(const QString &path)
     clampCentre();
     mPreview.showDecoded(path, result);
     update();
-    if (!mFitted)
+    // Also at fit: Z then finds the sharp picture decoded, in most cases.
+    if (mAhead)
+        readAheadAround(mList.selectedIndex());
+    else
         startFullDecode();
 }
 
@@ -159,14 +211,16 @@ void TLargeView::startFullDecode()
     mFullStop = stop;
     const quint64 generation = mGeneration;
     const QString path = mPath;
+    const qint64 rank = imaging::DecodeBudget::shared().nextRank();
     // The window's thread decodes only the shown picture at the screen's size;
     // this one waits for room in the decode budget as read-ahead does, gives
     // up at its next read once the view moves on, and the destructor waits
     // for it.
-    mFullDecoder.start([this, stop, generation, path] {
+    mFullDecoder.start([this, stop, generation, path, rank] {
         imaging::WorkerDecoding worker;
         worker.stillWanted = [stop] { return !stop->load(); };
         worker.stop = stop.get();
+        worker.rank = rank;
         imaging::LoadResult full = imaging::loadImage(path, QSize(), 1.0, false, &worker);
         if (full.status != imaging::LoadStatus::Loaded || stop->load())
             return;
@@ -181,6 +235,17 @@ void TLargeView::cancelFullDecode()
     if (mFullStop)
         mFullStop->store(true);
     mFullStop.reset();
+    // Not begun yet, a decoding is simply dropped.
+    mFullDecoder.clear();
+}
+
+void TLargeView::dropFull()
+{
+    if (mFull.isNull())
+        return;
+    // Giving back a hundred megabytes takes the kernel longer than a frame;
+    // the last reference goes on another thread.
+    mReleaser.start([picture = std::exchange(mFull, QImage())]() mutable { picture = QImage(); });
 }
 
 void TLargeView::takeFull(quint64 generation, const QImage &picture)

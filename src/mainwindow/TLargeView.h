@@ -20,6 +20,10 @@ class FileListBox;
 class ImageView;
 } // namespace vornet::controls
 
+namespace vornet::imaging {
+class PreviewCache;
+}
+
 namespace vornet {
 
 class TMainForm;
@@ -30,8 +34,12 @@ class TMainForm;
 // 100% (one image pixel per device pixel), and the zoom level and the spot
 // looked at are kept from one picture to the next.
 //
-// The shown picture is decoded on the window's thread with progress reports,
-// which pump events: every key and click given meanwhile is refused.
+// While the view is open, the pictures around the shown one (the next two,
+// three while the steps come quickly, and the previous one) are read ahead at
+// the screen's size on worker threads, and the shown picture is decoded at
+// full resolution on another, so that steps and 100% need no waiting. A
+// picture not read ahead is decoded on the window's thread with progress
+// reports, which pump events: every key and click given meanwhile is refused.
 class TLargeView : public QWidget
 {
     Q_OBJECT
@@ -67,7 +75,18 @@ public:
     // zoomed, as a fraction of the picture's width and height.
     QPointF centre() const { return mCentre; }
     // The full-resolution picture is shown, not the fitted one enlarged.
-    bool showsFullResolution() const { return !mFull.isNull(); }
+    bool showsFullResolution() const { return !mFitted && !mFull.isNull(); }
+    // The full-resolution picture is decoded, whether shown or not.
+    bool holdsFullResolution() const { return !mFull.isNull(); }
+
+    // On by default; off for measuring. Takes effect when the view opens.
+    void setReadAheadEnabled(bool enabled) { mReadAheadEnabled = enabled; }
+    bool readAheadEnabled() const { return mReadAheadEnabled; }
+    // Null while the view is closed or read-ahead is off.
+    imaging::PreviewCache *readAheadCache() const { return mAhead.get(); }
+    // The last picture shown came from the read-ahead: nothing was decoded
+    // for it on the window's thread and no progress was reported.
+    bool shownFromReadAhead() const { return mShownFromReadAhead; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -83,8 +102,10 @@ private:
     // The decodings of this view, in one place: the shown picture at the
     // screen's size, and the same file at full resolution for 100%.
     imaging::LoadResult decodeShown(const QString &path);
+    void readAheadAround(int index);
     void startFullDecode();
     void cancelFullDecode();
+    void dropFull();
     void takeFull(quint64 generation, const QImage &picture);
 
     void step(int index);
@@ -125,7 +146,11 @@ private:
     QVariantAnimation mBarFade;
     qreal mBarOpacity = 0.0;
 
+    bool mReadAheadEnabled = true;
+    bool mShownFromReadAhead = false;
+    std::unique_ptr<imaging::PreviewCache> mAhead;
     QThreadPool mFullDecoder;
+    QThreadPool mReleaser;
     std::shared_ptr<std::atomic<bool>> mFullStop;
 };
 

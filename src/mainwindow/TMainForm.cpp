@@ -689,6 +689,12 @@ void TMainForm::readAheadAfterSelected()
     const int selected = FileListBox1->selectedIndex();
     if (selected < 0)
         return;
+    // The large view reads ahead at its own size; pictures of the preview's
+    // size would only take its room in the decode budget.
+    if (mLargeView->isOpen()) {
+        PMultiImage1->readAhead({});
+        return;
+    }
     const QStringList names = FileListBox1->names();
     QStringList next;
     const int depth = PMultiImage1->readAheadDepth();
@@ -703,7 +709,7 @@ void TMainForm::dropInputGivenBeforeThePicture()
     // the input given meanwhile; what is already waiting was given before
     // this picture could be seen (a second Del of a double press) and must
     // not act on it.
-    if (PMultiImage1->shownFromReadAhead())
+    if (mLargeView->isOpen() ? mLargeView->shownFromReadAhead() : PMultiImage1->shownFromReadAhead())
         WaitingEvents(WaitingEvents::Input::DropAllButReleases).run();
 }
 

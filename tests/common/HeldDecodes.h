@@ -64,6 +64,12 @@ public:
         const std::lock_guard lock(mMutex);
         return mCounts.value(path);
     }
+    // Of those, the ones on the application's own thread (the window's).
+    int decodesHere(const QString &path) const
+    {
+        const std::lock_guard lock(mMutex);
+        return mHereCounts.value(path);
+    }
     int waiting() const
     {
         const std::lock_guard lock(mMutex);
@@ -82,6 +88,8 @@ public:
         std::unique_lock lock(mMutex);
         ++mCounts[path];
         const bool onWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
+        if (!onWorker)
+            ++mHereCounts[path];
         if (!onWorker || mReleased || !(mHoldAll || mHeld.contains(path)))
             return;
         ++mWaiting;
@@ -96,6 +104,7 @@ private:
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
     QHash<QString, int> mCounts;
+    QHash<QString, int> mHereCounts;
     QSet<QString> mHeld;
     bool mHoldAll = false;
     bool mReleased = false;

@@ -260,6 +260,38 @@ private:
         }
         return QStringLiteral("; the program shows ") + shown.join(QStringLiteral(", "));
     }
+    // The program's window other than the main one while only the large view
+    // is open: it covers the screen.
+    QString largeView() const
+    {
+        const QStringList windows = mDesktop.windowsOf(mRun->pid());
+        if (windows.size() != 2)
+            return {};
+        const QString view = windows.first() == mWindow ? windows.last() : windows.first();
+        const QRect g = mDesktop.geometry(view);
+        return g.width() > WideWidth && g.height() > TallHeight ? view : QString();
+    }
+    QColor largeViewColour(const QString &view) const
+    {
+        const QImage shot = mDesktop.grab(view);
+        const QPoint at(shot.width() / 2, shot.height() / 2);
+        return shot.valid(at) ? QColor(shot.pixel(at)) : QColor();
+    }
+    bool waitForLargeViewOf(
+        const QString &view, const QColor &wanted, const QString &name, QString *seen) const
+    {
+        QColor last;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                last = largeViewColour(view);
+                return closeTo(last, wanted);
+            },
+            StepTimeoutMs);
+        *seen
+            = QStringLiteral("the large view shows %1, %2 is %3").arg(describe(last), name, describe(wanted));
+        return shown;
+    }
+
     bool waitForNoWindow(const QString &title) const
     {
         return QTest::qWaitFor([&] { return mDesktop.windowNamed(title).isEmpty(); }, StepTimeoutMs);
@@ -726,12 +758,52 @@ private Q_SLOTS:
             qPrintable("after undoing the move: " + seen));
     }
 
+    // The weeding goes on in the large view: Del there trashes the shown
+    // picture (Delete to Trash is on), 2 moves the next one into Family, and
+    // the view closes with the folder empty.
+    void largeViewDeletesAndFiles()
+    {
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("F11") }));
+        QString view;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         view = largeView();
+                         return !view.isEmpty();
+                     },
+                     StepTimeoutMs),
+            qPrintable("F11 did not open the large view" + shownWindows()));
+        QString seen;
+        QVERIFY2(
+            waitForLargeViewOf(view, SecondReplacement, QStringLiteral("f.jpg"), &seen), qPrintable(seen));
+
+        QVERIFY(mDesktop.keys({ QStringLiteral("Delete") }));
+        const QString trash = mData + QStringLiteral("/Trash/files");
+        QVERIFY2(waitForFolder(mPictures, { "g.jpg" }),
+            qPrintable("Del in the large view did not take f.jpg; " + listing(mPictures)));
+        QVERIFY2(folderHolds(trash, { "f.jpg" }), qPrintable(listing(trash)));
+        QVERIFY2(
+            sameBytes(trash + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, second replacement")),
+            "the trash's f.jpg is not the picture that was shown");
+        QVERIFY2(waitForLargeViewOf(view, colourOf("g.jpg"), QStringLiteral("g.jpg"), &seen),
+            qPrintable("after Del: " + seen));
+
+        QVERIFY(mDesktop.keys({ QStringLiteral("2") }));
+        QVERIFY2(waitForFolder(mFamily, { "c.jpg", "g.jpg" }),
+            qPrintable("the key 2 in the large view did not move g.jpg into Family; " + listing(mFamily)));
+        QVERIFY2(folderHolds(mPictures, {}), qPrintable(listing(mPictures)));
+        QVERIFY2(sameBytes(mFamily + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg")),
+            "Family/g.jpg is not the picture that was shown");
+        QVERIFY2(QTest::qWaitFor([&] { return mDesktop.windowsOf(mRun->pid()).size() == 1; }, StepTimeoutMs),
+            qPrintable("the large view stays open over an empty folder" + shownWindows()));
+    }
+
     void ctrlXCloses()
     {
         closeWithCtrlX();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }), qPrintable(listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, {}), qPrintable(listing(mPictures)));
     }
 
     void startsAgainWithTheChoices()
@@ -747,17 +819,18 @@ private Q_SLOTS:
 
     void everyFileOnDisk()
     {
-        QVERIFY2(folderHolds(mPictures, { "f.jpg", "g.jpg" }), qPrintable(listing(mPictures)));
+        QVERIFY2(folderHolds(mPictures, {}), qPrintable(listing(mPictures)));
         QVERIFY2(
             folderHolds(mKeep, { "a.jpg", "a.jpg.xmp", "b.jpg", "renamed.jpg" }), qPrintable(listing(mKeep)));
-        QVERIFY2(folderHolds(mFamily, { "c.jpg" }), qPrintable(listing(mFamily)));
+        QVERIFY2(folderHolds(mFamily, { "c.jpg", "g.jpg" }), qPrintable(listing(mFamily)));
         QVERIFY2(folderHolds(mConfig, { "VORN32.INI" }), qPrintable(listing(mConfig)));
         const struct
         {
             QString path, original;
         } expected[] = {
-            { mPictures + QStringLiteral("/f.jpg"), QStringLiteral("Pictures/f.jpg, second replacement") },
-            { mPictures + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg") },
+            { mData + QStringLiteral("/Trash/files/f.jpg"),
+                QStringLiteral("Pictures/f.jpg, second replacement") },
+            { mFamily + QStringLiteral("/g.jpg"), QStringLiteral("Pictures/g.jpg") },
             { mKeep + QStringLiteral("/a.jpg"), QStringLiteral("Pictures/a.jpg") },
             { mKeep + QStringLiteral("/a.jpg.xmp"), QStringLiteral("Pictures/a.jpg.xmp") },
             { mKeep + QStringLiteral("/b.jpg"), QStringLiteral("Keep/b.jpg") },
@@ -782,9 +855,9 @@ private Q_SLOTS:
             { "Target 4 Directory", "Undefined" } };
         QVERIFY2(ini.value(QStringLiteral("Targets")) == targets,
             qPrintable("[Targets] " + describe(ini.value(QStringLiteral("Targets")))));
-        const QMap<QString, QString> statistics { { "Total Files Deleted", "2" },
-            { "Total Space Deleted", "0.078125" }, { "Total Files Transfered", "3" },
-            { "Total Space Transfered", "0.1171875" } };
+        const QMap<QString, QString> statistics { { "Total Files Deleted", "3" },
+            { "Total Space Deleted", "0.1171875" }, { "Total Files Transfered", "4" },
+            { "Total Space Transfered", "0.15625" } };
         QVERIFY2(ini.value(QStringLiteral("Statistics")) == statistics,
             qPrintable("[Statistics] " + describe(ini.value(QStringLiteral("Statistics")))));
         QCOMPARE(ini.value(QStringLiteral("Other")).value(QStringLiteral("Current Directory")), mPictures);
@@ -802,7 +875,7 @@ private Q_SLOTS:
         }
         QCOMPARE(actions,
             QStringList({ "move", "move", "rename", "overwrite", "delete", "delete", "move", "trash",
-                "undo trash", "undo move" }));
+                "undo trash", "undo move", "trash", "move" }));
     }
 };
 

@@ -3,11 +3,14 @@
 // loop's keys in it, zoom, and a damaged picture in a series.
 #include "MainFormFixture.h"
 #include "common/FormatFixtures.h"
+#include "common/HeldDecodes.h"
 #include "common/ImageFixtures.h"
 #include "common/PcxWriter.h"
 #include "common/TestRegistry.h"
 #include "controls/Gauge.h"
 #include "dialogs/DialogFixtures.h"
+#include "imaging/DecodeBudget.h"
+#include "imaging/PreviewCache.h"
 #include "mainwindow/QtMessageService.h"
 #include "mainwindow/TLargeView.h"
 
@@ -68,6 +71,48 @@ bool openByEnter(MainFormRig &rig)
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// The colour of the picture of that name in startWith().
+QRgb colourOf(const char *name)
+{
+    int colour = 0;
+    for (const char *each : Names) {
+        ++colour;
+        if (qstrcmp(each, name) == 0)
+            break;
+    }
+    return qRgb(40 * colour, 200, 0);
+}
+
+bool near(QRgb drawn, QRgb wanted)
+{
+    return qAbs(qRed(drawn) - qRed(wanted)) < 16 && qAbs(qGreen(drawn) - qGreen(wanted)) < 16
+        && qAbs(qBlue(drawn) - qBlue(wanted)) < 16;
+}
+
+// Columns one pixel wide, black and white by turns: sharp only at 100%.
+QImage makeStripes(int width, int height)
+{
+    QImage stripes(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(stripes.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    return stripes;
+}
+
+// The largest step in brightness between neighbours along the view's middle
+// row, about its centre.
+int contrastAtTheMiddle(TLargeView *view)
+{
+    const QImage drawn = view->grab().toImage();
+    const int y = drawn.height() / 2;
+    int most = 0;
+    for (int x = drawn.width() / 2 - 20; x < drawn.width() / 2 + 20; ++x)
+        most = qMax(most, qAbs(qGray(drawn.pixel(x, y)) - qGray(drawn.pixel(x + 1, y))));
+    return most;
 }
 
 // Shows the next picture it is shown: the double-click arrives while the
@@ -403,17 +448,34 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), rig.list());
     }
 
+    void keysAreRefusedWhileThePictureDecodes_data()
+    {
+        QTest::addColumn<bool>("takenOver");
+        QTest::newRow("decoded on the spot") << false;
+        QTest::newRow("read ahead, its decoding taken over") << true;
+    }
     void keysAreRefusedWhileThePictureDecodes()
     {
+        QFETCH(bool, takenOver);
+        HeldDecodes decodes;
         MainFormRig rig;
         QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
-        QVERIFY(writeImage(rig.picture("b.jpg"), makeTestImage(1600, 1200, 2), "jpg", true));
+        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        // From a.jpg the view reads b.jpg ahead, and not d.jpg.
+        const QString name = takenOver ? QStringLiteral("b.jpg") : QStringLiteral("d.jpg");
+        const QString path = rig.picture(name);
+        QVERIFY(writeImage(path, makeTestImage(1600, 1200, 2), "jpg", true));
+        if (takenOver)
+            decodes.hold(path);
         QVERIFY(openByEnter(rig));
+        if (takenOver)
+            QVERIFY(decodes.waitUntilHolding(1));
         TLargeView *view = largeView(rig);
-        // Del and Escape given while b.jpg decodes, before it could be seen.
+        // Del and Escape given while the picture decodes, before it could be seen.
         struct KeysDuringDecode : QObject
         {
             TLargeView *view = nullptr;
+            HeldDecodes *decodes = nullptr;
             bool sent = false;
             bool eventFilter(QObject *, QEvent *event) override
             {
@@ -421,18 +483,118 @@ private Q_SLOTS:
                     sent = true;
                     QTest::keyClick(view, Qt::Key_Delete);
                     QTest::keyClick(view, Qt::Key_Escape);
+                    decodes->release();
                 }
                 return false;
             }
         } keys;
         keys.view = view;
+        keys.decodes = &decodes;
         rig.control<controls::Gauge>("Gauge1")->installEventFilter(&keys);
-        press(Qt::Key_Right);
-        if (!keys.sent)
-            QSKIP("b.jpg decoded without reporting progress");
-        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        press(takenOver ? Qt::Key_Right : Qt::Key_End);
+        if (!keys.sent && !takenOver)
+            QSKIP("the picture decoded without reporting progress");
+        QVERIFY(keys.sent);
+        QVERIFY(viewShows(rig, name));
+        QCOMPARE(view->loadStatus(), imaging::LoadStatus::Loaded);
         QCOMPARE(rig.filesIn(rig.pics).size(), 4);
         QVERIFY(rig.nothingCounted());
+        // Followed, not decoded a second time.
+        if (takenOver)
+            QCOMPARE(decodes.decodesHere(path), 0);
+    }
+
+    // The pictures around the shown one are read ahead at the screen's size:
+    // a step to one of them shows it at once, without a decoding on the
+    // window's thread, in the main window's preview too.
+    void stepToAPictureReadAheadShowsItWithoutDecoding()
+    {
+        HeldDecodes decodes;
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("b.jpg")));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        QVERIFY(view->readAheadCache());
+        struct Step
+        {
+            Qt::Key key;
+            const char *shown;
+        };
+        // Forward to the next, back to the previous, and once more back.
+        for (const Step step : { Step { Qt::Key_Right, "c.jpg" }, Step { Qt::Key_Left, "b.jpg" },
+                 Step { Qt::Key_Left, "a.jpg" } }) {
+            QVERIFY(view->readAheadCache()->waitForIdle(20000));
+            const QString path = rig.picture(QLatin1String(step.shown));
+            QVERIFY2(view->readAheadCache()->holds(path), step.shown);
+            const int before = decodes.decodesHere(path);
+            press(step.key);
+            QVERIFY(viewShows(rig, QLatin1String(step.shown)));
+            QVERIFY(view->shownFromReadAhead());
+            QCOMPARE(decodes.decodesHere(path), before);
+            QCOMPARE(view->loadStatus(), imaging::LoadStatus::Loaded);
+            const QImage drawn = view->grab().toImage();
+            QVERIFY2(
+                near(drawn.pixel(drawn.width() / 2, drawn.height() / 2), colourOf(step.shown)), step.shown);
+            QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 400 x 200"));
+            QVERIFY(!rig.preview()->picture().isNull());
+            const QImage preview = rig.preview()->picture();
+            QVERIFY(near(preview.pixel(preview.width() / 2, preview.height() / 2), colourOf(step.shown)));
+        }
+        QVERIFY(rig.nothingCounted());
+    }
+
+    // A second Del given before the read-ahead picture could be seen would
+    // delete a picture the user never saw: it is dropped.
+    void pressQueuedWithTheDecisionDoesNotActOnTheNextPicture()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        QVERIFY(view->readAheadCache()->waitForIdle(20000));
+        QApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+        QApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({ "b.jpg", "c.jpg", "d.jpg" }));
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        QVERIFY(view->shownFromReadAhead());
+        // A press once b.jpg shows deletes it.
+        press(Qt::Key_Delete);
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({ "c.jpg", "d.jpg" }));
+        QVERIFY(viewShows(rig, QStringLiteral("c.jpg")));
+    }
+
+    void readAheadEndsWithTheView()
+    {
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        QVERIFY(view->readAheadCache());
+        press(Qt::Key_Right);
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        // Meanwhile the main window reads nothing ahead at its preview's size:
+        // from a.jpg it wished for b.jpg and c.jpg, from b.jpg it would add d.jpg.
+        QVERIFY(view->readAheadCache()->waitForIdle(20000));
+        QVERIFY(view->readAheadCache()->holds(rig.picture("d.jpg")));
+        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        QVERIFY(!rig.preview()->previewCache()->holds(rig.picture("d.jpg")));
+        press(Qt::Key_Escape);
+        QVERIFY(!view->isOpen());
+        QVERIFY(!view->readAheadCache());
+        QTRY_COMPARE(imaging::DecodeBudget::shared().bytesInUse(), qint64(0));
+        // The main window reads ahead for its preview again.
+        QTRY_COMPARE(QApplication::focusWidget(), rig.list());
+        press(Qt::Key_Down);
+        QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
+        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        QVERIFY(rig.preview()->previewCache()->holds(rig.picture("d.jpg")));
+        // Opened again, it reads ahead afresh.
+        QVERIFY(openByEnter(rig));
+        QVERIFY(view->readAheadCache());
+        QVERIFY(view->readAheadCache()->waitForIdle(20000));
+        QVERIFY(view->readAheadCache()->holds(rig.picture("d.jpg")));
     }
 
     void zoomTogglesAtTheMousePointAndIsKeptAcrossSteps()
@@ -475,6 +637,62 @@ private Q_SLOTS:
         QCOMPARE(rig.filesIn(rig.pics).size(), 4);
     }
 
+    // The full-resolution picture is decoded from the moment the picture is
+    // shown. Z before it is there shows the fitted one enlarged at once, and
+    // the sharp one replaces it when it comes; a step before then throws it
+    // away.
+    void zoomBeforeTheSharpPictureIsThere_data()
+    {
+        QTest::addColumn<bool>("stepFirst");
+        QTest::newRow("it replaces the enlarged one") << false;
+        QTest::newRow("a step throws it away") << true;
+    }
+    void zoomBeforeTheSharpPictureIsThere()
+    {
+        QFETCH(bool, stepFirst);
+        HeldDecodes decodes;
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        const QString stripes = rig.picture("a.jpg");
+        QVERIFY(writeImage(stripes, makeStripes(3200, 1600), "jpg"));
+        QVERIFY(writeImage(rig.picture("b.jpg"), makeSolidImage(3200, 1600, qRgb(255, 0, 0)), "jpg"));
+        QVERIFY(rig.select(QStringLiteral("b.jpg")));
+        QVERIFY(rig.select(QStringLiteral("a.jpg")));
+        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        decodes.hold(stripes);
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        // Begun while the picture is fitted, and held at its start.
+        QVERIFY(decodes.waitUntilHolding(1));
+        QVERIFY(view->isFitted());
+        QVERIFY(view->readAheadCache()->waitForIdle(20000));
+
+        QTest::mouseMove(view, QPoint(view->width() / 2, view->height() / 2));
+        press(Qt::Key_Z);
+        QVERIFY(!view->isFitted());
+        QVERIFY(!view->showsFullResolution());
+        QVERIFY2(contrastAtTheMiddle(view) < 80, "the enlarged fitted picture is blurred");
+        if (!stepFirst) {
+            decodes.release();
+            QTRY_VERIFY_WITH_TIMEOUT(view->showsFullResolution(), 10000);
+            QVERIFY2(contrastAtTheMiddle(view) > 150, "the sharp picture shows every column");
+            QCOMPARE(view->fileName(), stripes);
+            return;
+        }
+        press(Qt::Key_Space);
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        QVERIFY(!view->isFitted());
+        decodes.release();
+        // The old picture's decoding ends first: they run one after the other.
+        QTRY_VERIFY_WITH_TIMEOUT(view->showsFullResolution(), 10000);
+        QCoreApplication::processEvents();
+        QVERIFY(view->showsFullResolution());
+        QCOMPARE(view->fileName(), rig.picture("b.jpg"));
+        const QImage drawn = view->grab().toImage();
+        QVERIFY(near(drawn.pixel(drawn.width() / 2, drawn.height() / 2), qRgb(255, 0, 0)));
+        QVERIFY(contrastAtTheMiddle(view) < 40);
+    }
+
     void dragPansAndTheWheelZoomsAboutThePoint()
     {
         MainFormRig rig;
@@ -506,16 +724,44 @@ private Q_SLOTS:
         QCOMPARE(view->centre(), QPointF(0.5 + 100.0 * view->devicePixelRatioF() / 3200, 0.5));
     }
 
+    void damagedPictureInASeries_data()
+    {
+        QTest::addColumn<bool>("takenOver");
+        QTest::newRow("read ahead and refused") << false;
+        QTest::newRow("cut short, its decoding taken over") << true;
+    }
     void damagedPictureInASeries()
     {
+        QFETCH(bool, takenOver);
+        HeldDecodes decodes;
         MainFormRig rig;
         QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
-        QVERIFY(writeFile(rig.picture("b.jpg"), QByteArray("\xff\xd8\xff\xe0") + " not really a picture"));
+        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        const QString bad = rig.picture("b.jpg");
+        if (takenOver) {
+            QVERIFY(writeImage(bad, makeTestImage(600, 800, 2), "jpg"));
+            const QByteArray bytes = readFile(bad);
+            QVERIFY(bytes.size() > 20480);
+            QVERIFY(writeFile(bad, bytes.left(20480)));
+            decodes.hold(bad);
+        } else {
+            QVERIFY(writeFile(bad, QByteArray("\xff\xd8\xff\xe0") + " not really a picture"));
+        }
         QVERIFY(openByEnter(rig));
         TLargeView *view = largeView(rig);
+        if (takenOver) {
+            QVERIFY(decodes.waitUntilHolding(1));
+            // The worker goes on once the view follows it.
+            QTimer::singleShot(100, view, [&decodes] { decodes.release(); });
+        } else {
+            QVERIFY(view->readAheadCache()->waitForIdle(20000));
+        }
         press(Qt::Key_Right);
         QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
         QCOMPARE(view->message(), QStringLiteral("Reading jpg file failed"));
+        QVERIFY(!view->shownFromReadAhead());
+        if (takenOver)
+            QCOMPARE(decodes.decodesHere(bad), 0);
         // Told in the view, not by a box over it.
         QVERIFY(rig.messages.informations.isEmpty());
         press(Qt::Key_Z);
@@ -524,8 +770,11 @@ private Q_SLOTS:
         QVERIFY(viewShows(rig, QStringLiteral("c.jpg")));
         QVERIFY(view->message().isEmpty());
         press(Qt::Key_Left);
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        QCOMPARE(view->message(), QStringLiteral("Reading jpg file failed"));
         press(Qt::Key_Left);
         QVERIFY(viewShows(rig, QStringLiteral("a.jpg")));
+        QVERIFY(view->message().isEmpty());
     }
 
     void duplicateDialogComesUpOverTheView()
