@@ -125,11 +125,11 @@ private:
     ProgressDevice &mDevice;
 };
 
-QSize scaledToFit(QSize picture, QSize view, qreal devicePixelRatio)
+QSize scaledToFit(QSize picture, QSize view, qreal devicePixelRatio, Fit fit)
 {
     if (view.isEmpty())
         return picture;
-    const QSize fitted = fitRect(picture, view).size();
+    const QSize fitted = fitRect(picture, view, fit).size();
     return QSize(qMax(1, qRound(fitted.width() * devicePixelRatio)),
         qMax(1, qRound(fitted.height() * devicePixelRatio)));
 }
@@ -194,6 +194,24 @@ QRect fitRect(QSize picture, QSize view)
     return QRect(0, halfRoundedUp(qint64(view.height()) - height), view.width(), height);
 }
 
+QRect fitInside(QSize picture, QSize view)
+{
+    if (picture.isEmpty() || view.isEmpty())
+        return {};
+    // Taller than the view's shape: the height fills it.
+    if (qint64(picture.height()) * view.width() >= qint64(picture.width()) * view.height()) {
+        const qint32 width = qMin(view.width(), scaledSide(picture.width(), view.height(), picture.height()));
+        return QRect(halfRoundedUp(qint64(view.width()) - width), 0, width, view.height());
+    }
+    const qint32 height = qMin(view.height(), scaledSide(picture.height(), view.width(), picture.width()));
+    return QRect(0, halfRoundedUp(qint64(view.height()) - height), view.width(), height);
+}
+
+QRect fitRect(QSize picture, QSize view, Fit fit)
+{
+    return fit == Fit::Inside ? fitInside(picture, view) : fitRect(picture, view);
+}
+
 qint64 decodeCost(QSize stored, QSize target, bool jpeg, const JpegLayout &layout)
 {
     if (stored.isEmpty())
@@ -217,7 +235,7 @@ qint64 decodeCost(QSize stored, QSize target, bool jpeg, const JpegLayout &layou
 }
 
 LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress,
-    const WorkerDecoding *worker)
+    const WorkerDecoding *worker, Fit fit)
 {
     LoadResult result;
     result.formatName = formatFromSuffix(path);
@@ -335,10 +353,10 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
             const QSize decoded = decodedSize(reader);
             if (decoded.isValid())
                 decodedFrom = decoded;
-            target = scaledToFit(decodedFrom, viewSize, devicePixelRatio);
+            target = scaledToFit(decodedFrom, viewSize, devicePixelRatio, fit);
             scaledTarget = target;
         } else {
-            target = scaledToFit(turned ? stored.transposed() : stored, viewSize, devicePixelRatio);
+            target = scaledToFit(turned ? stored.transposed() : stored, viewSize, devicePixelRatio, fit);
             // The reader scales before it turns the picture.
             scaledTarget = turned ? target.transposed() : target;
         }
@@ -390,7 +408,7 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     // could not tell its size beforehand was never asked to scale.
     if (!picture.isNull()) {
         const QSize wanted
-            = target.isValid() && decoded ? target : scaledToFit(picture.size(), viewSize, devicePixelRatio);
+            = target.isValid() && decoded ? target : scaledToFit(picture.size(), viewSize, devicePixelRatio, fit);
         if (picture.size() != wanted)
             picture = picture.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

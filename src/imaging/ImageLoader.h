@@ -86,8 +86,16 @@ struct WorkerDecoding
     qint64 rank = 0;
 };
 
+// How a picture is fitted into its view.
+enum class Fit {
+    // The preview's rule (fitRect() below): the longer side fills the view.
+    Stretch,
+    // The whole picture inside the view, as large as it fits.
+    Inside,
+};
+
 LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress,
-    const WorkerDecoding *worker = nullptr);
+    const WorkerDecoding *worker = nullptr, Fit fit = Fit::Stretch);
 
 // The loader's seam for tests: told of every decoding of pixels as it begins,
 // on the thread that decodes. None is set in the program.
@@ -115,5 +123,8 @@ qint64 decodeCost(QSize stored, QSize target, bool jpeg, const JpegLayout &layou
 // it is negative where the picture overhangs the view. Empty for an empty
 // picture or view.
 QRect fitRect(QSize picture, QSize view);
+// The picture as large as it fits inside the view, centred.
+QRect fitInside(QSize picture, QSize view);
+QRect fitRect(QSize picture, QSize view, Fit fit);
 
 } // namespace vornet::imaging

@@ -37,8 +37,9 @@ void remember(QList<double> &samples, double value)
 
 } // namespace
 
-PreviewCache::PreviewCache(int keep)
+PreviewCache::PreviewCache(int keep, Fit fit)
     : mKeep(qMax(1, keep))
+    , mFit(fit)
 {
     // One core stays free for the window's own decoding of the selected picture.
     mPool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
@@ -367,7 +368,7 @@ void PreviewCache::run(const FlightPtr &flight)
         };
         const std::unique_ptr<DecodeBudget::Expectation> expected
             = DecodeBudget::shared().expectReadAhead(flight->rank);
-        result = loadImage(job.path, job.target.viewSize, job.target.devicePixelRatio, false, &worker);
+        result = loadImage(job.path, job.target.viewSize, job.target.devicePixelRatio, false, &worker, mFit);
         after = files::FileStamp::of(job.path);
     }
     const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();

@@ -57,7 +57,9 @@ public:
 
     // Keeps at least keep previews (MaxEntries for a small view; a view
     // whose pictures are large keeps fewer).
-    explicit PreviewCache(int keep = MaxEntries);
+    // keep: how many decoded pictures are kept at least; fit: how they are
+    // fitted into the view sizes asked for.
+    explicit PreviewCache(int keep = MaxEntries, Fit fit = Fit::Stretch);
     // Drops the work not yet started, stops the decodings under way and
     // waits until they have.
     ~PreviewCache();
@@ -189,6 +191,7 @@ private:
     // Most recently used first.
     QList<Entry> mEntries;
     const int mKeep;
+    const Fit mFit;
     bool mClosing = false;
     // The caller's pace and the workers' speed, the last few of each.
     std::optional<Clock::time_point> mLastWish;

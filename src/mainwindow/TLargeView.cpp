@@ -104,7 +104,7 @@ void TLargeView::open()
     mMouse = mapFromGlobal(QCursor::pos()).toPointF();
     showBar();
     if (mReadAheadEnabled)
-        mAhead = std::make_unique<imaging::PreviewCache>(KeptPictures);
+        mAhead = std::make_unique<imaging::PreviewCache>(KeptPictures, imaging::Fit::Inside);
     showFile(path);
 }
 
@@ -140,7 +140,7 @@ imaging::LoadResult TLargeView::decodeShown(const QString &path)
         if (std::optional<imaging::LoadResult> taken = mAhead->takeOver(path, screen, ratio))
             return std::move(*taken);
     }
-    return imaging::loadImage(path, screen, ratio, true);
+    return imaging::loadImage(path, screen, ratio, true, nullptr, imaging::Fit::Inside);
 }
 
 void TLargeView::readAheadAround(int index)
@@ -308,7 +308,7 @@ qreal TLargeView::fitScale() const
 {
     if (mFullSize.isEmpty())
         return 1.0;
-    return qreal(imaging::fitRect(mFullSize, size()).width()) / mFullSize.width();
+    return qreal(imaging::fitRect(mFullSize, size(), imaging::Fit::Inside).width()) / mFullSize.width();
 }
 
 QRectF TLargeView::zoomedRect() const
@@ -344,7 +344,7 @@ void TLargeView::toggleZoom(QPointF at)
     }
     if (mFullSize.isEmpty())
         return;
-    const QRect fit = imaging::fitRect(mFullSize, size());
+    const QRect fit = imaging::fitRect(mFullSize, size(), imaging::Fit::Inside);
     mCentre = QPointF(qBound(0.0, (at.x() - fit.x()) / fit.width(), 1.0),
         qBound(0.0, (at.y() - fit.y()) / fit.height(), 1.0));
     mScale = 1.0 / devicePixelRatioF();
@@ -399,7 +399,7 @@ void TLargeView::paintEvent(QPaintEvent *)
     if (!mPicture.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (mFitted || mFullSize.isEmpty()) {
-            painter.drawImage(imaging::fitRect(mPicture.deviceIndependentSize().toSize(), size()), mPicture);
+            painter.drawImage(imaging::fitRect(mPicture.deviceIndependentSize().toSize(), size(), imaging::Fit::Inside), mPicture);
         } else {
             // Until the full-resolution picture is there, the fitted one is
             // shown enlarged.

@@ -234,38 +234,66 @@ private Q_SLOTS:
 
     void showsThePictureFittedAndUpright_data()
     {
+        QTest::addColumn<QSize>("stored");
         QTest::addColumn<int>("orientation");
-        QTest::addColumn<bool>("portrait");
-        QTest::newRow("as stored") << 1 << false;
-        QTest::newRow("turned by EXIF") << 6 << true;
+        QTest::newRow("wide, as stored") << QSize(400, 200) << 1;
+        QTest::newRow("wide, turned by EXIF") << QSize(400, 200) << 6;
+        // Wider than tall but narrower than the screen: its height fills it.
+        QTest::newRow("3:2") << QSize(600, 400) << 1;
+        QTest::newRow("3:2, turned by EXIF") << QSize(600, 400) << 8;
     }
     void showsThePictureFittedAndUpright()
     {
+        QFETCH(QSize, stored);
         QFETCH(int, orientation);
-        QFETCH(bool, portrait);
         MainFormRig rig;
         QByteArray jpeg;
         {
             QBuffer buffer(&jpeg);
             buffer.open(QIODevice::WriteOnly);
-            QVERIFY(makeSolidImage(400, 200, qRgb(250, 250, 250)).save(&buffer, "JPG", 95));
+            QVERIFY(makeSolidImage(stored.width(), stored.height(), qRgb(250, 250, 250)).save(&buffer, "JPG", 95));
         }
         QVERIFY(writeFile(rig.picture("p.jpg"), withExifOrientation(jpeg, quint16(orientation))));
+        QVERIFY(writeImage(rig.picture("a.jpg"), makeSolidImage(40, 30, qRgb(0, 0, 200)), "jpg"));
         rig.start();
         QVERIFY(QTest::qWaitForWindowActive(rig.form()));
-        QVERIFY(rig.select(QStringLiteral("p.jpg")));
+        QVERIFY(rig.select(QStringLiteral("a.jpg")));
         QVERIFY(openByEnter(rig));
         TLargeView *view = largeView(rig);
-        const QImage screen = view->grab().toImage();
+        // A wide screen (the offscreen one is square), then the step to the
+        // picture, decoded for it.
+        view->setGeometry(QRect(0, 0, 1280, 720));
+        press(Qt::Key_Right);
+        QVERIFY(viewShows(rig, QStringLiteral("p.jpg")));
+        QCOMPARE(view->size(), QSize(1280, 720));
+        // The bar along the bottom is drawn over the picture until it fades.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->barVisible(), 5000);
+        const QImage screen = view->grab().toImage().scaled(view->size());
         const QSize size = view->size();
-        // Fitted and centred on black: a landscape picture fills the width
-        // with black above and below, a portrait one the height with black
-        // at the sides.
-        QCOMPARE(QColor(screen.pixel(size.width() / 2, size.height() / 3)).lightness() > 200, true);
-        const QRgb topMiddle = screen.pixel(size.width() / 2, 2);
-        const QRgb leftMiddle = screen.pixel(2, size.height() / 3);
-        QCOMPARE(qGray(topMiddle) > 200, portrait);
-        QCOMPARE(qGray(leftMiddle) > 200, !portrait);
+        // The whole picture, upright, as large as the screen holds it, centred
+        // on black.
+        const QSize upright = orientation >= 5 ? stored.transposed() : stored;
+        const qreal scale = qMin(qreal(size.width()) / upright.width(), qreal(size.height()) / upright.height());
+        const QSizeF shown = QSizeF(upright) * scale;
+        const auto bright = [&](int x, int y) { return qGray(screen.pixel(x, y)) > 200; };
+        int left = 0;
+        while (left < size.width() && !bright(left, size.height() / 2))
+            ++left;
+        int right = size.width() - 1;
+        while (right >= 0 && !bright(right, size.height() / 2))
+            --right;
+        int top = 0;
+        while (top < size.height() && !bright(size.width() / 2, top))
+            ++top;
+        int bottom = size.height() - 1;
+        while (bottom >= 0 && !bright(size.width() / 2, bottom))
+            --bottom;
+        QVERIFY2(qAbs(right - left + 1 - shown.width()) <= 2,
+            qPrintable(QStringLiteral("%1 wide, %2 expected").arg(right - left + 1).arg(shown.width())));
+        QVERIFY2(qAbs(bottom - top + 1 - shown.height()) <= 2,
+            qPrintable(QStringLiteral("%1 high, %2 expected").arg(bottom - top + 1).arg(shown.height())));
+        QVERIFY(qAbs(left - (size.width() - 1 - right)) <= 1);
+        QVERIFY(qAbs(top - (size.height() - 1 - bottom)) <= 1);
     }
 
     void showsEveryFormatOfTheList_data()
