@@ -180,8 +180,8 @@ int checkOwnFolder(Sys &sys, const QByteArray &path, uint uid)
 // The trash of a volume other than the home's. The shared "$topdir/.Trash"
 // is used only where the administrator made it safe (a real folder with the
 // sticky bit, so that no user can remove another's files); any doubt about
-// it leads to the user's own "$topdir/.Trash-$uid", as the specification of
-// the trash requires. 0 or errno.
+// it leads to the user's own "$topdir/.Trash-$uid", as the freedesktop.org
+// trash rules require. 0 or errno.
 int topdirTrash(Sys &sys, const QByteArray &topdir, uint uid, QByteArray *trash)
 {
     const QByteArray uidName = QByteArray::number(uid);

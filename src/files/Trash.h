@@ -70,7 +70,7 @@ struct RestoreOutcome
     bool ok() const { return result == RestoreResult::Restored; }
 };
 
-// Moving a file to the trash as the freedesktop.org Trash specification says,
+// Moving a file to the trash by the freedesktop.org trash rules,
 // and putting it back.
 //
 // A file on the file system that holds $XDG_DATA_HOME (default
