@@ -195,20 +195,12 @@ private Q_SLOTS:
         QFETCH(int, operation);
         QFETCH(int, error);
         const Operation op = Operation(operation);
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        std::unique_ptr<TmpfsMount> from;
-        std::unique_ptr<TmpfsMount> to;
-        QString browsed = tmp.filePath(QStringLiteral("pics"));
-        QString targetDir = tmp.filePath(QStringLiteral("target"));
-        if (op == Operation::MoveAcross) {
-            from = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("from"));
-            to = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("to"));
-            if (!from->isValid() || !to->isValid())
-                QSKIP(qPrintable(QStringLiteral("cannot mount tmpfs: %1%2").arg(from->error(), to->error())));
-            browsed = from->path() + QStringLiteral("/pics");
-            targetDir = to->path() + QStringLiteral("/target");
-        }
+        const FaultLoopFolders folders(op == Operation::MoveAcross);
+        QVERIFY(folders.tmp.isValid());
+        if (!folders.error.isEmpty())
+            QSKIP(qPrintable(folders.error));
+        const QString browsed = folders.browsed;
+        const QString targetDir = folders.target;
         const bool duplicate = overwrites(op) || op == Operation::Rename;
         const QString finalName = op == Operation::Rename ? NewName : Picture;
         const QString source = browsed + QLatin1Char('/') + Picture;
@@ -442,20 +434,12 @@ private Q_SLOTS:
         QFETCH(int, error);
         const bool trashedDelete = operation < 0;
         const Operation op = trashedDelete ? Operation::MoveWithin : Operation(operation);
-        QTemporaryDir tmp;
-        QVERIFY(tmp.isValid());
-        std::unique_ptr<TmpfsMount> from;
-        std::unique_ptr<TmpfsMount> to;
-        QString browsed = tmp.filePath(QStringLiteral("pics"));
-        QString targetDir = tmp.filePath(QStringLiteral("target"));
-        if (op == Operation::MoveAcross) {
-            from = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("from"));
-            to = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("to"));
-            if (!from->isValid() || !to->isValid())
-                QSKIP(qPrintable(QStringLiteral("cannot mount tmpfs: %1%2").arg(from->error(), to->error())));
-            browsed = from->path() + QStringLiteral("/pics");
-            targetDir = to->path() + QStringLiteral("/target");
-        }
+        const FaultLoopFolders folders(op == Operation::MoveAcross);
+        QVERIFY(folders.tmp.isValid());
+        if (!folders.error.isEmpty())
+            QSKIP(qPrintable(folders.error));
+        const QString browsed = folders.browsed;
+        const QString targetDir = folders.target;
         const bool duplicate = !trashedDelete && (overwrites(op) || op == Operation::Rename);
         const QString source = browsed + QLatin1Char('/') + Picture;
         const QString dest = targetDir + QLatin1Char('/') + (op == Operation::Rename ? NewName : Picture);

@@ -21,6 +21,35 @@
 
 namespace vornet::test {
 
+// The browsed folder and the target of a fault loop: two folders of one
+// temporary folder, or, across file systems, each on a tmpfs of 4 MiB of its
+// own. error says why the mounts could not be made.
+struct FaultLoopFolders
+{
+    explicit FaultLoopFolders(bool acrossFileSystems)
+    {
+        browsed = tmp.filePath(QStringLiteral("pics"));
+        target = tmp.filePath(QStringLiteral("target"));
+        if (!acrossFileSystems || !tmp.isValid())
+            return;
+        from = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("from"));
+        to = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("to"));
+        if (!from->isValid() || !to->isValid()) {
+            error = QStringLiteral("cannot mount tmpfs: %1%2").arg(from->error(), to->error());
+            return;
+        }
+        browsed = from->path() + QStringLiteral("/pics");
+        target = to->path() + QStringLiteral("/target");
+    }
+
+    QTemporaryDir tmp;
+    std::unique_ptr<TmpfsMount> from;
+    std::unique_ptr<TmpfsMount> to;
+    QString browsed;
+    QString target;
+    QString error;
+};
+
 // A browsed folder and the target table, wired to the file actions and the
 // file services as the main window wires them.
 struct FilingRig

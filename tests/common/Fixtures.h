@@ -19,6 +19,10 @@ inline const QString TestTemporaryPrefix = QStringLiteral(".vornet-");
 // by returning false when anything goes wrong.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// The same for a file named by its bytes, which QFile cannot open when they
+// are not UTF-8. readBytes() is empty when the file could not be read.
+bool writeBytes(const QByteArray &path, const QByteArray &bytes);
+QByteArray readBytes(const QByteArray &path);
 
 // A number as the user's locale writes it in the settings file and the
 // statistics texts: the literal's decimal point becomes the locale's

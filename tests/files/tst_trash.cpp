@@ -61,28 +61,15 @@ bool exists(const QString &path)
     return lstatOf(path, &st);
 }
 
-// Like Fixtures' writeFile and readFile, for names that QFile cannot open.
+// Fixtures' writeBytes and readBytes for the names of this test.
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
-    const int fd = ::open(bytesOf(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
+    return vornet::test::writeBytes(bytesOf(path), bytes);
 }
 
 QByteArray readBytes(const QString &path)
 {
-    const int fd = ::open(bytesOf(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArray();
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, got);
-    ::close(fd);
-    return got < 0 ? QByteArray() : bytes;
+    return vornet::test::readBytes(bytesOf(path));
 }
 
 bool makeFolder(const QString &path, mode_t mode = 0755)

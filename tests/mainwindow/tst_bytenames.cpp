@@ -27,29 +27,6 @@ const QByteArray Names[] = { "caf\xe9.jpg", "caf\xe8.jpg", "caf\xef\xbf\xbd.jpg"
 // Each picture has a size of its own, so that the preview tells them apart.
 const int Sides[] = { 10, 20, 30 };
 
-bool writeBytes(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
-
-QByteArray readBytes(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    QByteArray bytes;
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, got);
-    ::close(fd);
-    return bytes;
-}
-
 struct ByteNamesRig
 {
     ByteNamesRig()
