@@ -86,9 +86,6 @@ bool unsupported(int error)
 
 constexpr std::size_t ReadWriteBuffer = 1 << 20;
 constexpr size_t CopyRangeChunk = size_t(1) << 30;
-// A cleanup step (removing a temporary file or our claim) is tried this often
-// before it is given up: it must not be abandoned on a transient error.
-constexpr int CleanupAttempts = 3;
 
 // Copies the bytes of one open file into another: a reflink where the file
 // system shares extents, else the kernel's copy_file_range, else a read/write
@@ -230,18 +227,6 @@ bool refusedByFolder(int error)
     return oneOf(error, { EPERM, EACCES, EROFS });
 }
 
-// 0, or the errno of the first of a few attempts to remove a name.
-int removeNameWithRetries(Sys &sys, int folder, const QByteArray &name)
-{
-    int error = 0;
-    for (int attempt = 0; attempt < CleanupAttempts; ++attempt) {
-        if (sys.unlinkAt(folder, name.constData()) == 0 || errno == ENOENT)
-            return 0;
-        error = errno;
-    }
-    return error;
-}
-
 QByteArray hiddenName(const QByteArray &prefix)
 {
     return prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".part";
@@ -298,7 +283,7 @@ int createLockedHidden(Sys &sys, int folder, const QByteArray &prefix, QByteArra
         if (error != 0) {
             created.reset();
             // Unchecked, the name is removed all the same: we made it a moment ago.
-            removeNameWithRetries(sys, folder, candidate);
+            detail::removeWithRetries(sys, folder, candidate);
             return error;
         }
         *name = candidate;
@@ -618,7 +603,7 @@ private:
         return sameFile(now, mClaimStat) && now.st_size == 0 ? 0 : EEXIST;
     }
 
-    int removeWithRetries(const QByteArray &name) { return removeNameWithRetries(mSys, mFolder, name); }
+    int removeWithRetries(const QByteArray &name) { return detail::removeWithRetries(mSys, mFolder, name); }
 
     // Removes what this copy created, unless it was published. An unnamed
     // temporary file vanishes with its descriptor.
@@ -937,7 +922,7 @@ bool FileServices::sameDirectory(const QString &target, const QString &source) c
     const bool same
         = sys.statAt(AT_FDCWD, (sourcePath + '/' + name).constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0;
     probe.reset();
-    removeNameWithRetries(sys, folder.get(), name);
+    detail::removeWithRetries(sys, folder.get(), name);
     return same;
 }
 

@@ -187,9 +187,6 @@ private:
     int mFd;
 };
 
-// Flushes a folder's entries to disk after a name in it was made, changed or
-// removed, as far as it goes: the callers' files are in place already, so a
-// folder that cannot be opened or flushed is not reported.
 inline bool oneOf(int error, std::initializer_list<int> errors)
 {
     for (int e : errors) {
@@ -229,6 +226,24 @@ inline int writeAll(Sys &sys, int fd, const char *data, size_t size)
 // mkdir -p: every missing folder of path made with mode. 0 or errno.
 int makeFolders(Sys &sys, const QByteArray &path, mode_t mode);
 
+// Removes a name in folder, trying a few times: a cleanup after a failure
+// must not be abandoned on a transient error. 0 (also when the name is gone
+// already) or the errno of the last attempt.
+inline int removeWithRetries(Sys &sys, int folder, const QByteArray &name)
+{
+    constexpr int Attempts = 3;
+    int error = 0;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (sys.unlinkAt(folder, name.constData()) == 0 || errno == ENOENT)
+            return 0;
+        error = errno;
+    }
+    return error;
+}
+
+// Flushes a folder's entries to disk after a name in it was made, changed or
+// removed, as far as it goes: the callers' files are in place already, so a
+// folder that cannot be opened or flushed is not reported.
 void syncFolder(Sys &sys, const QByteArray &folder);
 
 } // namespace vornet::files::detail

@@ -23,11 +23,9 @@ using Call = FaultInjector::Call;
 using detail::Fd;
 using detail::folderOf;
 using detail::oneOf;
+using detail::removeWithRetries;
 using detail::Sys;
 
-// A removal that cleans up after a failure is tried this often before it is
-// given up: a transient error must not leave a stray .trashinfo behind.
-constexpr int CleanupAttempts = 3;
 // Numbers tried for a name already in the trash before the trash counts as
 // full; GLib tries without end.
 constexpr int HighestNumber = 1000000;
@@ -101,17 +99,6 @@ bool noReplaceUnsupported(int error)
 int writeAll(Sys &sys, int fd, const QByteArray &bytes)
 {
     return detail::writeAll(sys, fd, bytes.constData(), size_t(bytes.size()));
-}
-
-int removeWithRetries(Sys &sys, int folder, const QByteArray &name)
-{
-    int error = 0;
-    for (int attempt = 0; attempt < CleanupAttempts; ++attempt) {
-        if (sys.unlinkAt(folder, name.constData()) == 0 || errno == ENOENT)
-            return 0;
-        error = errno;
-    }
-    return error;
 }
 
 // The data home of the XDG base directories: $XDG_DATA_HOME when it is an
