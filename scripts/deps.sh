@@ -44,6 +44,7 @@ VORNET_TEST_PACKAGES=(
     e2fsprogs
     libglib2.0-bin
     shared-mime-info
+    xdg-utils
     lintian
 )
 

@@ -46,9 +46,12 @@ QString readMimeTypes(QList<MimeType> &types)
         } else if (xml.name() == QLatin1String("glob")) {
             const QString pattern = attributes.value(QLatin1String("pattern")).toString();
             // Globs match regardless of letter case unless marked otherwise.
-            const bool caseSensitive = attributes.value(QLatin1String("case-sensitive")) == QLatin1String("true");
-            types.last().globs.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
-                caseSensitive ? QRegularExpression::NoPatternOption : QRegularExpression::CaseInsensitiveOption));
+            const bool caseSensitive
+                = attributes.value(QLatin1String("case-sensitive")) == QLatin1String("true");
+            types.last().globs.append(
+                QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                    caseSensitive ? QRegularExpression::NoPatternOption
+                                  : QRegularExpression::CaseInsensitiveOption));
             types.last().globTexts.append(pattern);
         } else if (xml.name() == QLatin1String("alias")) {
             types.last().aliases.append(attributes.value(QLatin1String("type")).toString());
@@ -118,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(listed.contains(QStringLiteral("t.nef")));
 
         // Every type that names a listed file by its glob is one the
-        // launcher must name, by its own name rather than an alias.
+        // launcher must name, by its own name.
         QMap<QString, QStringList> wanted; // type, the listed files it names
         for (const QString &name : listed) {
             for (const MimeType &type : std::as_const(types)) {
@@ -137,6 +140,9 @@ private Q_SLOTS:
                 faults << QStringLiteral("the list shows %1, of type %2, which the launcher does not name")
                               .arg(it.value().join(QLatin1String(", ")), it.key());
         }
+        // An alias is named beside its type where libmagic gives it (file
+        // says image/heic and image/x-pcx), because xdg-mime, outside GNOME
+        // and KDE, looks up the name it is given without resolving aliases.
         for (const QString &name : named) {
             if (wanted.contains(name))
                 continue;
@@ -145,17 +151,20 @@ private Q_SLOTS:
                 if (type.aliases.contains(name))
                     canonical = type.name;
             }
-            faults << (canonical.isEmpty()
-                    ? QStringLiteral("the launcher names %1, the type of no file the list shows").arg(name)
-                    : QStringLiteral("the launcher names %1, an alias of %2").arg(name, canonical));
+            if (canonical.isEmpty())
+                faults
+                    << QStringLiteral("the launcher names %1, the type of no file the list shows").arg(name);
+            else if (!wanted.contains(canonical))
+                faults << QStringLiteral(
+                    "the launcher names %1, an alias of %2, the type of no file the list shows")
+                              .arg(name, canonical);
         }
         if (named.size() != QSet<QString>(named.cbegin(), named.cend()).size())
             faults << QStringLiteral("the launcher names a type twice");
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
-        // The types a file manager asks for most, and the aliases they reach.
-        for (const char *type : { "image/jpeg", "image/heif", "image/x-nikon-nef", "image/vnd.zbrush.pcx",
-                 "image/x-adobe-dng", "image/x-canon-cr3" })
+        for (const char *type : { "image/jpeg", "image/heif", "image/heic", "image/x-nikon-nef",
+                 "image/vnd.zbrush.pcx", "image/x-adobe-dng", "image/x-canon-cr3" })
             QVERIFY2(named.contains(QLatin1String(type)), type);
     }
 };
