@@ -43,6 +43,9 @@ VORNET_TEST_PACKAGES=(
     exfatprogs
     e2fsprogs
     libglib2.0-bin
+    shared-mime-info
+    xdg-utils
+    lintian
 )
 
 # vornet_install_deps [run]: both lists, or with "run" only what running needs.
