@@ -20,6 +20,7 @@
 #include "files/FileCompare.h"
 #include "files/HomeFolder.h"
 #include "files/Paths.h"
+#include "files/SystemError.h"
 #include "imaging/ImageLoader.h"
 #include "mainwindow/HelpText.h"
 #include "mainwindow/ProgramTexts.h"
@@ -41,6 +42,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <cerrno>
 #include <utility>
 
 namespace vornet {
@@ -432,7 +434,47 @@ void TMainForm::FormActivate()
     mActivated = true;
     for (const QString &error : std::exchange(mStartErrors, {}))
         mMessages.showError(error);
-    openDirectory(mStore.savedCurrentDirectory());
+    const std::optional<QString> startPath = std::exchange(mStartPath, std::nullopt);
+    if (!startPath || !openStartPath(*startPath))
+        openDirectory(mStore.savedCurrentDirectory());
+}
+
+bool TMainForm::openStartPath(const QString &path)
+{
+    // Cleaned first, as the folder list cleans what it opens, so that what is
+    // looked at is what is opened.
+    const QString cleaned = path.startsWith(QLatin1Char('/')) ? QDir::cleanPath(path) : path;
+    const files::PathLookup found = cleaned.startsWith(QLatin1Char('/'))
+        ? files::lookUpPath(cleaned)
+        : files::PathLookup { files::PathKind::Nothing, files::systemErrorText(ENOENT) };
+    if (found.kind == files::PathKind::Nothing) {
+        mMessages.showError(startNameNotFoundMessage(cleaned, found.errorText));
+        return false;
+    }
+    // As a folder chosen in the folder list.
+    if (found.kind == files::PathKind::Folder)
+        return openDirectory(cleaned);
+    // A picture is a file the list shows in its folder.
+    const QString name = actions::fileNamePart(cleaned);
+    const bool extendedOnly = !files::FileMask(NarrowMask).matches(name);
+    if (found.kind == files::PathKind::Other || name.startsWith(QLatin1Char('.'))
+        || (extendedOnly && !files::FileMask(ExtendedMask).matches(name))) {
+        mMessages.showError(startNameNotPictureMessage(cleaned));
+        return false;
+    }
+    if (!openDirectory(files::folderOf(cleaned)))
+        return false;
+    // As chosen from the menu; the list is read again with the wider mask.
+    if (extendedOnly && !ExtendedFileFormats1->isChecked())
+        ExtendedFileFormats1->trigger();
+    // Not listed only when it went away meanwhile: the folder shows as it is.
+    const int index = indexOfFile(name);
+    if (index >= 0) {
+        setSelectedIndex(index);
+        focusFileList();
+        FileListBox1Change();
+    }
+    return true;
 }
 
 void TMainForm::FormClose()
@@ -476,7 +518,7 @@ void TMainForm::reportError(const QString &text)
         mStartErrors << text;
 }
 
-void TMainForm::openDirectory(const QString &path)
+bool TMainForm::openDirectory(const QString &path)
 {
     const controls::DirectoryListBox::OpenOutcome opened = DirectoryListBox1->setDirectory(path);
     if (opened.result == controls::DirectoryListBox::OpenResult::Failed)
@@ -485,6 +527,7 @@ void TMainForm::openDirectory(const QString &path)
     // folder just opened has set it already (followDirectory).
     if (opened.result != controls::DirectoryListBox::OpenResult::Opened)
         DriveComboBox1->setDirectory(DirectoryListBox1->directory());
+    return opened.result != controls::DirectoryListBox::OpenResult::Failed;
 }
 
 void TMainForm::followDirectory(const QString &path)

@@ -78,6 +78,10 @@ public:
     // The number key of a target slot, pressed anywhere in the window or in
     // the large view.
     void fileByKey(int slot);
+    // A folder or picture named when the program was started, as an
+    // absolute path: opened in place of the saved folder when the window
+    // first comes up, a picture selected in its folder.
+    void openAtStart(const QString &path) { mStartPath = path; }
 
     // MainWindowView
     int selectedIndex() const override;
@@ -148,7 +152,8 @@ private:
     void readAheadAfterSelected();
     void dropInputGivenBeforeThePicture();
     void reportError(const QString &text);
-    void openDirectory(const QString &path);
+    bool openDirectory(const QString &path);
+    bool openStartPath(const QString &path);
     void followDirectory(const QString &path);
     void TargetsToDialog();
     void TargetDirsToDialog();
@@ -170,6 +175,7 @@ private:
     int mClientWidth = NarrowClientWidth;
     int mClientHeight = ShortClientHeight;
     bool mActivated = false;
+    std::optional<QString> mStartPath;
     QStringList mStartErrors;
     bool mTerminating = false;
     std::optional<files::FileStamp> mShownStamp;

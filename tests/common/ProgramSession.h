@@ -101,7 +101,7 @@ public:
     ~ProgramRun() { stopProcess(mProcess); }
 
     bool start(const QString &program, const QProcessEnvironment &environment, const QString &folder,
-        const QString &logFile)
+        const QString &logFile, const QStringList &arguments = {})
     {
         mLogFile = logFile;
         dieWithTheTest(mProcess);
@@ -110,7 +110,7 @@ public:
         mProcess.setProcessChannelMode(QProcess::MergedChannels);
         mProcess.setStandardOutputFile(logFile);
         mProcess.setStandardInputFile(QProcess::nullDevice());
-        mProcess.start(program, {});
+        mProcess.start(program, arguments);
         return mProcess.waitForStarted(StepTimeoutMs);
     }
     qint64 pid() const { return mProcess.processId(); }
