@@ -219,6 +219,12 @@ private:
             + arguments;
         QVERIFY(mRun->start(
             program, environment(withDisplay), mRoot.path(), log, throughShell ? shellArguments : arguments));
+        waitForMainWindow();
+    }
+
+    // The main window of the run, once it is up; its menu bar's height.
+    void waitForMainWindow()
+    {
         mWindow.clear();
         QVERIFY2(QTest::qWaitFor(
                      [&] {
@@ -360,6 +366,43 @@ private Q_SLOTS:
         QVERIFY2(mRun->report().contains(QStringLiteral("vornet: only one folder or picture is opened, ")
                      + path("Pics/b.jpg") + QStringLiteral("; left alone: Pics/a.jpg\n")),
             qPrintable(mRun->report()));
+    }
+
+    // A file manager's "Open With": the launcher entry as installed, started
+    // by GIO with the picture, as `Exec=vornet %F` says.
+    void opensThePictureThroughTheLauncher()
+    {
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        if (gio.isEmpty())
+            QSKIP("gio is not installed (scripts/deps.sh installs libglib2.0-bin)");
+        const QString bin = path("bin");
+        QVERIFY(QDir().mkpath(bin));
+        QFile::remove(bin + QStringLiteral("/vornet"));
+        QVERIFY(QFile::link(QStringLiteral(VORNET_PROGRAM), bin + QStringLiteral("/vornet")));
+        QProcessEnvironment launcher = environment(true);
+        launcher.insert(
+            QStringLiteral("PATH"), bin + QLatin1Char(':') + launcher.value(QStringLiteral("PATH")));
+
+        mRun = std::make_unique<ProgramRun>();
+        ++mRuns;
+        QVERIFY(mRun->start(gio, launcher, mRoot.path(),
+            mRoot.filePath(QStringLiteral("vornet-run%1.log").arg(mRuns)),
+            { QStringLiteral("launch"), QStringLiteral(VORNET_DESKTOP_ENTRY), path("Pics/b.jpg") }));
+        QVERIFY2(mRun->waitForExit() && mRun->exitedCleanly(), qPrintable(mRun->report()));
+        waitForMainWindow();
+        waitForPreviewOf("Pics/b.jpg");
+        QVERIFY(mDesktop.focus(mWindow));
+        QVERIFY(mDesktop.keys({ QStringLiteral("Down") }));
+        waitForPreviewOf("Pics/c.jpg");
+
+        // GIO has gone; the program is its own. It writes its settings as it closes.
+        QVERIFY(focusMainWindow());
+        QVERIFY(mDesktop.keys({ QStringLiteral("ctrl+x") }));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return mDesktop.windowNamed(MainWindowTitle).isEmpty(); }, StepTimeoutMs),
+            "Ctrl+X did not close the program");
+        QTRY_COMPARE_WITH_TIMEOUT(
+            iniValue(readFile(mSettings), "Current Directory"), bytes("Pics"), StepTimeoutMs);
     }
 
     void turnsExtendedFileFormatsOn()
