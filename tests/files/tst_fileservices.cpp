@@ -25,9 +25,10 @@ namespace vornet::files {
 // Lets QCOMPARE print the results it compares.
 char *toString(const FileResult &result)
 {
-    static const char *const names[] = { "Done", "TargetExists", "Failed", "SourceKept", "ReplaceRefused" };
+    static const char *const names[]
+        = { "Done", "TargetExists", "Failed", "SourceKept", "SourceChanged", "ReplaceRefused" };
     const int index = int(result);
-    return qstrdup(index >= 0 && index < 5 ? names[index] : "?");
+    return qstrdup(index >= 0 && index < 6 ? names[index] : "?");
 }
 } // namespace vornet::files
 
@@ -48,6 +49,8 @@ const char *resultName(FileResult result)
         return "Failed";
     case FileResult::SourceKept:
         return "SourceKept";
+    case FileResult::SourceChanged:
+        return "SourceChanged";
     case FileResult::ReplaceRefused:
         return "ReplaceRefused";
     }
@@ -766,6 +769,8 @@ private slots:
                 QVERIFY2(!QFile::exists(dest), context);
                 QVERIFY2(source.intact(), context);
                 break;
+            // A failure never passes for another program's change.
+            case FileResult::SourceChanged:
             case FileResult::TargetExists:
             case FileResult::ReplaceRefused:
                 QFAIL(context.constData());
