@@ -706,6 +706,61 @@ private slots:
         }
     }
 
+    // Without /proc the unnamed copy is linked by its descriptor
+    // (AT_EMPTY_PATH): the error of that link is the reason given, and one
+    // that says there are no hard links here starts over with a hidden name.
+    void unnamedLinkWithoutProcSaysWhy_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("expected");
+        const int failed = int(FileResult::Failed);
+        QTest::newRow("no space") << ENOSPC << failed;
+        QTest::newRow("quota") << EDQUOT << failed;
+        QTest::newRow("no CAP_DAC_READ_SEARCH") << ENOENT << failed;
+        QTest::newRow("no hard links: a hidden name instead") << EPERM << int(FileResult::Done);
+    }
+    void unnamedLinkWithoutProcSaysWhy()
+    {
+        QFETCH(int, error);
+        QFETCH(int, expected);
+        const QString base = freshFolder();
+        TmpfsMount target(base, 16 << 20, QStringLiteral("target"));
+        if (!target.isValid())
+            QSKIP(qPrintable(target.error()));
+        SourceFile source;
+        QVERIFY(source.make(base + "/pic.jpg", randomBytes(200000, 43)));
+        const QString dest = target.path() + "/pic.jpg";
+
+        // The first link goes through /proc/self/fd, which is not there.
+        struct NoProc : CountingFaultInjector
+        {
+            int second = 0;
+            int errorFor(Call call) override
+            {
+                const int planned = CountingFaultInjector::errorFor(call);
+                if (call != Call::Link)
+                    return planned;
+                const int links = callCount(Call::Link);
+                return links == 1 ? ENOENT : links == 2 ? second : planned;
+            }
+        } injector;
+        injector.second = error;
+        FileServices files(TestTemporaryPrefix);
+        files.setFaultInjector(&injector);
+        const FileOutcome outcome = files.copyFile(source.path, dest);
+        files.setFaultInjector(nullptr);
+
+        QCOMPARE(int(outcome.result), expected);
+        QVERIFY(source.intact());
+        if (FileResult(expected) == FileResult::Done) {
+            QVERIFY(readFile(dest) == source.bytes);
+            QCOMPARE(allEntries(target.path()), QStringList { QStringLiteral("pic.jpg") });
+        } else {
+            QCOMPARE(outcome.errorText, sysText(error));
+            QCOMPARE(allEntries(target.path()), QStringList());
+        }
+    }
+
     // Each call of an operation fails in turn, once, until the operation runs
     // through without reaching the failing call: whatever failed, either the
     // copy is complete under its name or nothing is there, and the source is
