@@ -144,8 +144,9 @@ void addOperationRows()
 class IntruderInjector : public CountingFaultInjector
 {
 public:
-    IntruderInjector(QString path, Call when, int skip)
+    IntruderInjector(QString path, Call when, int skip, QByteArray content = "intruder")
         : mPath(std::move(path))
+        , mContent(std::move(content))
         , mWhen(when)
         , mSkip(skip)
     { }
@@ -154,7 +155,7 @@ public:
         if (call == mWhen && !mDone && mSkip-- == 0) {
             mDone = true;
             QFile::remove(mPath);
-            writeFile(mPath, "intruder");
+            writeFile(mPath, mContent);
         }
         return CountingFaultInjector::errorFor(call);
     }
@@ -162,6 +163,7 @@ public:
 
 private:
     QString mPath;
+    QByteArray mContent;
     Call mWhen;
     int mSkip;
     bool mDone = false;
@@ -408,15 +410,26 @@ private slots:
         QTest::addColumn<bool>("move");
         QTest::addColumn<int>("when");
         QTest::addColumn<int>("skip");
-        QTest::newRow("unnamed: before linkat") << int(Route::Unnamed) << false << int(Call::Link) << 0;
-        QTest::newRow("hidden: before renameat2") << int(Route::Hidden) << false << int(Call::Rename) << 0;
-        QTest::newRow("hidden+link: before link") << int(Route::HiddenLink) << false << int(Call::Link) << 0;
-        QTest::newRow("claim: before the claim") << int(Route::Claim) << false << int(Call::Create) << 1;
+        QTest::addColumn<QByteArray>("intruder"); // what the other file holds
+        const QByteArray other = "intruder";
+        QTest::newRow("unnamed: before linkat")
+            << int(Route::Unnamed) << false << int(Call::Link) << 0 << other;
+        QTest::newRow("hidden: before renameat2")
+            << int(Route::Hidden) << false << int(Call::Rename) << 0 << other;
+        QTest::newRow("hidden+link: before link")
+            << int(Route::HiddenLink) << false << int(Call::Link) << 0 << other;
+        QTest::newRow("claim: before the claim")
+            << int(Route::Claim) << false << int(Call::Create) << 1 << other;
+        // An empty file, as a crash leaves a claim, is no claim of this copy's.
+        QTest::newRow("claim: an empty file before the claim")
+            << int(Route::Claim) << false << int(Call::Create) << 1 << QByteArray("");
         // The claim's descriptor is the second one closed (after the temporary file's).
         QTest::newRow("claim: claim replaced before it is checked")
-            << int(Route::Claim) << false << int(Call::Close) << 1;
+            << int(Route::Claim) << false << int(Call::Close) << 1 << other;
+        QTest::newRow("claim: claim replaced by another empty file before it is checked")
+            << int(Route::Claim) << false << int(Call::Close) << 1 << QByteArray("");
         QTest::newRow("move in one file system: before renameat2")
-            << int(Route::Unnamed) << true << int(Call::Rename) << 0;
+            << int(Route::Unnamed) << true << int(Call::Rename) << 0 << other;
     }
     void publishingRefusesANameTakenMeanwhile()
     {
@@ -424,13 +437,14 @@ private slots:
         QFETCH(bool, move);
         QFETCH(int, when);
         QFETCH(int, skip);
+        QFETCH(QByteArray, intruder);
         const QString from = freshFolder();
         const QString to = freshFolder();
         SourceFile source;
         QVERIFY(source.make(from + "/pic.jpg", randomBytes(70000, 5)));
         const QString dest = to + "/pic.jpg";
 
-        IntruderInjector injector(dest, Call(when), skip);
+        IntruderInjector injector(dest, Call(when), skip, intruder);
         forceRoute(injector, Route(route));
         FileServices files(TestTemporaryPrefix);
         files.setFaultInjector(&injector);
@@ -438,7 +452,8 @@ private slots:
             = move ? files.moveFile(source.path, dest) : files.copyFile(source.path, dest);
         QVERIFY(injector.intruded());
         QCOMPARE(outcome.result, FileResult::TargetExists);
-        QCOMPARE(readFile(dest), QByteArray("intruder"));
+        QVERIFY(QFile::exists(dest));
+        QCOMPARE(readFile(dest), intruder);
         QCOMPARE(allEntries(to), QStringList { QStringLiteral("pic.jpg") });
         QVERIFY(source.intact());
     }
