@@ -794,20 +794,26 @@ FileOutcome moveWith(Sys &sys, const QByteArray &temporaryPrefix, const QString 
     // nowhere from there. The picture it stands for is copied and the link
     // removed, as across two file systems.
     if (!S_ISLNK(sourceStat.st_mode)) {
-        const unsigned flags = mode == Publish::Fresh ? RENAME_NOREPLACE : 0;
-        if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0) {
+        // Where RENAME_NOREPLACE is refused (FUSE), the no-replace rename
+        // claims the name first, within one file system as well.
+        int error = 0;
+        if (mode == Publish::Fresh)
+            error = detail::renameNoReplace(sys, AT_FDCWD, from, AT_FDCWD, to);
+        else if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) != 0)
+            error = errno;
+        if (error == 0) {
             syncFolderOf(sys, to);
             syncFolderOf(sys, from);
             return done();
         }
-        if (mode == Publish::Fresh && errno == EEXIST)
+        if (mode == Publish::Fresh && error == EEXIST)
             return targetExists();
     }
 
     // Another file system (EXDEV), a folder that refused the rename (EROFS,
-    // EACCES, EPERM), no RENAME_NOREPLACE (EINVAL, ENOSYS): the copy says
-    // itself whether the move can be done that way. The source stays open
-    // from before the copy until its removal, which looks through it.
+    // EACCES, EPERM): the copy says itself whether the move can be done that
+    // way. The source stays open from before the copy until its removal,
+    // which looks through it.
     Fd in(sys, -1);
     struct stat copiedStat;
     if (const int error = openSource(sys, from, &in, &copiedStat))

@@ -488,8 +488,17 @@ private slots:
         QCOMPARE(allEntries(to), QStringList { QStringLiteral("pic.jpg") });
     }
 
+    // Also where RENAME_NOREPLACE is refused (FUSE, here through the seam):
+    // the name is claimed and the file renamed over the claim, not copied.
+    void moveWithinOneFileSystemIsARename_data()
+    {
+        QTest::addColumn<bool>("noReplace");
+        QTest::newRow("RENAME_NOREPLACE") << false;
+        QTest::newRow("no RENAME_NOREPLACE") << true;
+    }
     void moveWithinOneFileSystemIsARename()
     {
+        QFETCH(bool, noReplace);
         const QString from = freshFolder();
         const QString to = freshFolder();
         SourceFile source;
@@ -498,6 +507,8 @@ private slots:
         QVERIFY(lstatOf(source.path, &before));
         FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
+        if (noReplace)
+            injector.failNext(Call::Rename, EINVAL);
         files.setFaultInjector(&injector);
         QCOMPARE(files.moveFile(source.path, to + "/moved.jpg").result, FileResult::Done);
         struct stat after;
@@ -505,9 +516,43 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_dev, before.st_dev);
         QCOMPARE(injector.callCount(Call::Write) + injector.callCount(Call::CopyRange), 0);
+        QCOMPARE(injector.callCount(Call::Create), noReplace ? 1 : 0);
         QVERIFY(!QFile::exists(source.path));
         QCOMPARE(allEntries(from), QStringList());
         QCOMPARE(allEntries(to), QStringList { QStringLiteral("moved.jpg") });
+    }
+
+    // A move within one exFAT volume (no RENAME_NOREPLACE) is a rename over
+    // a claim of the name: no copy, and a name another program takes before
+    // the claim is kept.
+    void moveWithinExfat_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a free name") << false;
+        QTest::newRow("the name taken before the claim") << true;
+    }
+    void moveWithinExfat()
+    {
+        QFETCH(bool, taken);
+        const QString base = freshFolder();
+        LoopMount exfat(base, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+        if (!exfat.isValid())
+            QSKIP(qPrintable(exfat.error()));
+        QVERIFY(QDir().mkpath(exfat.path() + "/from"));
+        QVERIFY(QDir().mkpath(exfat.path() + "/to"));
+        const QByteArray bytes = randomBytes(100000, 47);
+        QVERIFY(writeFile(exfat.path() + "/from/pic.jpg", bytes));
+        const QString dest = exfat.path() + "/to/pic.jpg";
+        IntruderInjector injector(dest, taken ? Call::Create : Call::ReadFolder, taken ? 0 : 1000);
+        FileServices files(TestTemporaryPrefix);
+        files.setFaultInjector(&injector);
+        const FileOutcome outcome = files.moveFile(exfat.path() + "/from/pic.jpg", dest);
+        QCOMPARE(outcome.result, taken ? FileResult::TargetExists : FileResult::Done);
+        QCOMPARE(injector.intruded(), taken);
+        QCOMPARE(injector.callCount(Call::Write) + injector.callCount(Call::CopyRange), 0);
+        QCOMPARE(readFile(dest), taken ? QByteArray("intruder") : bytes);
+        QCOMPARE(allEntries(exfat.path() + "/from"), taken ? QStringList { "pic.jpg" } : QStringList());
+        QCOMPARE(allEntries(exfat.path() + "/to"), QStringList { "pic.jpg" });
     }
 
     void moveOfSymlinkFilesThePicture()
