@@ -66,6 +66,21 @@ QString sourceKeptMessage(const QString &reason)
     return withReason(DeleteFailed, reason.isEmpty() ? kept : kept + QStringLiteral(": ") + reason);
 }
 
+// Another program replaced the original, or wrote into it, while it was
+// copied: what is under its name now is not what was filed, so it stays.
+QString sourceChangedMessage(const QString &source)
+{
+    return QStringLiteral("The picture was filed, but the original was changed meanwhile and was kept: %1")
+        .arg(files::displayName(fileNamePart(source)));
+}
+
+// The copy of a move is complete in its target, whether or not its source could go.
+bool copyArrived(const files::FileOutcome &outcome)
+{
+    return outcome.ok() || outcome.result == FileResult::SourceKept
+        || outcome.result == FileResult::SourceChanged;
+}
+
 QString sidecarStayed(const QString &path, const QString &reason)
 {
     return QStringLiteral("The sidecar %1 stayed in %2: %3")
@@ -297,7 +312,7 @@ void FileActions::overwrite(const QString &dest)
     }
     const files::FileOutcome outcome
         = mTargets.MoveFiles() ? mFiles.replaceByMove(source, dest) : mFiles.replaceByCopy(source, dest);
-    const bool arrived = outcome.ok() || outcome.result == FileResult::SourceKept;
+    const bool arrived = copyArrived(outcome);
     // Should the link not come back out, the trash holds a second name of
     // the old file, which loses nothing.
     if (replaced && !arrived)
@@ -326,7 +341,7 @@ void FileActions::overwriteWithoutLinks(const QString &dest, const SidecarPlan &
     }
     const files::FileOutcome outcome
         = mTargets.MoveFiles() ? mFiles.moveFile(source, dest) : mFiles.copyFile(source, dest);
-    if (!outcome.ok() && outcome.result != FileResult::SourceKept) {
+    if (!copyArrived(outcome)) {
         const files::RestoreOutcome back = mTrash.restore(trashed.file);
         QString failure = withReason(CopyFailed, outcome.errorText);
         // Then the old picture stays where the trash has it, and the user
@@ -415,9 +430,10 @@ void FileActions::finishMove(const files::FileOutcome &moved, int index, const Q
         carrySidecars(sidecars, SidecarWay::Move, source, entry.target, replaced.has_value());
         ReselectAfterRemoval(index);
         break;
-    case FileResult::SourceKept: {
+    case FileResult::SourceKept:
+    case FileResult::SourceChanged: {
         // The copy is there, so it counts; the source could not be deleted,
-        // so what happened is a copy.
+        // or was another file by then, so what happened is a copy.
         countTransfer();
         state::JournalEntry copied = entry;
         if (!overwrote)
@@ -426,7 +442,9 @@ void FileActions::finishMove(const files::FileOutcome &moved, int index, const Q
         reportLostAttributes(moved);
         // The picture stayed, so its sidecars stay too, and copies go along.
         carrySidecars(sidecars, SidecarWay::Copy, source, entry.target, replaced.has_value());
-        mMessages.showWarning(sourceKeptMessage(moved.errorText), Buttons::Ok);
+        mMessages.showWarning(moved.result == FileResult::SourceKept ? sourceKeptMessage(moved.errorText)
+                                                                     : sourceChangedMessage(source),
+            Buttons::Ok);
         reselectAfterFailedDelete(index, fileNamePart(source));
         break;
     }
@@ -601,6 +619,15 @@ bool FileActions::undoMove(const UndoStep &step)
                                       files::displayName(folderPart(step.target)), back.errorText),
             Buttons::Ok);
         break;
+    case FileResult::SourceChanged:
+        // The picture is whole in its folder again; what the target holds
+        // now is another program's file, and it stays.
+        mMessages.showWarning(
+            QStringLiteral("%1 is back in %2, but the file in %3 was changed meanwhile and was kept")
+                .arg(files::displayName(fileNamePart(step.source)),
+                    files::displayName(folderPart(step.source)), files::displayName(folderPart(step.target))),
+            Buttons::Ok);
+        break;
     case FileResult::TargetExists:
         warnUndo(step, nameTakenReason(step.source));
         return false;
@@ -653,13 +680,17 @@ bool FileActions::undoOverwrite(const UndoStep &step)
         warnUndo(step, nameTakenReason(step.source));
         return false;
     }
-    if (!back.ok() && back.result != FileResult::SourceKept) {
+    if (!copyArrived(back)) {
         warnUndo(step, back.errorText);
         return false;
     }
+    const QString keptReason = back.result == FileResult::SourceChanged
+        ? QStringLiteral("the file in %1 was changed meanwhile and was kept")
+              .arg(files::displayName(folderPart(step.target)))
+        : back.errorText;
     const files::RestoreOutcome restored = back.ok()
         ? mTrash.restore(step.trashed)
-        : files::RestoreOutcome { files::RestoreResult::NameTaken, back.errorText };
+        : files::RestoreOutcome { files::RestoreResult::NameTaken, keptReason };
     if (!restored.ok()) {
         // The incoming picture is back; the one it replaced is whole where
         // the trash has it, and the user learns where.
@@ -817,6 +848,13 @@ void FileActions::fileSidecar(const QString &path, bool move, const QString &pic
             QStringLiteral("its copy is in %1, but it could not be removed here: %2")
                 .arg(files::displayName(folderPart(target)), outcome.errorText));
         break;
+    case FileResult::SourceChanged:
+        change.kind = SidecarChange::Kind::Copied;
+        journal({ Copy, bytes, path, target, {}, picture });
+        stayed << sidecarStayed(path,
+            QStringLiteral("its copy is in %1, but it was changed here meanwhile and was kept")
+                .arg(files::displayName(folderPart(target))));
+        break;
     case FileResult::TargetExists:
         stayed << sidecarStayed(path, takenReason);
         return;
@@ -850,7 +888,7 @@ void FileActions::undoSidecars(const UndoStep &step)
                 stayed << sidecarNotBack(change, nameTakenReason(change.source));
                 break;
             }
-            if (!back.ok() && back.result != FileResult::SourceKept) {
+            if (!copyArrived(back)) {
                 stayed << sidecarNotBack(change, back.errorText);
                 break;
             }
@@ -862,6 +900,12 @@ void FileActions::undoSidecars(const UndoStep &step)
                               .arg(files::displayName(fileNamePart(change.source)),
                                   files::displayName(folderPart(change.source)),
                                   files::displayName(folderPart(change.target)), back.errorText);
+            if (back.result == FileResult::SourceChanged)
+                stayed << QStringLiteral(
+                    "The sidecar %1 is back in %2, but the file in %3 was changed meanwhile and was kept")
+                              .arg(files::displayName(fileNamePart(change.source)),
+                                  files::displayName(folderPart(change.source)),
+                                  files::displayName(folderPart(change.target)));
             break;
         }
         case SidecarChange::Kind::Copied: {

@@ -68,6 +68,7 @@ public:
     state::Counters &counters() { return mCounters; }
     state::TargetTable &targets() { return mTargets; }
     files::FileServices &fileServices() { return mFiles; }
+    files::Trash &trash() { return mTrash; }
     // Busy while a picture decodes: the gauge shows.
     bool isBusy() const;
     bool usesTargets() const;

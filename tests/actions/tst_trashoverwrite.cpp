@@ -158,9 +158,11 @@ private Q_SLOTS:
             QSKIP(qPrintable(why));
         CountingFaultInjector faults;
         // The files made before the copy's own: the probe that tells the
-        // target from the browsed folder, and two .trashinfo files (one for
-        // the link that exFAT refuses, one for the move into the trash).
-        faults.failNext(Call::Create, ENOSPC, 1, 3);
+        // target from the browsed folder, two .trashinfo files (one for the
+        // link that exFAT refuses, one for the move into the trash) and the
+        // claim of the name in the trash's files/ (exFAT has no
+        // RENAME_NOREPLACE).
+        faults.failNext(Call::Create, ENOSPC, 1, 4);
         overwrite.overwrite(&faults);
         const FilingRig &rig = *overwrite.rig;
 
