@@ -3,6 +3,7 @@
 
 #include "files/FileNames.h"
 #include "files/Paths.h"
+#include "files/RegularFile.h"
 #include "files/SystemError.h"
 
 #include <QJsonArray>
@@ -70,23 +71,30 @@ QByteArray Journal::lineOf(const JournalEntry &entry, const QDateTime &time)
     return line + '}';
 }
 
-bool Journal::append(const JournalEntry &entry, const QDateTime &time)
+Journal::AppendResult Journal::append(const JournalEntry &entry, const QDateTime &time)
 {
-    const std::optional<QByteArray> path = files::toFileName(mFilePath);
-    if (!path || !path->startsWith('/')) {
-        mErrorText = files::systemErrorText(EINVAL);
-        return false;
-    }
-    // The state folders are the user's alone.
-    if (const int error = files::makeFolders(path->left(path->lastIndexOf('/')), 0700)) {
+    const auto fail = [this](int error) {
         mErrorText = files::systemErrorText(error);
-        return false;
+        return AppendResult::Failed;
+    };
+    const std::optional<QByteArray> path = files::toFileName(mFilePath);
+    if (!path || !path->startsWith('/'))
+        return fail(EINVAL);
+    // The state folders are the user's alone.
+    if (const int error = files::makeFolders(path->left(path->lastIndexOf('/')), 0700))
+        return fail(error);
+    const files::RegularFile::Opened opened
+        = files::RegularFile::open(*path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    switch (opened.result) {
+    case files::RegularFile::Result::Opened:
+        break;
+    case files::RegularFile::Result::NotRegular:
+        mErrorText.clear();
+        return AppendResult::NotRegular;
+    case files::RegularFile::Result::Failed:
+        return fail(opened.error);
     }
-    const int fd = ::open(path->constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) {
-        mErrorText = files::systemErrorText(errno);
-        return false;
-    }
+    const int fd = opened.fd;
     const QByteArray line = lineOf(entry, time) + '\n';
     ssize_t written;
     do {
@@ -94,12 +102,10 @@ bool Journal::append(const JournalEntry &entry, const QDateTime &time)
     } while (written < 0 && errno == EINTR);
     const int writeError = written < 0 ? errno : written != line.size() ? ENOSPC : 0;
     const int closeError = ::close(fd) != 0 ? errno : 0;
-    if (writeError != 0 || closeError != 0) {
-        mErrorText = files::systemErrorText(writeError != 0 ? writeError : closeError);
-        return false;
-    }
+    if (writeError != 0 || closeError != 0)
+        return fail(writeError != 0 ? writeError : closeError);
     mErrorText.clear();
-    return true;
+    return AppendResult::Appended;
 }
 
 } // namespace vornet::state

@@ -31,9 +31,13 @@ public:
     // $XDG_STATE_HOME/vornet/journal.jsonl, by default in ~/.local/state.
     static QString defaultFilePath(const QString &home);
 
-    // Appends the entry; false, with the reason in errorText(), when the
-    // journal cannot be written (its folder is made when missing).
-    bool append(const JournalEntry &entry, const QDateTime &time = QDateTime::currentDateTime());
+    enum class AppendResult {
+        Appended,
+        NotRegular, // a FIFO, a device or a folder stands in its place: never written to
+        Failed, // errorText() says why
+    };
+    // Appends the entry; its folder is made when missing.
+    AppendResult append(const JournalEntry &entry, const QDateTime &time = QDateTime::currentDateTime());
     QString errorText() const { return mErrorText; }
     QString filePath() const { return mFilePath; }
 
