@@ -20,9 +20,10 @@ struct JournalEntry
 
 // Where each picture went: one JSON object per line, appended after the
 // action succeeded, so that a user can always find a picture again
-// (grep beach ~/.local/state/vornet/journal.jsonl). Each line is written in
-// one write() of a file opened for appending, so lines of two instances never
-// interleave.
+// (grep beach ~/.local/state/vornet/journal.jsonl). Every line is whole or
+// absent: two instances take turns at the file (an flock), and a line the
+// disk had no room for is cut off again, so that it cannot glue itself to
+// the next one.
 class Journal
 {
 public:

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The journal as the window writes it on a Del: what stands in its place but
 // is no regular file (a FIFO above all) is never written and never holds the
-// window. The delete itself is done and counted, and the user hears once why
-// the journal was not written.
+// window; on a full disk a line is whole or absent, and the next line after
+// space is freed is a line of its own. Each time the delete itself is done
+// and counted, and the user hears once why the journal was not written.
 #include "TrashFixture.h"
 
 #include "common/TestRegistry.h"
 
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -65,6 +67,20 @@ private:
     std::atomic<bool> mRescued = false;
     std::thread mThread;
 };
+
+// The journal's lines; each that is not a JSON object is kept as its text.
+QStringList invalidLines(const QByteArray &journal)
+{
+    QStringList invalid;
+    QList<QByteArray> lines = journal.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (const QByteArray &line : lines) {
+        if (!QJsonDocument::fromJson(line).isObject())
+            invalid << QString::fromUtf8(line);
+    }
+    return invalid;
+}
 
 } // namespace
 
@@ -127,6 +143,74 @@ private Q_SLOTS:
         QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 2);
         QCOMPARE(rig.messages.warnings.size(), 1);
         QVERIFY(rig.messages.errors.isEmpty());
+    }
+
+    // The journal on a small tmpfs, its page nearly full and the rest of the
+    // disk taken: the Del's line does not fit. It is cut off again, so that
+    // the journal holds whole lines only; where the file cannot be cut
+    // (append-only), the line after it begins on a line of its own.
+    void aFullDisk_data()
+    {
+        QTest::addColumn<bool>("appendOnly");
+        QTest::newRow("cut back") << false;
+        QTest::newRow("append-only: the next line on its own") << true;
+    }
+    void aFullDisk()
+    {
+        QFETCH(bool, appendOnly);
+        MainFormRig rig;
+        TmpfsMount disk(rig.tmp.path(), 2 * 4096);
+        if (!disk.isValid())
+            QSKIP(qPrintable(disk.error()));
+        const ScopedEnvironment stateHome("XDG_STATE_HOME", QFile::encodeName(disk.path()));
+        const QString journal = disk.path() + QStringLiteral("/vornet/journal.jsonl");
+        QVERIFY(QDir().mkpath(disk.path() + QStringLiteral("/vornet")));
+        // One whole line that leaves 40 bytes of its page, and a filler that
+        // takes the other page.
+        const QByteArray before = "{\"note\":\"" + QByteArray(4096 - 40 - 12, 'x') + "\"}\n";
+        QCOMPARE(before.size(), 4096 - 40);
+        QVERIFY(writeFile(journal, before));
+        QVERIFY(writeFile(disk.path() + QStringLiteral("/filler"), QByteArray(4096, 'f')));
+        std::unique_ptr<ImmutableFile> appendOnlyFile;
+        if (appendOnly) {
+            appendOnlyFile = std::make_unique<ImmutableFile>(journal, true);
+            if (!appendOnlyFile->isValid())
+                QSKIP(qPrintable(appendOnlyFile->error()));
+        }
+        QVERIFY(startOnB(rig));
+
+        pressDelete(rig, QStringLiteral("Del"));
+        QVERIFY(!QFile::exists(rig.picture("b.jpg")));
+        QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 1);
+        QCOMPARE(rig.messages.warnings,
+            QStringList { QStringLiteral("Cannot write the journal %1: No space left on device").arg(journal)
+                + SecondLine });
+        const QByteArray afterFirst = readFile(journal);
+        if (appendOnly) {
+            // The 40 bytes that fitted stay: the file cannot be cut.
+            QCOMPARE(afterFirst.size(), 4096);
+            QVERIFY(afterFirst.startsWith(before));
+            QVERIFY(!afterFirst.endsWith('\n'));
+        } else {
+            QCOMPARE(afterFirst, before);
+        }
+
+        // Room again: the next Del's line is written, whole and on its own.
+        QVERIFY(QFile::remove(disk.path() + QStringLiteral("/filler")));
+        pressDelete(rig, QStringLiteral("Del"));
+        QVERIFY(!QFile::exists(rig.picture("c.jpg")));
+        QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 2);
+        QCOMPARE(rig.messages.warnings.size(), 1);
+        const QByteArray after = readFile(journal);
+        QVERIFY(after.startsWith(appendOnly ? afterFirst + '\n' : afterFirst));
+        QList<QByteArray> lines = after.split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        const QJsonObject last = QJsonDocument::fromJson(lines.last()).object();
+        QCOMPARE(last.value("action").toString(), QStringLiteral("delete"));
+        QCOMPARE(last.value("source").toString(), rig.picture("c.jpg"));
+        QCOMPARE(lines.size(), appendOnly ? 3 : 2);
+        QCOMPARE(invalidLines(after),
+            appendOnly ? QStringList { QString::fromUtf8(afterFirst.mid(before.size())) } : QStringList());
     }
 };
 

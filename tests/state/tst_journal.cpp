@@ -207,6 +207,26 @@ private Q_SLOTS:
         QCOMPARE(journal.append({ "delete", 1, "/p/a.jpg", {}, {} }, Noon), Journal::AppendResult::Failed);
         QCOMPARE(journal.errorText(), expected);
     }
+
+    // A line that was left unfinished (a crash in the middle of a write)
+    // is not continued: the next line begins on a line of its own.
+    void anUnfinishedLineIsNotContinued()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString path = tmp.filePath(QStringLiteral("journal.jsonl"));
+        const QByteArray whole = "{\"action\":\"copy\"}\n";
+        QVERIFY(writeFile(path, whole + "{\"time\":\"2026-12"));
+        Journal journal(path);
+        QCOMPARE(journal.append({ "delete", 6, "/p/b.jpg", {}, {} }, Noon), Appended);
+        QCOMPARE(journal.append({ "delete", 7, "/p/c.jpg", {}, {} }, Noon), Appended);
+        const QList<QByteArray> lines = readFile(path).split('\n');
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[1], QByteArray("{\"time\":\"2026-12"));
+        QCOMPARE(lines[2], Journal::lineOf({ "delete", 6, "/p/b.jpg", {}, {} }, Noon));
+        QCOMPARE(lines[3], Journal::lineOf({ "delete", 7, "/p/c.jpg", {}, {} }, Noon));
+        QCOMPARE(lines[4], QByteArray());
+    }
 };
 
 VORNET_TEST(JournalTest)
