@@ -471,12 +471,16 @@ void FileActions::warnTrashFailed(const QString &path, const QString &reason)
 
 void FileActions::journal(const state::JournalEntry &entry)
 {
-    if (mJournal.append(entry) || mJournalFailureReported)
+    const state::Journal::AppendResult appended = mJournal.append(entry);
+    if (appended == state::Journal::AppendResult::Appended || mJournalFailureReported)
         return;
     mJournalFailureReported = true;
+    const QString why = appended == state::Journal::AppendResult::NotRegular
+        ? QStringLiteral("it is not a regular file")
+        : mJournal.errorText();
     mMessages.showWarning(
         QStringLiteral("Cannot write the journal %1: %2\nWhere pictures go is not recorded.")
-            .arg(files::displayName(mJournal.filePath()), mJournal.errorText()),
+            .arg(files::displayName(mJournal.filePath()), why),
         Buttons::Ok);
 }
 

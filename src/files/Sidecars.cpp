@@ -2,88 +2,70 @@
 #include "Sidecars.h"
 
 #include "files/FileNames.h"
-#include "files/Paths.h"
+#include "files/FolderNames.h"
+#include "files/FolderReader.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <dirent.h>
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace vornet::files {
 
 namespace {
 
-constexpr qsizetype ExtensionLength = 4; // ".xmp"
+// The endings of the sidecars photo tools write beside a picture, matched
+// in any letter case. Another tool's sidecars are one more line here.
+constexpr const char *SidecarEndings[] = {
+    ".xmp",
+};
 
-bool isRegularFile(const QString &path)
+// The length of the sidecar ending name has, 0 for none; a name that is only
+// an ending has none.
+qsizetype endingOf(const char *name, qsizetype length)
 {
-    const std::optional<QByteArray> name = toFileName(path);
+    for (const char *ending : SidecarEndings) {
+        const auto size = qsizetype(std::strlen(ending));
+        if (length > size && qstrnicmp(name + length - size, ending, size_t(size)) == 0)
+            return size;
+    }
+    return 0;
+}
+
+// The same for a name in the lossless form of FileNames.h. Letter case is
+// ASCII's alone, as for the bytes.
+qsizetype endingOf(const QString &name)
+{
+    for (const char *ending : SidecarEndings) {
+        const auto size = qsizetype(std::strlen(ending));
+        if (name.size() <= size)
+            continue;
+        const QChar *tail = name.constData() + name.size() - size;
+        bool same = true;
+        for (qsizetype i = 0; i < size && same; ++i) {
+            const char16_t c = tail[i].unicode();
+            same = (c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c) == char16_t(ending[i]);
+        }
+        if (same)
+            return size;
+    }
+    return 0;
+}
+
+bool isRegularFile(const QByteArray &path)
+{
     struct stat st
     {
     };
-    return name && ::stat(name->constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Every spelling of stem + ".xmp" that names a file in folder. Eight looks
-// at the file system cost far less than reading a large folder on every
-// delete and filing.
-QStringList spellingsOf(const QString &folder, const QString &stem)
-{
-    QStringList found;
-    for (int variant = 0; variant < 8; ++variant) {
-        QString name = stem + QLatin1Char('.');
-        name += QLatin1Char(variant & 4 ? 'X' : 'x');
-        name += QLatin1Char(variant & 2 ? 'M' : 'm');
-        name += QLatin1Char(variant & 1 ? 'P' : 'p');
-        if (isRegularFile(joinPath(folder, name)))
-            found << name;
-    }
-    return found;
-}
-
-// Another picture of that base name than pictureName is in folder; also
-// when the folder cannot be read, so that a shared sidecar is never taken
-// on a guess. Only names that begin with base and "." are decoded and
-// looked at: a folder of ten thousand photos is read on every delete.
-bool otherPictureOf(
-    const QString &folder, const QString &pictureName, const QString &base, const FileMask &pictures)
-{
-    const std::optional<QByteArray> path = toFileName(folder);
-    const std::optional<QByteArray> prefix = toFileName(base + QLatin1Char('.'));
-    if (!path || !prefix)
-        return true;
-    DIR *dir = ::opendir(path->constData());
-    if (!dir)
-        return true;
-    bool found = false;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            found = errno != 0;
-            break;
-        }
-        if (std::strncmp(entry->d_name, prefix->constData(), size_t(prefix->size())) != 0)
-            continue;
-        const char *extension = entry->d_name + prefix->size();
-        if (*extension == '\0' || std::strchr(extension, '.'))
-            continue;
-        const QString name = fromFileName(QByteArray(entry->d_name));
-        if (name != pictureName && !Sidecars::isSidecarName(name) && pictures.matches(name)
-            && isRegularFile(joinPath(folder, name))) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return found;
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
 
 bool Sidecars::isSidecarName(const QString &name)
 {
-    return name.size() > ExtensionLength && name.endsWith(QStringLiteral(".xmp"), Qt::CaseInsensitive);
+    return endingOf(name) > 0;
 }
 
 QString Sidecars::baseName(const QString &name)
@@ -96,23 +78,58 @@ QStringList Sidecars::of(const QString &folder, const QString &pictureName, cons
 {
     if (pictureName.isEmpty() || isSidecarName(pictureName))
         return {};
-    const QString base = baseName(pictureName);
-    QStringList sidecars;
-    if (base != pictureName)
-        sidecars = spellingsOf(folder, pictureName);
-    const QStringList shared = spellingsOf(folder, base);
-    if (shared.isEmpty() || otherPictureOf(folder, pictureName, base, pictures))
-        return sidecars;
-    return sidecars + shared;
+    const std::optional<QByteArray> folderPath = toFileName(folder);
+    const std::optional<QByteArray> name = toFileName(pictureName);
+    if (!folderPath || !name || name->contains('/'))
+        return {};
+    const FolderNames::Names entries = FolderNames::of(*folderPath);
+    if (!entries)
+        return {};
+    const QByteArray prefix = *folderPath + (folderPath->endsWith('/') ? "" : "/");
+    const qsizetype dot = name->lastIndexOf('.');
+    const QByteArray base = dot <= 0 ? *name : name->left(dot);
+    const bool hasExtension = base.size() != name->size();
+
+    // Every name looked at begins with the base: the picture's own sidecars,
+    // the shared "<base>.xmp", and the other pictures of that base. The
+    // names are the folder's own, so that each sidecar is found once, under
+    // its own name, also where the file system ignores letter case.
+    QStringList own;
+    QStringList shared;
+    bool otherPicture = false;
+    const char *const end = entries->constData() + entries->size();
+    for (const char *entry = entries->constData(); entry < end;) {
+        const auto length = qsizetype(std::strlen(entry));
+        const char *const next = entry + length + 1;
+        if (length > base.size() && std::memcmp(entry, base.constData(), size_t(base.size())) == 0) {
+            const QByteArray entryName = QByteArray::fromRawData(entry, length);
+            if (const qsizetype ending = endingOf(entry, length)) {
+                const qsizetype stem = length - ending;
+                const bool isOwn = hasExtension && stem == name->size()
+                    && std::memcmp(entry, name->constData(), size_t(stem)) == 0;
+                if ((isOwn || stem == base.size()) && isRegularFile(prefix + entryName))
+                    (isOwn ? own : shared) << fromFileName(entryName);
+            } else if (!otherPicture && entry[base.size()] == '.' && length > base.size() + 1
+                && !std::memchr(entry + base.size() + 1, '.', size_t(length - base.size() - 1))
+                && entryName != *name) {
+                otherPicture = pictures.matches(fromFileName(entryName)) && isRegularFile(prefix + entryName);
+            }
+        }
+        entry = next;
+    }
+    std::sort(own.begin(), own.end(), FolderReader::nameLess);
+    std::sort(shared.begin(), shared.end(), FolderReader::nameLess);
+    return otherPicture ? own : own + shared;
 }
 
 QString Sidecars::renamed(const QString &sidecarName, const QString &pictureName, const QString &newName)
 {
-    const QString extension = sidecarName.right(ExtensionLength);
-    const QString stem = sidecarName.chopped(ExtensionLength);
+    const qsizetype length = endingOf(sidecarName);
+    const QString ending = sidecarName.right(length);
+    const QString stem = sidecarName.chopped(length);
     if (stem == pictureName && baseName(pictureName) != pictureName)
-        return newName + extension;
-    return baseName(newName) + extension;
+        return newName + ending;
+    return baseName(newName) + ending;
 }
 
 } // namespace vornet::files

@@ -431,8 +431,8 @@ AttributeMount::AttributeMount(const QString &parent, const QString &name)
 AttributeMount::~AttributeMount() = default;
 
 namespace {
-// Sets or clears FS_IMMUTABLE_FL of a file; 0 or errno.
-int setImmutable(const QString &path, bool on)
+// Sets or clears an inode flag (FS_IMMUTABLE_FL, FS_APPEND_FL) of a file; 0 or errno.
+int setFlag(const QString &path, int flag, bool on)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -442,7 +442,7 @@ int setImmutable(const QString &path, bool on)
     if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
         error = errno;
     } else {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        flags = on ? (flags | flag) : (flags & ~flag);
         if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
             error = errno;
     }
@@ -451,20 +451,22 @@ int setImmutable(const QString &path, bool on)
 }
 } // namespace
 
-ImmutableFile::ImmutableFile(const QString &path)
+ImmutableFile::ImmutableFile(const QString &path, bool appendOnly)
     : mPath(path)
+    , mFlag(appendOnly ? FS_APPEND_FL : FS_IMMUTABLE_FL)
 {
-    const int error = setImmutable(path, true);
+    const int error = setFlag(path, mFlag, true);
     mSet = error == 0;
     if (!mSet)
-        mError = QStringLiteral("cannot make %1 immutable: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        mError = QStringLiteral("cannot make %1 %2: %3")
+                     .arg(path, appendOnly ? QStringLiteral("append-only") : QStringLiteral("immutable"),
+                         QString::fromLocal8Bit(std::strerror(error)));
 }
 
 ImmutableFile::~ImmutableFile()
 {
     if (mSet)
-        setImmutable(mPath, false);
+        setFlag(mPath, mFlag, false);
 }
 
 ReadOnlyBindMount::ReadOnlyBindMount(const QString &source, const QString &parent, const QString &name)

@@ -233,13 +233,15 @@ private:
 };
 
 // An existing file made immutable (FS_IMMUTABLE_FL, as chattr +i; root on
-// ext4 or tmpfs) for one test: no rename may replace or remove it. Made
-// mutable again when this goes. isValid() is false, with the reason in
-// error(), where the file system or the process cannot set the flag.
+// ext4 or tmpfs) for one test: no rename may replace or remove it. Or, with
+// appendOnly, only appended to (FS_APPEND_FL, as chattr +a): it cannot be
+// cut shorter. Made mutable again when this goes. isValid() is false, with
+// the reason in error(), where the file system or the process cannot set
+// the flag.
 class ImmutableFile
 {
 public:
-    explicit ImmutableFile(const QString &path);
+    explicit ImmutableFile(const QString &path, bool appendOnly = false);
     ImmutableFile(const ImmutableFile &) = delete;
     ImmutableFile &operator=(const ImmutableFile &) = delete;
     ~ImmutableFile();
@@ -250,6 +252,7 @@ public:
 private:
     QString mPath;
     QString mError;
+    int mFlag;
     bool mSet = false;
 };
 

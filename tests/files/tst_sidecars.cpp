@@ -5,17 +5,23 @@
 #include "common/TestRegistry.h"
 #include "files/FileMask.h"
 #include "files/FileNames.h"
+#include "files/FolderReader.h"
 #include "files/Sidecars.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vornet::files;
+using vornet::test::LoopMount;
 using vornet::test::removeTree;
 
 namespace {
@@ -63,8 +69,9 @@ private Q_SLOTS:
             << L { "a.jpg", "a.xmp", "a.jpg.xmp" } << QByteArray("a.jpg") << L { "a.jpg.xmp", "a.xmp" };
         QTest::newRow("letter case of the extension")
             << L { "a.jpg", "a.jpg.XMP", "a.Xmp" } << QByteArray("a.jpg") << L { "a.jpg.XMP", "a.Xmp" };
+        // Two files where letter case counts, in the file list's order.
         QTest::newRow("two spellings side by side") << L { "a.jpg", "a.jpg.xmp", "a.jpg.XMP" }
-                                                    << QByteArray("a.jpg") << L { "a.jpg.xmp", "a.jpg.XMP" };
+                                                    << QByteArray("a.jpg") << L { "a.jpg.XMP", "a.jpg.xmp" };
         // Linux tells these apart: the sidecar of another picture is not this one's.
         QTest::newRow("letter case of the name counts")
             << L { "a.jpg", "A.jpg.xmp", "A.xmp" } << QByteArray("a.jpg") << L {};
@@ -90,6 +97,13 @@ private Q_SLOTS:
         QTest::newRow("non-UTF-8 name")
             << L { "caf\xe9.jpg", "caf\xe9.jpg.xmp", "caf\xe9.xmp", "cafe.xmp" } << QByteArray("caf\xe9.jpg")
             << L { "caf\xe9.jpg.xmp", "caf\xe9.xmp" };
+        QTest::newRow("a longer name is another picture's")
+            << L { "a.jpg", "a.b.xmp", "a.jpg.jpg.xmp", "a.jpgx.xmp", "ab.jpg.xmp" } << QByteArray("a.jpg")
+            << L {};
+        QTest::newRow("the ending is whole")
+            << L { "a.jpg", "a.jpg.xmpx", "a.jpgxmp", "a.jpg.xm" } << QByteArray("a.jpg") << L {};
+        QTest::newRow("a name of letters that fold like an ending")
+            << L { "a.jpg", "a.jpg.\xe2\x84\xaamp" } << QByteArray("a.jpg") << L {};
         QTest::newRow("non-UTF-8 pair")
             << L { "\xff.jpg", "\xff.nef", "\xff.xmp" } << QByteArray("\xff.jpg") << L {};
     }
@@ -112,6 +126,87 @@ private Q_SLOTS:
         QVERIFY(makeFiles(tmp.path(), { "a.jpg", "a.xmp" }));
         QVERIFY(::mkdir(QFile::encodeName(tmp.filePath("a.jpg.xmp")).constData(), 0755) == 0);
         QCOMPARE(Sidecars::of(tmp.path(), QStringLiteral("a.jpg"), Pictures), QStringList { "a.xmp" });
+    }
+
+    // exFAT ignores letter case: it answers "a.xmP" and "A.XMP" as files of
+    // their own. Each sidecar is found once, under the name the folder holds.
+    void aFileSystemThatIgnoresLetterCase()
+    {
+        QTemporaryDir tmp;
+        LoopMount exfat(tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+        if (!exfat.isValid())
+            QSKIP(qPrintable(exfat.error()));
+        const QString folder = exfat.path();
+        QVERIFY(makeFiles(folder, { "a.jpg", "a.xmp", "a.jpg.XMP", "b.JPG", "b.jpg.xmp" }));
+        QVERIFY(QFileInfo(folder + QStringLiteral("/a.xmP")).isFile());
+        QCOMPARE(
+            Sidecars::of(folder, QStringLiteral("a.jpg"), Pictures), QStringList({ "a.jpg.XMP", "a.xmp" }));
+        // The picture's name is the folder's, letter for letter.
+        QCOMPARE(Sidecars::of(folder, QStringLiteral("b.JPG"), Pictures), QStringList());
+        QCOMPARE(Sidecars::of(folder, QStringLiteral("b.jpg"), Pictures), QStringList { "b.jpg.xmp" });
+    }
+
+    // The names the file list read are used until the folder changes, and a
+    // change right after the read is seen: also on exFAT, whose times are
+    // kept to the second, so that they could not tell.
+    void aChangeRightAfterTheListsRead_data()
+    {
+        QTest::addColumn<bool>("exfat");
+        QTest::newRow("here") << false;
+        QTest::newRow("exFAT") << true;
+    }
+    void aChangeRightAfterTheListsRead()
+    {
+        QFETCH(bool, exfat);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        std::unique_ptr<LoopMount> mount;
+        QString folder = tmp.path();
+        if (exfat) {
+            mount = std::make_unique<LoopMount>(
+                tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+            if (!mount->isValid())
+                QSKIP(qPrintable(mount->error()));
+            folder = mount->path();
+        }
+        QVERIFY(makeFiles(folder, { "a.jpg", "a.xmp" }));
+        const QByteArray own = QFile::encodeName(folder + QStringLiteral("/a.jpg.xmp"));
+        const QByteArray other = QFile::encodeName(folder + QStringLiteral("/a.png"));
+        const auto listRead = [&folder] { return FolderReader::files(folder, Pictures).names.size(); };
+        const auto sidecars = [&folder] { return Sidecars::of(folder, QStringLiteral("a.jpg"), Pictures); };
+        for (int round = 0; round < 20; ++round) {
+            QCOMPARE(listRead(), 1);
+            QVERIFY(makeFiles(folder, { "a.jpg.xmp" }));
+            QCOMPARE(sidecars(), QStringList({ "a.jpg.xmp", "a.xmp" }));
+            QCOMPARE(listRead(), 1);
+            QCOMPARE(::unlink(own.constData()), 0);
+            QCOMPARE(sidecars(), QStringList { "a.xmp" });
+            QCOMPARE(listRead(), 1);
+            QVERIFY(makeFiles(folder, { "a.png" }));
+            QCOMPARE(sidecars(), QStringList());
+            QCOMPARE(listRead(), 2);
+            QCOMPARE(::unlink(other.constData()), 0);
+            QCOMPARE(sidecars(), QStringList { "a.xmp" });
+            // Unchanged, the kept names are what a new read would find.
+            QCOMPARE(sidecars(), QStringList { "a.xmp" });
+        }
+    }
+
+    // The path leads to another folder since the list read it.
+    void anotherFolderUnderTheSamePath()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString folder = tmp.filePath(QStringLiteral("pics"));
+        const QString other = tmp.filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(other));
+        QVERIFY(makeFiles(folder, { "a.jpg", "a.jpg.xmp" }));
+        QVERIFY(makeFiles(other, { "a.jpg", "a.xmp" }));
+        QCOMPARE(FolderReader::files(folder, Pictures).names, QStringList { "a.jpg" });
+        QCOMPARE(Sidecars::of(folder, QStringLiteral("a.jpg"), Pictures), QStringList { "a.jpg.xmp" });
+        QVERIFY(QDir(tmp.path()).rename(QStringLiteral("pics"), QStringLiteral("old")));
+        QVERIFY(QDir(tmp.path()).rename(QStringLiteral("other"), QStringLiteral("pics")));
+        QCOMPARE(Sidecars::of(folder, QStringLiteral("a.jpg"), Pictures), QStringList { "a.xmp" });
     }
 
     void renamed_data()

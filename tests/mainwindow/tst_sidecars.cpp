@@ -3,6 +3,7 @@
 // number key (copy and move), the duplicate dialog's Overwrite and Rename
 // and File › Undo take them along with their picture; one whose name is
 // taken in the target stays, nothing is overwritten and the user is told;
+// on exFAT, which ignores letter case, each is taken once, under its own name;
 // the "<base>.xmp" of a RAW+JPEG pair goes with the last of the pair; and a
 // sidecar copy that fails half-way leaves nothing behind.
 #include "TrashFixture.h"
@@ -171,6 +172,70 @@ private Q_SLOTS:
         QCOMPARE(sidecarLines(rig, rig.picture("b.jpg")).size(), 4);
         QCOMPARE(sidecarLines(rig, rig.picture("b.jpg")).last().value("action").toString(),
             QStringLiteral("undo ") + action);
+    }
+
+    // On exFAT, which ignores letter case, each sidecar goes once, under its
+    // own name: the file system answers every other spelling of it too.
+    void onAFileSystemThatIgnoresLetterCase_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Del") << "Del";
+        QTest::newRow("copy by key 1") << "copy";
+        QTest::newRow("move by key 1") << "move";
+    }
+    void onAFileSystemThatIgnoresLetterCase()
+    {
+        QFETCH(QString, how);
+        MainFormRig rig;
+        LoopMount exfat(rig.tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+        if (!exfat.isValid())
+            QSKIP(qPrintable(exfat.error()));
+        const auto stop = qScopeGuard([&rig] { rig.stop(); });
+        rig.pics = exfat.path() + QStringLiteral("/Pictures");
+        const QString keep = exfat.path() + QStringLiteral("/Keep");
+        QVERIFY(QDir().mkpath(rig.pics) && QDir().mkpath(keep));
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Options]\nUse Targets=1\n[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n[Targets]\n"
+                + (how == QLatin1String("move") ? "Move Files=1\n" : "")
+                + "Target 1 Name=Keep\nTarget 1 Directory=" + keep.toUtf8() + "\n"));
+        QVERIFY(writeFile(rig.picture("b.jpg.xmp"), OwnSidecar));
+        QVERIFY(writeFile(rig.picture("b.XMP"), BaseSidecar));
+        QVERIFY(writeFile(rig.picture("a.jpg.xmp"), "a's"));
+        QVERIFY(QFileInfo(rig.picture("b.jpg.XmP")).isFile());
+        QVERIFY(startOnB(rig));
+        const QByteArray picture = readFile(rig.picture("b.jpg"));
+        const QStringList everything = filesOf(rig, rig.pics);
+        const QStringList withoutB { "a.jpg", "a.jpg.xmp", "c.jpg" };
+
+        if (how == QLatin1String("Del"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        else
+            QVERIFY(press(rig, Qt::Key_1));
+
+        QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
+        QCOMPARE(filesOf(rig, rig.pics), how == QLatin1String("copy") ? everything : withoutB);
+        if (how == QLatin1String("Del")) {
+            QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 1);
+            QCOMPARE(sidecarLines(rig, rig.picture("b.jpg")).size(), 2);
+            return;
+        }
+        QCOMPARE(filesOf(rig, keep), QStringList({ "b.XMP", "b.jpg", "b.jpg.xmp" }));
+        QCOMPARE(readFile(keep + "/b.jpg"), picture);
+        QCOMPARE(readFile(keep + "/b.jpg.xmp"), OwnSidecar);
+        QCOMPARE(readFile(keep + "/b.XMP"), BaseSidecar);
+        QCOMPARE(rig.form()->counters().totals().TotalFilesTransferred, 1);
+        const QList<QJsonObject> lines = sidecarLines(rig, rig.picture("b.jpg"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].value("target").toString(), keep + QStringLiteral("/b.jpg.xmp"));
+        QCOMPARE(lines[1].value("target").toString(), keep + QStringLiteral("/b.XMP"));
+
+        QVERIFY(pressCtrlZ(rig));
+        QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
+        QCOMPARE(filesOf(rig, rig.pics), everything);
+        QCOMPARE(readFile(rig.picture("b.jpg.xmp")), OwnSidecar);
+        QCOMPARE(readFile(rig.picture("b.XMP")), BaseSidecar);
+        QCOMPARE(filesOf(rig, keep), QStringList());
+        QVERIFY(rig.nothingCounted());
     }
 
     // The replaced picture's sidecars go where it goes; the incoming
