@@ -204,6 +204,8 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     // click keeps the list disabled.
     FileListBox1->viewport()->installEventFilter(this);
     PMultiImage1->installEventFilter(this);
+    // The grid's arrow keys file, so they are let through only as keyMayAct() says.
+    StringGrid1->installEventFilter(this);
     mActions = std::make_unique<actions::FileActions>(
         *this, mCounters, mTargets, mFiles, mMessages, *mResolver, mTrash, mJournal);
     // Every format the program knows counts as a picture for the sidecars a
@@ -322,10 +324,18 @@ void TMainForm::createControls()
             auto *shortcut = new QShortcut(QKeySequence(combination), this);
             shortcut->setContext(Qt::WindowShortcut);
             shortcut->setAutoRepeat(false);
-            connect(shortcut, &QShortcut::activated, this, [this, slot] { fileByKey(slot); });
+            connect(shortcut, &QShortcut::activated, this, [this, slot] {
+                if (keyMayAct(this))
+                    fileByKey(slot);
+            });
             mTargetKeys.append(shortcut);
         }
     }
+}
+
+bool TMainForm::keyMayAct(const QWidget *receiver)
+{
+    return receiver && receiver->window() == QApplication::activeWindow();
 }
 
 void TMainForm::fileByKey(int slot)
@@ -728,7 +738,8 @@ void TMainForm::FileListBox1KeyDown(QKeyEvent *event)
     if (isBusy())
         return;
     if (event->key() == Qt::Key_Delete) {
-        DeleteClick();
+        if (keyMayAct(FileListBox1))
+            DeleteClick();
     } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
@@ -929,7 +940,7 @@ void TMainForm::keyPressEvent(QKeyEvent *event)
     // A popup is a window of its own, so its keys never come here.
     if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
-        if (Delete->isEnabled())
+        if (Delete->isEnabled() && keyMayAct(this))
             Delete->click();
         return;
     }
@@ -949,6 +960,9 @@ void TMainForm::showEvent(QShowEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The grid's arrow keys file into the next target.
+    if (watched == StringGrid1 && event->type() == QEvent::KeyPress && !keyMayAct(StringGrid1))
+        return true;
     if (event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == PMultiImage1) {

@@ -78,6 +78,11 @@ public:
     // The number key of a target slot, pressed anywhere in the window or in
     // the large view.
     void fileByKey(int slot);
+    // May a key that deletes or files act now? Only in the window the user
+    // sees active: without a window manager keys also reach a window that is
+    // not active (the one under the pointer), which may not be where the
+    // user looks.
+    static bool keyMayAct(const QWidget *receiver);
 
     // MainWindowView
     int selectedIndex() const override;
