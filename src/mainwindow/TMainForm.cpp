@@ -652,8 +652,11 @@ void TMainForm::FileListBox1Change()
     showFigures(std::nullopt);
     showSelectedPicture();
     // An entry that could not be opened has no figures to show (its info is
-    // 0 x 0); a delete still counts the length stat gave for it.
-    const bool opened = PMultiImage1->loadStatus() != imaging::LoadStatus::Unreadable;
+    // 0 x 0); a delete still counts the length stat gave for it. With
+    // nothing selected, or the file gone, the view keeps the figures of the
+    // picture before, which describe nothing shown.
+    const imaging::LoadStatus status = PMultiImage1->loadStatus();
+    const bool opened = status != imaging::LoadStatus::Unreadable && status != imaging::LoadStatus::NoFile;
     showFigures(opened ? std::optional(PMultiImage1->info()) : std::nullopt);
     readAheadAfterSelected();
     dropInputGivenBeforeThePicture();
