@@ -553,11 +553,6 @@ void FileActions::Undo()
     }
 }
 
-bool FileActions::leftAsItWas(const UndoStep &step) const
-{
-    return leftAsItWas(step.target, step.left);
-}
-
 bool FileActions::leftAsItWas(const QString &path, const std::optional<files::FileStamp> &left) const
 {
     return leftState(path, left) == Left::AsLeft;
@@ -577,10 +572,9 @@ FileActions::Left FileActions::leftState(
         : Left::Changed;
 }
 
-FileActions::UndoEnd FileActions::refuseChanged(const UndoStep &step)
+FileActions::UndoEnd FileActions::refuseChanged(const UndoStep &step, Left left)
 {
-    const UndoEnd end
-        = leftState(step.target, step.left) == Left::Changed ? UndoEnd::ForGood : UndoEnd::Refused;
+    const UndoEnd end = left == Left::Changed ? UndoEnd::ForGood : UndoEnd::Refused;
     warnUndo(step, changedReason(step.target), end);
     return end;
 }
@@ -610,8 +604,8 @@ QString FileActions::changedReason(const QString &path)
 
 FileActions::UndoEnd FileActions::undoMove(const UndoStep &step)
 {
-    if (!leftAsItWas(step))
-        return refuseChanged(step);
+    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
+        return refuseChanged(step, left);
     if (mFiles.fileExists(step.source)) {
         warnUndo(step, nameTakenReason(step.source));
         return UndoEnd::Refused;
@@ -645,8 +639,8 @@ FileActions::UndoEnd FileActions::undoCopy(const UndoStep &step)
 {
     // Removed for good, even with Delete to Trash on: the original is
     // still in its folder.
-    if (!leftAsItWas(step))
-        return refuseChanged(step);
+    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
+        return refuseChanged(step, left);
     const files::FileOutcome removed = mFiles.deleteFile(step.target);
     if (!removed.ok()) {
         warnUndo(step, removed.errorText);
@@ -658,8 +652,8 @@ FileActions::UndoEnd FileActions::undoCopy(const UndoStep &step)
 
 FileActions::UndoEnd FileActions::undoOverwrite(const UndoStep &step)
 {
-    if (!leftAsItWas(step))
-        return refuseChanged(step);
+    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
+        return refuseChanged(step, left);
     if (step.moved && mFiles.fileExists(step.source)) {
         warnUndo(step, nameTakenReason(step.source));
         return UndoEnd::Refused;

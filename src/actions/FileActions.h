@@ -148,12 +148,11 @@ private:
     // system could not look, so it may yet be there as left.
     enum class Left { AsLeft, Changed, Unknown };
     Left leftState(const QString &path, const std::optional<files::FileStamp> &left) const;
-    // The file at step.target is still the one the action left there.
-    bool leftAsItWas(const UndoStep &step) const;
+    // The file at path is still the one the action left there.
     bool leftAsItWas(const QString &path, const std::optional<files::FileStamp> &left) const;
     // The refusal when the file at step.target is not as left: for good when
     // it surely is another file, changed, or gone.
-    UndoEnd refuseChanged(const UndoStep &step);
+    UndoEnd refuseChanged(const UndoStep &step, Left left);
     void warnUndo(const UndoStep &step, const QString &reason, UndoEnd end = UndoEnd::Refused);
     static QString nameTakenReason(const QString &path);
     static QString changedReason(const QString &path);

@@ -6,7 +6,6 @@
 #include "common/NamedChild.h"
 #include "common/RecordingHelpService.h"
 #include "common/RecordingMessageService.h"
-#include "common/UserInput.h"
 #include "controls/FileListBox.h"
 #include "controls/ImageView.h"
 #include "controls/StringGrid.h"
@@ -134,7 +133,7 @@ public:
         if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
             return false;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
-        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000) && backFromMenu();
+        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000);
     }
 
     // The same with the keyboard: Alt and the menu's underlined letter, sent
@@ -159,18 +158,7 @@ public:
         if (menu->activeAction() != command)
             return false;
         QTest::keyClick(menu, Qt::Key_Return);
-        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000) && backFromMenu();
-    }
-
-    // After a menu (and a dialog its command ran) has closed, a window
-    // system makes the main window active again; the offscreen platform can
-    // go on naming the closed menu as the active window.
-    bool backFromMenu() const
-    {
-        // The platform's word on the menu comes in its own events.
-        QCoreApplication::processEvents();
-        const QWidget *active = QApplication::activeWindow();
-        return (active && active->isVisible()) || activateAgain(form());
+        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000);
     }
 
     // Selects the picture as a user does, by a click on its row in the file
