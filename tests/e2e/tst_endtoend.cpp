@@ -931,6 +931,18 @@ private:
         *seen = QStringLiteral("the preview shows %1, not %2").arg(describe(last), describe(wanted));
         return shown;
     }
+    // The X server sends the keys to the main window: it has the keyboard
+    // focus. Keys pressed after that reach the program after its word that
+    // the window is active.
+    bool waitForKeyboardInMainWindow() const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return QString::fromLatin1(mDesktop.xdo({ QStringLiteral("getwindowfocus") }).trimmed())
+                    == mWindow;
+            },
+            StepTimeoutMs);
+    }
     // The file list as drawn: its selected row looks different in a window
     // that is not active.
     QImage fileList() const
@@ -1032,6 +1044,8 @@ private Q_SLOTS:
         QVERIFY2(!waitForWindow(QStringLiteral("^Warning$")).isEmpty(), "the refused Undo showed no box");
         QVERIFY(mDesktop.keys({ QStringLiteral("Return") }));
         QVERIFY2(waitForNoWindow(QStringLiteral("^Warning$")), "Enter did not close the box");
+        QVERIFY2(
+            waitForKeyboardInMainWindow(), "the main window did not get the keyboard back after the box");
         QVERIFY(QFile::remove(mPictures + QStringLiteral("/a.jpg")));
 
         // From here on no click and no focus from the test: the keys go
@@ -1062,6 +1076,8 @@ private Q_SLOTS:
         // Its Delete deletes the incoming b.jpg.
         QVERIFY(mDesktop.click(dialog, DuplicateDelete));
         QVERIFY2(waitForNoWindow(DuplicateTitle), "Delete did not close the duplicate dialog");
+        QVERIFY2(waitForKeyboardInMainWindow(),
+            "the main window did not get the keyboard back after the duplicate dialog");
         QString wrong = waitForFolders({ "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg" });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         QVERIFY2(waitForPreview(colourOf("c.jpg"), &seen), qPrintable(seen));
@@ -1113,6 +1129,8 @@ private Q_SLOTS:
         QVERIFY2(!waitForWindow(QStringLiteral("^About Box$")).isEmpty(), "Help > About... showed no box");
         QVERIFY(mDesktop.keys({ QStringLiteral("Return") }));
         QVERIFY2(waitForNoWindow(QStringLiteral("^About Box$")), "Enter did not close the About box");
+        QVERIFY2(waitForKeyboardInMainWindow(),
+            "the main window did not get the keyboard back after the About box");
 
         QVERIFY(keys({ QStringLiteral("1") }));
         QString wrong = waitForFolders({ "e.jpg", "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg", "d.jpg" });
@@ -1132,6 +1150,8 @@ private Q_SLOTS:
         QVERIFY2(!waitForWindow(QStringLiteral("^Vornet Help$")).isEmpty(), "Help > Contents showed no help");
         QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
         QVERIFY2(waitForNoWindow(QStringLiteral("^Vornet Help$")), "Escape did not close the help window");
+        QVERIFY2(waitForKeyboardInMainWindow(),
+            "the main window did not get the keyboard back after the help window");
 
         QVERIFY(keys({ QStringLiteral("1") }));
         QString wrong = waitForFolders({ "g.jpg" }, { "a.jpg", "b.jpg", "d.jpg", "f.jpg" });
