@@ -525,32 +525,38 @@ void FileActions::Undo()
             Buttons::Ok);
         return;
     }
-    bool undone = false;
+    UndoEnd end = UndoEnd::Refused;
     switch (step.kind) {
     case UndoStep::Kind::Move:
     case UndoStep::Kind::Rename:
-        undone = undoMove(step);
+        end = undoMove(step);
         break;
     case UndoStep::Kind::Copy:
-        undone = undoCopy(step);
+        end = undoCopy(step);
         break;
     case UndoStep::Kind::Overwrite:
-        undone = undoOverwrite(step);
+        end = undoOverwrite(step);
         break;
     case UndoStep::Kind::Trash:
-        undone = undoTrash(step);
+        end = undoTrash(step);
         break;
     case UndoStep::Kind::DeleteForGood:
     case UndoStep::Kind::OverwriteForGood:
         break;
     }
-    if (!undone)
+    if (end == UndoEnd::ForGood) {
+        // Kept, it would hide every step before it for ever. The step before
+        // makes its own checks when it is undone.
+        mHistory.dropRefused(mCounters);
+        showUndoCommand();
+    }
+    if (end != UndoEnd::Undone)
         return;
     undoSidecars(step);
     mHistory.dropLast();
     // Undo goes strictly last first, so the counters saved with the action
     // are exactly what they would be had it never happened.
-    mCounters = step.counters;
+    mCounters = step.countersAfterUndo();
     const bool deleted = std::any_of(mCounters.counted().cbegin(), mCounters.counted().cend(),
         [](const state::CountedFile &f) { return f.kind == state::CountedFile::Kind::Deletion; });
     const bool transferred = std::any_of(mCounters.counted().cbegin(), mCounters.counted().cend(),
@@ -569,25 +575,42 @@ void FileActions::Undo()
     }
 }
 
-bool FileActions::leftAsItWas(const UndoStep &step) const
+bool FileActions::leftAsItWas(const QString &path, const std::optional<files::FileStamp> &left) const
 {
-    return leftAsItWas(step.target, step.left);
+    return leftState(path, left) == Left::AsLeft;
 }
 
-bool FileActions::leftAsItWas(const QString &path, const std::optional<files::FileStamp> &left) const
+FileActions::Left FileActions::leftState(
+    const QString &path, const std::optional<files::FileStamp> &left) const
 {
     // The change time moves with a rename of the file itself; device, inode,
     // size and modification time say whether it is the file left there.
     const std::optional<files::FileStamp> now = mFiles.stampOf(path);
-    return now && left && now->device == left->device && now->inode == left->inode && now->size == left->size
-        && now->modifiedNs == left->modifiedNs;
+    if (!now)
+        return files::FileStamp::surelyNone(path) ? Left::Changed : Left::Unknown;
+    return left && now->device == left->device && now->inode == left->inode && now->size == left->size
+            && now->modifiedNs == left->modifiedNs
+        ? Left::AsLeft
+        : Left::Changed;
 }
 
-void FileActions::warnUndo(const UndoStep &step, const QString &reason)
+FileActions::UndoEnd FileActions::refuseChanged(const UndoStep &step, Left left)
 {
-    mMessages.showWarning(QStringLiteral("Cannot undo the %1 of %2: %3")
-                              .arg(step.verb(), files::displayName(fileNamePart(step.source)), reason),
-        Buttons::Ok);
+    const UndoEnd end = left == Left::Changed ? UndoEnd::ForGood : UndoEnd::Refused;
+    warnUndo(step, changedReason(step.target), end);
+    return end;
+}
+
+void FileActions::warnUndo(const UndoStep &step, const QString &reason, UndoEnd end)
+{
+    QString text = QStringLiteral("Cannot undo the %1 of %2: %3")
+                       .arg(step.verb(), files::displayName(fileNamePart(step.source)), reason);
+    if (end == UndoEnd::ForGood) {
+        text += mHistory.hasStepBeforeLast()
+            ? QStringLiteral(". It is taken off the list; Undo now takes back the action before it.")
+            : QStringLiteral(". It is taken off the list.");
+    }
+    mMessages.showWarning(text, Buttons::Ok);
 }
 
 QString FileActions::nameTakenReason(const QString &path)
@@ -601,15 +624,13 @@ QString FileActions::changedReason(const QString &path)
         .arg(files::displayName(folderPart(path)));
 }
 
-bool FileActions::undoMove(const UndoStep &step)
+FileActions::UndoEnd FileActions::undoMove(const UndoStep &step)
 {
-    if (!leftAsItWas(step)) {
-        warnUndo(step, changedReason(step.target));
-        return false;
-    }
+    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
+        return refuseChanged(step, left);
     if (mFiles.fileExists(step.source)) {
         warnUndo(step, nameTakenReason(step.source));
-        return false;
+        return UndoEnd::Refused;
     }
     const files::FileOutcome back = mFiles.moveFile(step.target, step.source);
     switch (back.result) {
@@ -634,47 +655,52 @@ bool FileActions::undoMove(const UndoStep &step)
         break;
     case FileResult::TargetExists:
         warnUndo(step, nameTakenReason(step.source));
-        return false;
+        return UndoEnd::Refused;
     case FileResult::Failed:
     case FileResult::ReplaceRefused:
         warnUndo(step, back.errorText);
-        return false;
+        return UndoEnd::Refused;
     }
     journal({ step.kind == UndoStep::Kind::Rename ? UndoRename : UndoMove, step.bytes, step.target,
         step.source, {} });
-    return true;
+    return UndoEnd::Undone;
 }
 
-bool FileActions::undoCopy(const UndoStep &step)
+FileActions::UndoEnd FileActions::undoCopy(const UndoStep &step)
 {
     // Removed for good, even with Delete to Trash on: the original is
     // still in its folder.
-    if (!leftAsItWas(step)) {
-        warnUndo(step, changedReason(step.target));
-        return false;
-    }
+    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
+        return refuseChanged(step, left);
     const files::FileOutcome removed = mFiles.deleteFile(step.target);
     if (!removed.ok()) {
         warnUndo(step, removed.errorText);
-        return false;
+        return UndoEnd::Refused;
     }
     journal({ UndoCopy, step.bytes, step.target, {}, {} });
-    return true;
+    return UndoEnd::Undone;
 }
 
-bool FileActions::undoOverwrite(const UndoStep &step)
+FileActions::UndoEnd FileActions::undoOverwrite(const UndoStep &step)
 {
-    if (!leftAsItWas(step)) {
-        warnUndo(step, changedReason(step.target));
-        return false;
-    }
+    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
+        return refuseChanged(step, left);
     if (step.moved && mFiles.fileExists(step.source)) {
         warnUndo(step, nameTakenReason(step.source));
-        return false;
+        return UndoEnd::Refused;
     }
     if (!mTrash.isStillTrashed(step.trashed)) {
-        warnUndo(step, QStringLiteral("the file it replaced is no longer in the trash as it was put there"));
-        return false;
+        // The trash's own check failed; for good only when a look of our own
+        // finds another file there, or none.
+        const files::TrashedFile &t = step.trashed;
+        const UndoEnd end
+            = leftState(t.trashedPath, files::FileStamp { t.device, t.inode, t.size, t.modifiedNs })
+                == Left::Changed
+            ? UndoEnd::ForGood
+            : UndoEnd::Refused;
+        warnUndo(
+            step, QStringLiteral("the file it replaced is no longer in the trash as it was put there"), end);
+        return end;
     }
     // First the incoming picture goes back (or its copy goes), which frees
     // the name; then the replaced file comes back from the trash under it.
@@ -682,11 +708,11 @@ bool FileActions::undoOverwrite(const UndoStep &step)
         = step.moved ? mFiles.moveFile(step.target, step.source) : mFiles.deleteFile(step.target);
     if (back.result == FileResult::TargetExists) {
         warnUndo(step, nameTakenReason(step.source));
-        return false;
+        return UndoEnd::Refused;
     }
     if (!copyArrived(back)) {
         warnUndo(step, back.errorText);
-        return false;
+        return UndoEnd::Refused;
     }
     const QString keptReason = back.result == FileResult::SourceChanged
         ? QStringLiteral("the file in %1 was changed meanwhile and was kept")
@@ -707,27 +733,29 @@ bool FileActions::undoOverwrite(const UndoStep &step)
     }
     journal({ UndoOverwrite, step.bytes, step.target, step.moved ? step.source : QString(),
         restored.ok() ? step.trashed.trashedPath : QString() });
-    return true;
+    return UndoEnd::Undone;
 }
 
-bool FileActions::undoTrash(const UndoStep &step)
+FileActions::UndoEnd FileActions::undoTrash(const UndoStep &step)
 {
     const files::RestoreOutcome restored = mTrash.restore(step.trashed);
     switch (restored.result) {
     case files::RestoreResult::Restored:
         journal({ UndoTrash, step.bytes, step.trashed.trashedPath, step.source, {} });
-        return true;
+        return UndoEnd::Undone;
     case files::RestoreResult::NameTaken:
         warnUndo(step, nameTakenReason(step.source));
         break;
     case files::RestoreResult::Changed:
-        warnUndo(step, QStringLiteral("it is no longer in the trash as it was put there"));
-        break;
+        // Gone from the trash (another program put it back, or the trash was
+        // emptied) or another file there: this can never be undone.
+        warnUndo(step, QStringLiteral("it is no longer in the trash as it was put there"), UndoEnd::ForGood);
+        return UndoEnd::ForGood;
     case files::RestoreResult::Failed:
         warnUndo(step, restored.errorText);
         break;
     }
-    return false;
+    return UndoEnd::Refused;
 }
 
 void FileActions::showRestored(const QString &path)

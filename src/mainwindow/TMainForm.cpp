@@ -206,6 +206,8 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     // click keeps the list disabled.
     FileListBox1->viewport()->installEventFilter(this);
     PMultiImage1->installEventFilter(this);
+    // The grid's arrow keys file, so they are let through only as keyMayAct() says.
+    StringGrid1->installEventFilter(this);
     mActions = std::make_unique<actions::FileActions>(
         *this, mCounters, mTargets, mFiles, mMessages, *mResolver, mTrash, mJournal);
     // Every format the program knows counts as a picture for the sidecars a
@@ -324,10 +326,18 @@ void TMainForm::createControls()
             auto *shortcut = new QShortcut(QKeySequence(combination), this);
             shortcut->setContext(Qt::WindowShortcut);
             shortcut->setAutoRepeat(false);
-            connect(shortcut, &QShortcut::activated, this, [this, slot] { fileByKey(slot); });
+            connect(shortcut, &QShortcut::activated, this, [this, slot] {
+                if (keyMayAct(this))
+                    fileByKey(slot);
+            });
             mTargetKeys.append(shortcut);
         }
     }
+}
+
+bool TMainForm::keyMayAct(const QWidget *receiver)
+{
+    return receiver && receiver->window() == QApplication::activeWindow();
 }
 
 void TMainForm::fileByKey(int slot)
@@ -685,8 +695,11 @@ void TMainForm::FileListBox1Change()
     showFigures(std::nullopt);
     showSelectedPicture();
     // An entry that could not be opened has no figures to show (its info is
-    // 0 x 0); a delete still counts the length stat gave for it.
-    const bool opened = PMultiImage1->loadStatus() != imaging::LoadStatus::Unreadable;
+    // 0 x 0); a delete still counts the length stat gave for it. With
+    // nothing selected, or the file gone, the view keeps the figures of the
+    // picture before, which describe nothing shown.
+    const imaging::LoadStatus status = PMultiImage1->loadStatus();
+    const bool opened = status != imaging::LoadStatus::Unreadable && status != imaging::LoadStatus::NoFile;
     showFigures(opened ? std::optional(PMultiImage1->info()) : std::nullopt);
     readAheadAfterSelected();
     dropInputGivenBeforeThePicture();
@@ -771,7 +784,8 @@ void TMainForm::FileListBox1KeyDown(QKeyEvent *event)
     if (isBusy())
         return;
     if (event->key() == Qt::Key_Delete) {
-        DeleteClick();
+        if (keyMayAct(FileListBox1))
+            DeleteClick();
     } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
@@ -972,7 +986,7 @@ void TMainForm::keyPressEvent(QKeyEvent *event)
     // A popup is a window of its own, so its keys never come here.
     if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
-        if (Delete->isEnabled())
+        if (Delete->isEnabled() && keyMayAct(this))
             Delete->click();
         return;
     }
@@ -992,6 +1006,9 @@ void TMainForm::showEvent(QShowEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The grid's arrow keys file into the next target.
+    if (watched == StringGrid1 && event->type() == QEvent::KeyPress && !keyMayAct(StringGrid1))
+        return true;
     if (event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == PMultiImage1) {

@@ -83,6 +83,11 @@ public:
     // absolute path: opened in place of the saved folder when the window
     // first comes up, a picture selected in its folder.
     void openAtStart(const QString &path) { mStartPath = path; }
+    // May a key that deletes or files act now? Only in the window the user
+    // sees active: without a window manager keys also reach a window that is
+    // not active (the one under the pointer), which may not be where the
+    // user looks.
+    static bool keyMayAct(const QWidget *receiver);
 
     // MainWindowView
     int selectedIndex() const override;

@@ -133,6 +133,29 @@ private:
     QString mLogFile;
 };
 
+// The environment of the program on the test's X server: the xcb platform on
+// that display, unscaled (controls are found by their pixels), and below
+// root the home, settings (config), trash (data), journal (state) and
+// runtime folders of the test's own.
+inline QProcessEnvironment programEnvironment(const QString &display, const QString &root)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The suite runs on the offscreen platform; the program here runs on X.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const char *scaling : { "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI" })
+        environment.remove(QLatin1String(scaling));
+    environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), root + QStringLiteral("/state"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    // The space totals are written with the locale's decimal separator.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
+
 // xdotool and ImageMagick's import on the test's display.
 class Desktop
 {
