@@ -41,6 +41,7 @@ VORNET_TEST_PACKAGES=(
     libclang-rt-14-dev
     exfat-fuse
     exfatprogs
+    dosfstools
     e2fsprogs
     libglib2.0-bin
 )

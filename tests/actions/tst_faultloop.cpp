@@ -13,6 +13,7 @@
 #include "common/CountingFaultInjector.h"
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -198,7 +199,7 @@ private Q_SLOTS:
         const FaultLoopFolders folders(op == Operation::MoveAcross);
         QVERIFY(folders.tmp.isValid());
         if (!folders.error.isEmpty())
-            QSKIP(qPrintable(folders.error));
+            VORNET_MISSING_FIXTURE(folders.error);
         const QString browsed = folders.browsed;
         const QString targetDir = folders.target;
         const bool duplicate = overwrites(op) || op == Operation::Rename;
@@ -437,7 +438,7 @@ private Q_SLOTS:
         const FaultLoopFolders folders(op == Operation::MoveAcross);
         QVERIFY(folders.tmp.isValid());
         if (!folders.error.isEmpty())
-            QSKIP(qPrintable(folders.error));
+            VORNET_MISSING_FIXTURE(folders.error);
         const QString browsed = folders.browsed;
         const QString targetDir = folders.target;
         const bool duplicate = !trashedDelete && (overwrites(op) || op == Operation::Rename);
