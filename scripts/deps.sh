@@ -39,6 +39,7 @@ VORNET_TEST_PACKAGES=(
     xdotool
     clang-14
     libclang-rt-14-dev
+    libtsan2
     exfat-fuse
     exfatprogs
     dosfstools
