@@ -39,8 +39,10 @@ VORNET_TEST_PACKAGES=(
     xdotool
     clang-14
     libclang-rt-14-dev
+    libtsan2
     exfat-fuse
     exfatprogs
+    dosfstools
     e2fsprogs
     libglib2.0-bin
     shared-mime-info

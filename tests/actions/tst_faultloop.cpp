@@ -15,6 +15,7 @@
 #include "common/CountingFaultInjector.h"
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -206,7 +207,7 @@ private Q_SLOTS:
         const FaultLoopFolders folders(op == Operation::MoveAcross);
         QVERIFY(folders.tmp.isValid());
         if (!folders.error.isEmpty())
-            QSKIP(qPrintable(folders.error));
+            VORNET_MISSING_FIXTURE(folders.error);
         const QString browsed = folders.browsed;
         const QString targetDir = folders.target;
         const bool duplicate = overwrites(op) || op == Operation::Rename;
@@ -561,7 +562,7 @@ private Q_SLOTS:
         const FaultLoopFolders folders(op == Operation::MoveAcross);
         QVERIFY(folders.tmp.isValid());
         if (!folders.error.isEmpty())
-            QSKIP(qPrintable(folders.error));
+            VORNET_MISSING_FIXTURE(folders.error);
         const QString browsed = folders.browsed;
         const QString targetDir = folders.target;
         const bool duplicate = !trashedDelete && (overwrites(op) || op == Operation::Rename);

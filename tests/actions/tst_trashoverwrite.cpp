@@ -8,6 +8,7 @@
 #include "common/CountingFaultInjector.h"
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -126,7 +127,7 @@ private Q_SLOTS:
         OverwriteCase overwrite;
         QString why;
         if (!overwrite.setUp(exfat, moveFiles, &why))
-            QSKIP(qPrintable(why));
+            VORNET_MISSING_FIXTURE(why);
         NameWatcher watcher(overwrite.dest);
         overwrite.overwrite(&watcher);
         const FilingRig &rig = *overwrite.rig;
@@ -155,7 +156,7 @@ private Q_SLOTS:
         OverwriteCase overwrite;
         QString why;
         if (!overwrite.setUp(true, false, &why))
-            QSKIP(qPrintable(why));
+            VORNET_MISSING_FIXTURE(why);
         CountingFaultInjector faults;
         // The files made before the copy's own: the probe that tells the
         // target from the browsed folder, two .trashinfo files (one for the

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTest>
 
 #include <cerrno>
@@ -294,6 +296,15 @@ LoopMount::Format LoopMount::exfat()
 {
     return { QStringLiteral("mkfs.exfat"), {}, QStringLiteral("mount.exfat-fuse"),
         QStringLiteral("exfatprogs, exfat-fuse") };
+}
+
+bool LoopMount::kernelHasDriver(const QString &type)
+{
+    if (readFile(QStringLiteral("/proc/filesystems")).contains('\t' + type.toLatin1() + '\n'))
+        return true;
+    QDirIterator modules(QStringLiteral("/lib/modules/%1/kernel/fs").arg(QSysInfo::kernelVersion()),
+        { type + QStringLiteral(".ko*") }, QDir::Files, QDirIterator::Subdirectories);
+    return modules.hasNext();
 }
 
 LoopMount::LoopMount(const QString &parent, const Format &format, qint64 size, const QString &name)

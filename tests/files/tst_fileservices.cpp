@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include "CopyRoutes.h"
@@ -585,7 +586,7 @@ private slots:
         TmpfsMount one(base, 16 << 20, QStringLiteral("one"));
         TmpfsMount two(base, 16 << 20, QStringLiteral("two"));
         if (!one.isValid() || !two.isValid())
-            QSKIP(qPrintable(QStringLiteral("cannot mount tmpfs: %1%2").arg(one.error(), two.error())));
+            VORNET_MISSING_FIXTURE(QStringLiteral("cannot mount tmpfs: %1%2").arg(one.error(), two.error()));
         SourceFile source;
         QVERIFY(source.make(one.path() + "/pic.jpg", randomBytes(3 << 20, 13), 0640));
         struct stat before;
@@ -627,7 +628,7 @@ private slots:
         const qint64 size = 256 * 1024;
         TmpfsMount small(base, size, QStringLiteral("small"));
         if (!small.isValid())
-            QSKIP(qPrintable(small.error()));
+            VORNET_MISSING_FIXTURE(small.error());
         SourceFile source;
         QVERIFY(source.make(base + "/big.jpg", randomBytes(1 << 20, 17)));
         QVERIFY(writeFile(small.path() + "/already.jpg", "there before"));
@@ -659,7 +660,7 @@ private slots:
         QVERIFY(original.make(folder + "/pic.jpg", randomBytes(300000, 19)));
         ReadOnlyBindMount ro(folder, base, QStringLiteral("ro"));
         if (!ro.isValid())
-            QSKIP(qPrintable(ro.error()));
+            VORNET_MISSING_FIXTURE(ro.error());
         const QString stuck = ro.path() + "/pic.jpg";
 
         FileServices files(TestTemporaryPrefix);
@@ -733,7 +734,7 @@ private slots:
         const QString base = freshFolder();
         TmpfsMount target(base, 32 << 20, QStringLiteral("target"));
         if (!target.isValid())
-            QSKIP(qPrintable(target.error()));
+            VORNET_MISSING_FIXTURE(target.error());
         SourceFile source;
         QVERIFY(source.make(base + "/pic.jpg", randomBytes((2 << 20) + 99, 23)));
         const QString dest = target.path() + "/pic.jpg";
@@ -833,7 +834,7 @@ private slots:
         const QString base = freshFolder();
         TmpfsMount target(base, 16 << 20, QStringLiteral("target"));
         if (!target.isValid())
-            QSKIP(qPrintable(target.error()));
+            VORNET_MISSING_FIXTURE(target.error());
         const QString toFolder = operation == "rename" ? base + "/same" : target.path();
         QVERIFY(QDir().mkpath(toFolder));
         const QString dest = toFolder + "/pic.jpg";
@@ -1031,7 +1032,7 @@ private slots:
         const qint64 size = 1 << 20;
         TmpfsMount volume(base, size, QStringLiteral("volume"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         FileServices files(TestTemporaryPrefix);
         QCOMPARE(files.freeSpace(volume.path()), size);
         QVERIFY(writeFile(volume.path() + "/block", QByteArray(64 * 1024, 'x')));
@@ -1093,13 +1094,17 @@ private slots:
     // The claim route on a real FAT file system, where one can be made here.
     void copyAndMoveOntoVfat()
     {
+        // A kernel without FAT cannot be given it by any right of the test.
+        if (!LoopMount::kernelHasDriver(QStringLiteral("vfat")))
+            QSKIP("this kernel has no FAT driver; the claim route is covered on exFAT and through the seam");
         const QString base = freshFolder();
         LoopMount fat(base,
             LoopMount::kernel(QStringLiteral("mkfs.vfat"), { QStringLiteral("-n"), QStringLiteral("VORNET") },
                 QStringLiteral("dosfstools")),
             16 << 20, QStringLiteral("mnt"));
         if (!fat.isValid())
-            QSKIP(qPrintable(fat.error() + QStringLiteral("; the claim route is covered through the seam")));
+            VORNET_MISSING_FIXTURE(
+                fat.error() + QStringLiteral("; the claim route is covered through the seam"));
         const QString mountPoint = fat.path();
 
         SourceFile source;
@@ -1128,7 +1133,7 @@ private slots:
                 QStringLiteral("mkfs.btrfs"), { QStringLiteral("-q") }, QStringLiteral("btrfs-progs")),
             128 << 20, QStringLiteral("mnt"));
         if (!btrfs.isValid())
-            QSKIP(qPrintable(btrfs.error()));
+            VORNET_MISSING_FIXTURE(btrfs.error());
         const QString folder = btrfs.path();
         QVERIFY(QDir().mkdir(folder + "/out"));
         SourceFile source;
@@ -1166,10 +1171,10 @@ private slots:
         const QString base = freshFolder();
         AttributeMount one(base, QStringLiteral("one"));
         if (!one.isValid())
-            QSKIP(qPrintable(one.error()));
+            VORNET_MISSING_FIXTURE(one.error());
         AttributeMount two(base, QStringLiteral("two"));
         if (!two.isValid())
-            QSKIP(qPrintable(two.error()));
+            VORNET_MISSING_FIXTURE(two.error());
         const QString toFolder = operation == "rename" ? one.path() + "/filed" : two.path();
         QVERIFY(QDir().mkpath(toFolder));
         const QString dest = toFolder + "/pic.jpg";
@@ -1222,10 +1227,10 @@ private slots:
         const QString base = freshFolder();
         AttributeMount one(base, QStringLiteral("one"));
         if (!one.isValid())
-            QSKIP(qPrintable(one.error()));
+            VORNET_MISSING_FIXTURE(one.error());
         LoopMount exfat(base, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!exfat.isValid())
-            QSKIP(qPrintable(exfat.error()));
+            VORNET_MISSING_FIXTURE(exfat.error());
         SourceFile source;
         const QString path = one.path() + "/pic.jpg";
         const QByteArray bytes = randomBytes(300000, 43);
@@ -1297,10 +1302,10 @@ private slots:
         const QString base = freshFolder();
         AttributeMount one(base, QStringLiteral("one"));
         if (!one.isValid())
-            QSKIP(qPrintable(one.error()));
+            VORNET_MISSING_FIXTURE(one.error());
         AttributeMount two(base, QStringLiteral("two"));
         if (!two.isValid())
-            QSKIP(qPrintable(two.error()));
+            VORNET_MISSING_FIXTURE(two.error());
         SourceFile source;
         QVERIFY(makeTaggedPicture(&source, one.path() + "/pic.jpg", randomBytes(100000, 47)));
 

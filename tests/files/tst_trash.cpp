@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include "common/CountingFaultInjector.h"
@@ -365,7 +366,7 @@ private slots:
         const QString folder = freshFolder();
         TmpfsMount other(folder, 1 << 20, QStringLiteral("other"));
         if (!other.isValid())
-            QSKIP(qPrintable(other.error()));
+            VORNET_MISSING_FIXTURE(other.error());
         QVERIFY(QDir().mkpath(folder + "/data"));
         QVERIFY(makeSymlink(other.path(), folder + "/data/Trash"));
         QVERIFY(writeBytes(folder + "/beach.jpg", "picture"));
@@ -404,7 +405,7 @@ private slots:
         const QString folder = freshFolder();
         TmpfsMount volume(folder, 4 << 20, QStringLiteral("volume"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString top = volume.path();
         const QString own = top + "/.Trash-" + uidText();
         if (setup == "own exists")
@@ -468,7 +469,7 @@ private slots:
         const QString folder = freshFolder();
         TmpfsMount volume(folder, 4 << 20, QStringLiteral("volume"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         QVERIFY(makeFolder(volume.path() + "/pics"));
         QVERIFY(makeSymlink(volume.path() + "/pics", folder + "/link"));
         QVERIFY(writeBytes(folder + "/link/beach.jpg", "picture"));
@@ -494,7 +495,7 @@ private slots:
         const QString folder = freshFolder();
         LoopMount volume(folder, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString trashFolder = volume.path() + "/.Trash-" + uidText();
         QVERIFY(QDir().mkpath(trashFolder + "/files"));
         QVERIFY(writeBytes(trashFolder + "/files/beach.jpg", "stray"));
@@ -662,7 +663,7 @@ private slots:
                 QStringLiteral("e2fsprogs")),
             16 << 20, QStringLiteral("ext4"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString top = volume.path();
         if (sticky)
             QVERIFY(makeFolder(top + "/.Trash", 01777));
@@ -717,9 +718,9 @@ private slots:
             else
                 tmpfs = std::make_unique<TmpfsMount>(folder, 4 << 20, "volume");
             if (exfat && !exfat->isValid())
-                QSKIP(qPrintable(exfat->error()));
+                VORNET_MISSING_FIXTURE(exfat->error());
             if (tmpfs && !tmpfs->isValid())
-                QSKIP(qPrintable(tmpfs->error()));
+                VORNET_MISSING_FIXTURE(tmpfs->error());
             const QString volume = exfat ? exfat->path() : tmpfs->path();
             const QString pictures = place == "home" ? folder + "/pics" : volume + "/pics";
             QVERIFY(makeFolder(pictures));
@@ -836,7 +837,7 @@ private slots:
         const QString folder = freshFolder();
         LoopMount volume(folder, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString picture = volume.path() + "/beach.jpg";
         QVERIFY(writeBytes(picture, "a beach"));
         Trash trash(environmentWith(folder + "/home", folder + "/data"), fixedClock());
@@ -863,7 +864,7 @@ private slots:
         const QString folder = freshFolder();
         TmpfsMount volume(folder, 4 << 20, QStringLiteral("volume"));
         if (otherVolume && !volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString picture = (otherVolume ? volume.path() : folder) + "/a b\xc3\xa9.jpg";
         if (symlink)
             QVERIFY(makeSymlink(QStringLiteral("elsewhere.jpg"), picture));

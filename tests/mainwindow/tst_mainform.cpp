@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 
 #include "common/ImageFixtures.h"
+#include "common/MissingFixture.h"
 #include "common/PcxWriter.h"
 #include "common/TestRegistry.h"
 #include "common/UserInput.h"
@@ -374,7 +375,7 @@ private Q_SLOTS:
         MainFormRig rig;
         TmpfsMount volume(rig.tmp.path(), 4 * 1024 * 1024, QStringLiteral("card"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         QVERIFY(writeJpeg(volume.path() + QStringLiteral("/on-card.jpg"), 20, 20));
         QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
         rig.start();

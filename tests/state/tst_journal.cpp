@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "files/FileNames.h"
 #include "state/Journal.h"
@@ -198,7 +199,7 @@ private Q_SLOTS:
         } else {
             full = std::make_unique<TmpfsMount>(tmp.path(), 4096);
             if (!full->isValid())
-                QSKIP(qPrintable(full->error()));
+                VORNET_MISSING_FIXTURE(full->error());
             QVERIFY(writeFile(full->path() + QStringLiteral("/filler"), QByteArray(4096, 'x')));
             path = full->path() + QStringLiteral("/journal.jsonl");
             expected = QStringLiteral("No space left on device");
