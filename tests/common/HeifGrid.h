@@ -179,6 +179,8 @@ inline QString writeHeicGrid(const QString &path, const QImage &picture, int til
     const HeicColour &colour = HeicColour(), int quality = 80)
 {
     using namespace detail;
+    if (picture.isNull() || tile <= 0)
+        return QStringLiteral("no picture to write");
     const int columns = (picture.width() + tile - 1) / tile;
     const int rows = (picture.height() + tile - 1) / tile;
     if (columns > 256 || rows > 256 || columns * rows > 65000)
