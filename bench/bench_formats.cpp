@@ -161,17 +161,12 @@ bool heifDecode(const QByteArray &name, bool threaded, bool rgba, double *decode
         && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok;
     if (ok) {
         const DecoderThreadsScope threads(threaded ? QThread::idealThreadCount() : 0);
-        ok = heif_decode_image(handle, &image, heif_colorspace_YCbCr, heif_chroma_420, nullptr).code
+        ok = (rgba ? heif_decode_image(
+                  handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+                   : heif_decode_image(handle, &image, heif_colorspace_YCbCr, heif_chroma_420, nullptr))
+                 .code
             == heif_error_Ok;
-        if (ok && rgba) {
-            heif_image_release(image);
-            image = nullptr;
-            ok = heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
-                     .code
-                == heif_error_Ok;
-        }
     }
-    // The first decoding (to YCbCr) is not counted for the RGBA one.
     *decodeMs = elapsedMs(started);
     if (ok && rgba) {
         const auto copyStarted = std::chrono::steady_clock::now();
@@ -354,8 +349,8 @@ large:
     QImageReader::setAllocationLimit(limit);
     if (failed.isEmpty())
         failed = runTool(QStringLiteral("avifenc"),
-            { QStringLiteral("-s"), QStringLiteral("8"), QStringLiteral("-j"), QStringLiteral("all"), large,
-                avif });
+            { QStringLiteral("-s"), QStringLiteral("8"), QStringLiteral("-j"), QStringLiteral("all"),
+                QStringLiteral("-y"), QStringLiteral("420"), large, avif });
     if (!failed.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(failed));
         return 1;
