@@ -14,6 +14,8 @@ VORNET_RUN_PACKAGES=(
     qt6-base-dev-tools
     qt6-image-formats-plugins
     libheif-dev
+    libde265-dev
+    libyuv-dev
     libraw-dev
     libwebp-dev
     libgl1-mesa-dev

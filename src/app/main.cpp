@@ -5,6 +5,7 @@
 #include "app/TerminationSignals.h"
 #include "controls/Fonts.h"
 #include "files/Paths.h"
+#include "imaging/DecodeMessages.h"
 #include "mainwindow/HelpWindow.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/QtHelpService.h"
@@ -85,6 +86,8 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vornet.Vornet"));
     QApplication::setWindowIcon(applicationIcon());
     vornet::controls::installFontSubstitutions();
+    // A decoding stopped on purpose prints no decoder's warning.
+    vornet::imaging::installDecodeMessageFilter();
 
     // Before the windows, so that it goes after them: until the program's
     // last step a signal to end it is taken as a request.
