@@ -8,12 +8,14 @@
 
 namespace vornet::files {
 
-// The files beside a picture that photo tools write its metadata into:
-// "<name>.<ext>.xmp", and "<base>.xmp" while no other picture of that base
-// name is in the folder (a RAW+JPEG pair shares "<base>.xmp": it belongs to
-// whichever of the two is the last). The ending may be in any letter case;
-// the part before it must be the picture's name exactly as the folder lists
-// it, because on Linux "IMG_1.jpg" and "img_1.jpg" are two pictures.
+// The files beside a picture that photo tools write its metadata and edits
+// into: "<name>.<ext>.xmp", RawTherapee's "<name>.<ext>.pp3" and DxO
+// PhotoLab's "<name>.<ext>.dop", and "<base>.xmp" while no other picture of
+// that base name is in the folder (a RAW+JPEG pair shares "<base>.xmp": it
+// belongs to whichever of the two is the last). The ending may be in any
+// letter case; the part before it must be the picture's name exactly as the
+// folder lists it, because on Linux "IMG_1.jpg" and "img_1.jpg" are two
+// pictures.
 // Sidecars are found among the folder's own names, never by trying
 // spellings: a file system that ignores letter case (exFAT) answers every
 // spelling of "a.xmp" as if each were a file of its own.
@@ -40,7 +42,8 @@ public:
     // without one, or with it only first (".profile"), is its own base.
     static QString baseName(const QString &name);
 
-    // The name ends in a sidecar's ending (".xmp"), in any letter case.
+    // The name ends in a sidecar's ending (".xmp", ".pp3", ".dop"), in any
+    // letter case.
     static bool isSidecarName(const QString &name);
 };
 

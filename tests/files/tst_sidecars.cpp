@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Finding the sidecars of a picture in its folder, and the names they take
-// when the picture is filed under another name.
+// Finding the sidecars of a picture in its folder (.xmp in both forms,
+// RawTherapee's .pp3 and DxO's .dop in the whole name's), and the names they
+// take when the picture is filed under another name.
 #include "common/Fixtures.h"
 #include "common/TestRegistry.h"
 #include "files/FileMask.h"
@@ -106,6 +107,37 @@ private Q_SLOTS:
             << L { "a.jpg", "a.jpg.\xe2\x84\xaamp" } << QByteArray("a.jpg") << L {};
         QTest::newRow("non-UTF-8 pair")
             << L { "\xff.jpg", "\xff.nef", "\xff.xmp" } << QByteArray("\xff.jpg") << L {};
+        // RawTherapee and DxO PhotoLab write the whole name only.
+        QTest::newRow("name.ext.pp3") << L { "IMG_1.CR2", "IMG_1.CR2.pp3", "IMG_2.CR2.pp3" }
+                                      << QByteArray("IMG_1.CR2") << L { "IMG_1.CR2.pp3" };
+        QTest::newRow("name.ext.dop") << L { "IMG_1.CR2", "IMG_1.CR2.dop", "IMG_1.dop" }
+                                      << QByteArray("IMG_1.CR2") << L { "IMG_1.CR2.dop" };
+        QTest::newRow("base.pp3 and base.dop are no sidecars")
+            << L { "a.jpg", "a.pp3", "a.dop", "a.PP3" } << QByteArray("a.jpg") << L {};
+        QTest::newRow("every editor's, own first")
+            << L { "a.jpg", "a.xmp", "a.jpg.xmp", "a.jpg.pp3", "a.jpg.dop", "a.pp3" } << QByteArray("a.jpg")
+            << L { "a.jpg.dop", "a.jpg.pp3", "a.jpg.xmp", "a.xmp" };
+        QTest::newRow("letter case of .pp3, .dop") << L { "a.jpg", "a.jpg.PP3", "a.jpg.Dop" }
+                                                   << QByteArray("a.jpg") << L { "a.jpg.Dop", "a.jpg.PP3" };
+        QTest::newRow("letter case of the name counts for .pp3")
+            << L { "a.jpg", "A.jpg.pp3", "a.JPG.dop" } << QByteArray("a.jpg") << L {};
+        // Each of a RAW+JPEG pair has its own; nothing of theirs is shared.
+        QTest::newRow("RAW+JPEG pair: each its own .pp3 and .dop")
+            << L { "IMG_1.CR2", "IMG_1.JPG", "IMG_1.CR2.pp3", "IMG_1.JPG.pp3", "IMG_1.CR2.dop", "IMG_1.pp3" }
+            << QByteArray("IMG_1.JPG") << L { "IMG_1.JPG.pp3" };
+        // "scan.pp3" is the whole name and ".pp3", of "scan" alone.
+        QTest::newRow("name without extension: its .pp3")
+            << L { "scan", "scan.pp3", "scan.jpg", "scan.xmp" } << QByteArray("scan") << L { "scan.pp3" };
+        QTest::newRow("name without extension: no picture's .pp3")
+            << L { "scan", "scan.pp3", "scan.jpg" } << QByteArray("scan.jpg") << L {};
+        QTest::newRow("the .pp3 and .dop endings are whole")
+            << L { "a.jpg", "a.jpg.pp", "a.jpg.pp3x", "a.jpgpp3", "a.jpg.do", "a.jpg.dopp" }
+            << QByteArray("a.jpg") << L {};
+        QTest::newRow("another picture's sidecar of a sidecar")
+            << L { "a.jpg", "a.jpg.pp3.xmp", "a.jpg.xmp.pp3" } << QByteArray("a.jpg") << L {};
+        QTest::newRow("non-UTF-8 name: .pp3 and .dop")
+            << L { "caf\xe9.jpg", "caf\xe9.jpg.pp3", "caf\xe9.jpg.dop", "caf\xe9.pp3" }
+            << QByteArray("caf\xe9.jpg") << L { "caf\xe9.jpg.dop", "caf\xe9.jpg.pp3" };
     }
     void finds()
     {
@@ -241,6 +273,18 @@ private Q_SLOTS:
                                    << "a.xmp";
         QTest::newRow("escaped bytes") << fromFileName("\xe9.xmp") << fromFileName("\xe9.jpg")
                                        << fromFileName("\xe8.jpg") << fromFileName("\xe8.xmp");
+        QTest::newRow("RawTherapee's") << "IMG_1.CR3.pp3"
+                                       << "IMG_1.CR3"
+                                       << "IMG_2.CR3"
+                                       << "IMG_2.CR3.pp3";
+        QTest::newRow("DxO's, spelling kept") << "a.jpg.DOP"
+                                              << "a.jpg"
+                                              << "b.c.jpg"
+                                              << "b.c.jpg.DOP";
+        QTest::newRow("whole name of a name without extension") << "scan.pp3"
+                                                                << "scan"
+                                                                << "b.jpg"
+                                                                << "b.jpg.pp3";
     }
     void renamed()
     {
