@@ -12,8 +12,10 @@ struct PeakingOptions
 {
     // The least size of the Laplacian of the luminance (0..255, the same
     // 4-neighbour Laplacian as the sharpness figure's) at a marked pixel.
-    // A crisp edge between tones 40 apart reaches it; the same edge of full
-    // contrast blurred by a Gaussian of 2 pixels reaches about 15.
+    // A crisp edge between tones 40 apart reaches it; an edge of full
+    // contrast blurred by a Gaussian of 2 pixels reaches about 15. Noise of
+    // 3 tones, what is left of a high-ISO photograph scaled down to the
+    // screen, makes a Laplacian of about 13 on average, so it stays unmarked.
     int threshold = 40;
     // Drawn opaque where the picture is in focus.
     QRgb colour = qRgb(255, 32, 32);

@@ -68,6 +68,20 @@ qint64 boxStart(qint64 cell, qint64 side, qint64 cells)
 
 } // namespace
 
+LumaRows::LumaRows(const QImage &picture)
+{
+    if (picture.isNull())
+        return;
+    mAdd = rowAdder(picture.format(), &mBytes);
+    if (mAdd) {
+        mSource = picture;
+        return;
+    }
+    mSource = picture.convertToFormat(QImage::Format_RGB32);
+    if (!mSource.isNull())
+        mAdd = rowAdder(mSource.format(), &mBytes);
+}
+
 std::optional<LuminanceGrid> luminanceGrid(
     const QImage &picture, QSize gridSize, QRect part, const std::atomic<bool> *stop)
 {
@@ -82,17 +96,9 @@ std::optional<LuminanceGrid> luminanceGrid(
     if (picture.height() / gridSize.height() + 1 > qint64(0xffffffffu / 255))
         return std::nullopt;
 
-    int bytes = 4;
-    AddRow addRow = rowAdder(picture.format(), &bytes);
-    QImage converted;
-    if (!addRow) {
-        converted = picture.convertToFormat(QImage::Format_RGB32);
-        if (converted.isNull())
-            return std::nullopt;
-        addRow = rowAdder(converted.format(), &bytes);
-    }
-    const QImage &source = converted.isNull() ? picture : converted;
-
+    const LumaRows source(picture);
+    if (source.isNull())
+        return std::nullopt;
     const qint64 width = source.width();
     const qint64 height = source.height();
     const qint64 firstColumn = boxStart(part.left(), width, gridSize.width());
@@ -113,7 +119,7 @@ std::optional<LuminanceGrid> luminanceGrid(
         const qint64 bottom = boxStart(qint64(part.top()) + y + 1, height, gridSize.height());
         std::memset(sums.data(), 0, sums.size() * sizeof(quint32));
         for (qint64 row = top; row < bottom; ++row)
-            addRow(source.constScanLine(int(row)) + firstColumn * bytes, qsizetype(sums.size()), sums.data());
+            source.add(int(row), firstColumn, qsizetype(sums.size()), sums.data());
         float *out = grid.values.data() + size_t(y) * size_t(part.width());
         const double rows = double(bottom - top);
         for (int x = 0; x < part.width(); ++x) {

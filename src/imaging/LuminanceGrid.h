@@ -25,6 +25,33 @@ struct LuminanceGrid
     float at(int x, int y) const { return values[size_t(y) * size_t(cells.width()) + size_t(x)]; }
 };
 
+// The luma of a picture's rows, as the grid below is made of, for code that
+// goes over a picture at its own size a row at a time. Holds a converted
+// copy of a picture in a format it does not read as it is.
+class LumaRows
+{
+public:
+    explicit LumaRows(const QImage &picture);
+
+    bool isNull() const { return mAdd == nullptr; }
+    int width() const { return mSource.width(); }
+    int height() const { return mSource.height(); }
+
+    // Adds the 8-bit luma of pixels [from, from + count) of row y to sums;
+    // all of them must lie in the picture.
+    void add(int y, qint64 from, qsizetype count, quint32 *sums) const
+    {
+        mAdd(mSource.constScanLine(y) + from * mBytes, count, sums);
+    }
+
+private:
+    using AddRow = void (*)(const uchar *, qsizetype, quint32 *);
+
+    QImage mSource;
+    AddRow mAdd = nullptr;
+    int mBytes = 4;
+};
+
 // The cells of part (grid cells, clipped to the grid) of the picture on a
 // grid of gridSize, which must not be larger than the picture. Reads only
 // the picture pixels under part. Nothing for a null picture, an empty part,
