@@ -14,8 +14,9 @@ struct PeakingOptions
     // 4-neighbour Laplacian as the sharpness figure's) at a marked pixel.
     // A crisp edge between tones 40 apart reaches it; an edge of full
     // contrast blurred by a Gaussian of 2 pixels reaches about 15. Noise of
-    // 3 tones, what is left of a high-ISO photograph scaled down to the
-    // screen, makes a Laplacian of about 13 on average, so it stays unmarked.
+    // 3 tones (what is left of a high-ISO photograph scaled down to the
+    // screen) gives a Laplacian whose standard deviation is about 13, so
+    // that three pixels in a thousand of a flat, noisy area are marked.
     int threshold = 40;
     // Drawn opaque where the picture is in focus.
     QRgb colour = qRgb(255, 32, 32);
