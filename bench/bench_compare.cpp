@@ -19,8 +19,10 @@
 
 #include "BenchSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -125,6 +127,25 @@ int main(int argc, char **argv)
     std::printf("\n");
     row("capture time of a JPEG (open, marker walk, EXIF)",
         timed(runs, [&] { gSink = captureTimeOf(jpegFile)->wallClockMs; }));
+    // The scans of a progressive photograph are not walked for its header.
+    const QString progressiveFile = dir.filePath(QStringLiteral("progressive.jpg"));
+    {
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(true);
+        if (!writer.write(photo)
+            || !writeWholeFile(
+                progressiveFile, test::withExif(encoded, test::exifTimes("2024:06:01 10:00:00", "25")))) {
+            std::printf("cannot write the progressive photograph\n");
+            return 1;
+        }
+        std::printf("(a progressive 24 MP JPEG of %.1f MB)\n", double(encoded.size()) / (1024 * 1024));
+    }
+    row("capture time of a progressive 24 MP JPEG",
+        timed(runs, [&] { gSink = captureTimeOf(progressiveFile)->wallClockMs; }));
     QFile open(jpegFile);
     open.open(QIODevice::ReadOnly);
     row("capture time of a JPEG from the open file",

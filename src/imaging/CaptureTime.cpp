@@ -136,7 +136,7 @@ std::optional<CaptureTime> readCaptureTime(QIODevice &device, QStringView format
         return std::nullopt;
     if (formatName == QLatin1String("jpg")) {
         const qint64 origin = device.isSequential() ? 0 : device.pos();
-        const JpegLayout layout = walkJpegMarkers(device);
+        const JpegLayout layout = walkJpegMarkers(device, JpegWalk::HeaderOnly);
         if (!device.isSequential())
             device.seek(origin);
         return captureTimeFromExif(layout.exif);

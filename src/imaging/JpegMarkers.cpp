@@ -149,7 +149,7 @@ int nextMarker(ByteReader &reader)
 
 } // namespace
 
-JpegLayout walkJpegMarkers(QIODevice &device)
+JpegLayout walkJpegMarkers(QIODevice &device, JpegWalk walk)
 {
     JpegLayout layout;
     ByteReader reader(device);
@@ -206,6 +206,8 @@ JpegLayout walkJpegMarkers(QIODevice &device)
                 layout.coefficientBytes = coefficientBytes(
                     layout.width, layout.height, layout.components, across.data(), down.data());
             }
+            if (walk == JpegWalk::HeaderOnly)
+                return layout;
         } else if (marker == kApp1 && layout.exif.isEmpty() && payload > kExifIdentifier) {
             QByteArray bytes(qsizetype(payload), Qt::Uninitialized);
             if (!reader.read(bytes.data(), payload))

@@ -48,6 +48,11 @@ struct JpegLayout
 // frame header; the walk stops at the end of the image, at the end of the
 // data, at anything libjpeg would reject anyway, or once the scans are too
 // many. Leaves the device wherever it stopped.
-JpegLayout walkJpegMarkers(QIODevice &device);
+//
+// HeaderOnly stops at the frame header in every file: what comes before it
+// (the EXIF block among them) is all a reader of the header needs, and the
+// scans of a progressive file are most of it.
+enum class JpegWalk { Scans, HeaderOnly };
+JpegLayout walkJpegMarkers(QIODevice &device, JpegWalk walk = JpegWalk::Scans);
 
 } // namespace vornet::imaging
