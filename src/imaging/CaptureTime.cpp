@@ -2,6 +2,7 @@
 #include "CaptureTime.h"
 
 #include "files/FileNames.h"
+#include "files/RegularFile.h"
 #include "imaging/ExifTimeTags.h"
 #include "imaging/JpegMarkers.h"
 #include "imaging/heif/HeifHandler.h"
@@ -16,7 +17,6 @@
 #include <array>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vornet::imaging {
@@ -187,24 +187,20 @@ std::optional<CaptureTime> captureTimeOf(const QString &path)
     const std::optional<QByteArray> name = files::toFileName(path);
     if (!name || name->isEmpty())
         return std::nullopt;
-    // Without blocking, in case a FIFO has the name; only a regular file is read.
-    const int fd = ::open(name->constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    // Only a regular file, opened without blocking (a FIFO may have the name).
+    const files::RegularFile::Opened opened = files::RegularFile::open(*name, O_RDONLY);
+    if (opened.result != files::RegularFile::Result::Opened)
         return std::nullopt;
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(opened.fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(opened.fd);
         return std::nullopt;
     }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
     const std::optional<CaptureTime> told = readCaptureTime(file, captureTimeFormat(file, path));
     if (told)
         return told;
-    return CaptureTime::fromModified(qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    const timespec &modified = opened.info.st_mtim;
+    return CaptureTime::fromModified(qint64(modified.tv_sec) * 1000000000 + modified.tv_nsec);
 }
 
 } // namespace vornet::imaging

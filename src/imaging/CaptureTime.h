@@ -86,8 +86,9 @@ bool isCameraRawSuffix(QStringView suffix);
 
 // The capture time of the picture file at path: its camera's time, or its
 // modification time where the file tells none. Nothing when path names no
-// regular file or it cannot be opened. The file is opened without blocking
-// (a FIFO put there does not hang the caller) and only read.
+// regular file or it cannot be opened. The file is opened as the program's
+// own files are (files/RegularFile.h: without blocking, so that a FIFO put
+// there does not hang the caller) and only read.
 //
 // Pure and re-entrant: any number of threads may call these functions at
 // once.
