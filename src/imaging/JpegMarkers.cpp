@@ -208,7 +208,9 @@ JpegLayout walkJpegMarkers(QIODevice &device, JpegWalk walk)
             }
             if (walk == JpegWalk::HeaderOnly)
                 return layout;
-        } else if (marker == kApp1 && layout.exif.isEmpty() && payload > kExifIdentifier) {
+        } else if (marker == kApp1 && !sawFrame && layout.exif.isEmpty() && payload > kExifIdentifier) {
+            // Only the header's: a walk that stops at the frame header finds
+            // the same block as one that goes on through the scans.
             QByteArray bytes(qsizetype(payload), Qt::Uninitialized);
             if (!reader.read(bytes.data(), payload))
                 return layout;

@@ -31,9 +31,9 @@ struct JpegLayout
     // The start-of-scan markers of a progressive file, counted up to
     // kMaxJpegScans + 1; 0 for any other file.
     int scans = 0;
-    // The TIFF structure of the first APP1 segment that is an EXIF block
-    // (what follows its "Exif" identifier), within the segment's own bytes;
-    // empty when none came before the walk stopped. The capture time is read
+    // The TIFF structure of the first APP1 segment before the frame header
+    // that is an EXIF block (what follows its "Exif" identifier), within the
+    // segment's own bytes; empty when there was none. The capture time is read
     // from it (CaptureTime.h) without reading the file again.
     QByteArray exif;
 

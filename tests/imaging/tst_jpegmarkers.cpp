@@ -160,6 +160,16 @@ private Q_SLOTS:
         const JpegLayout whole = walkJpegMarkers(buffer);
         QCOMPARE(whole.scans, 501);
         QCOMPARE(whole.exif, exif);
+
+        // An EXIF block among the scans is not the header's, however far
+        // the walk goes.
+        QByteArray late
+            = kSoi + frame(0xc2) + scan() + segment(0xe1, QByteArray("Exif\0\0", 6) + exif) + scan() + kEoi;
+        QBuffer lateBuffer(&late);
+        QVERIFY(lateBuffer.open(QIODevice::ReadOnly));
+        const JpegLayout walked = walkJpegMarkers(lateBuffer);
+        QCOMPARE(walked.scans, 2);
+        QVERIFY(walked.exif.isEmpty());
     }
 };
 
