@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -78,6 +79,23 @@ int openSource(Sys &sys, const QByteArray &path, Fd *in, struct stat *st)
     return 0;
 }
 
+// The destination name as a copy or a move finds it: a fresh one takes only
+// a free name, a replacement takes the name whether or not it is taken, and
+// neither ever takes a folder's. Nothing when it may go on.
+std::optional<FileOutcome> refusedName(Sys &sys, int folder, const QByteArray &name, Publish mode)
+{
+    struct stat existing;
+    if (sys.statAt(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return targetExists(EISDIR);
+        if (mode == Publish::Fresh)
+            return targetExists();
+    } else if (errno != ENOENT) {
+        return failed(errno);
+    }
+    return std::nullopt;
+}
+
 // Copies the open source file in, whose state when opened is sourceStat.
 FileOutcome copyOpened(Sys &sys, const QByteArray &temporaryPrefix, int in, const struct stat &sourceStat,
     const Destination &dest, Publish mode)
@@ -87,17 +105,9 @@ FileOutcome copyOpened(Sys &sys, const QByteArray &temporaryPrefix, int in, cons
     if (!folder.isOpen())
         return failed(errno);
     // Refused early so that no bytes are copied in vain; the publishing step
-    // refuses a name that appears later all the same. A replacement takes
-    // the name whether or not it is still taken, but never a folder's.
-    struct stat existing;
-    if (sys.statAt(folder.get(), dest.name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(existing.st_mode))
-            return targetExists(EISDIR);
-        if (mode == Publish::Fresh)
-            return targetExists();
-    } else if (errno != ENOENT) {
-        return failed(errno);
-    }
+    // refuses a name that appears later all the same.
+    if (const std::optional<FileOutcome> refused = refusedName(sys, folder.get(), dest.name, mode))
+        return *refused;
 
     Copier copier(sys, in, sourceStat, folder.get(), dest.name, temporaryPrefix, mode);
     return copier.run();
@@ -266,15 +276,8 @@ FileOutcome moveWith(Sys &sys, const QByteArray &temporaryPrefix, const QString 
         return failed(errno);
     if (S_ISDIR(sourceStat.st_mode))
         return failed(EISDIR);
-    struct stat existing;
-    if (sys.statAt(AT_FDCWD, to.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(existing.st_mode))
-            return targetExists(EISDIR);
-        if (mode == Publish::Fresh)
-            return targetExists();
-    } else if (errno != ENOENT) {
-        return failed(errno);
-    }
+    if (const std::optional<FileOutcome> refused = refusedName(sys, AT_FDCWD, to, mode))
+        return *refused;
 
     // A symlink is never renamed into the target: a relative one would lead
     // nowhere from there. The picture it stands for is copied and the link
