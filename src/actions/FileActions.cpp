@@ -45,13 +45,6 @@ const QString SpaceSavedCaption = QStringLiteral("Space Saved:");
 const QString KTransferredCaption = QStringLiteral("K Transfered:");
 const QString FilesTransferredCaption = QStringLiteral("# Transfered:");
 
-// The folder part of a path: "/" for a name in the root.
-QString folderPart(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 // The box's first line stays as it always was; the system's reason, when
 // there is one, goes on a line of its own.
 QString withReason(const QString &failure, const QString &reason)
@@ -84,13 +77,13 @@ bool copyArrived(const files::FileOutcome &outcome)
 QString sidecarStayed(const QString &path, const QString &reason)
 {
     return QStringLiteral("The sidecar %1 stayed in %2: %3")
-        .arg(files::displayName(fileNamePart(path)), files::displayName(folderPart(path)), reason);
+        .arg(files::displayName(fileNamePart(path)), files::displayName(folderOf(path)), reason);
 }
 
 QString sidecarNotBack(const SidecarChange &change, const QString &reason)
 {
     return QStringLiteral("The sidecar %1 did not come back to %2: %3")
-        .arg(files::displayName(fileNamePart(change.source)), files::displayName(folderPart(change.source)),
+        .arg(files::displayName(fileNamePart(change.source)), files::displayName(folderOf(change.source)),
             reason);
 }
 
@@ -568,7 +561,7 @@ void FileActions::Undo()
     if (step.kind != UndoStep::Kind::Copy && (step.kind != UndoStep::Kind::Overwrite || step.moved))
         showRestored(step.source);
     // The user may be browsing the target meanwhile: the picture left it.
-    if (!step.target.isEmpty() && mFiles.sameDirectory(folderPart(step.target), mView.currentDirectory())) {
+    if (!step.target.isEmpty() && mFiles.sameDirectory(folderOf(step.target), mView.currentDirectory())) {
         const int index = mView.selectedIndex();
         mView.rereadFileList();
         selectAfterReread(index);
@@ -615,13 +608,13 @@ void FileActions::warnUndo(const UndoStep &step, const QString &reason, UndoEnd 
 
 QString FileActions::nameTakenReason(const QString &path)
 {
-    return QStringLiteral("%1 holds a file of that name now").arg(files::displayName(folderPart(path)));
+    return QStringLiteral("%1 holds a file of that name now").arg(files::displayName(folderOf(path)));
 }
 
 QString FileActions::changedReason(const QString &path)
 {
     return QStringLiteral("the file in %1 is no longer the one left there")
-        .arg(files::displayName(folderPart(path)));
+        .arg(files::displayName(folderOf(path)));
 }
 
 FileActions::UndoEnd FileActions::undoMove(const UndoStep &step)
@@ -638,10 +631,10 @@ FileActions::UndoEnd FileActions::undoMove(const UndoStep &step)
         break;
     case FileResult::SourceKept:
         // The picture is whole in its folder again; the filed copy stays too.
-        mMessages.showWarning(QStringLiteral("%1 is back in %2, but its copy in %3 could not be removed: %4")
-                                  .arg(files::displayName(fileNamePart(step.source)),
-                                      files::displayName(folderPart(step.source)),
-                                      files::displayName(folderPart(step.target)), back.errorText),
+        mMessages.showWarning(
+            QStringLiteral("%1 is back in %2, but its copy in %3 could not be removed: %4")
+                .arg(files::displayName(fileNamePart(step.source)), files::displayName(folderOf(step.source)),
+                    files::displayName(folderOf(step.target)), back.errorText),
             Buttons::Ok);
         break;
     case FileResult::SourceChanged:
@@ -649,8 +642,8 @@ FileActions::UndoEnd FileActions::undoMove(const UndoStep &step)
         // now is another program's file, and it stays.
         mMessages.showWarning(
             QStringLiteral("%1 is back in %2, but the file in %3 was changed meanwhile and was kept")
-                .arg(files::displayName(fileNamePart(step.source)),
-                    files::displayName(folderPart(step.source)), files::displayName(folderPart(step.target))),
+                .arg(files::displayName(fileNamePart(step.source)), files::displayName(folderOf(step.source)),
+                    files::displayName(folderOf(step.target))),
             Buttons::Ok);
         break;
     case FileResult::TargetExists:
@@ -716,7 +709,7 @@ FileActions::UndoEnd FileActions::undoOverwrite(const UndoStep &step)
     }
     const QString keptReason = back.result == FileResult::SourceChanged
         ? QStringLiteral("the file in %1 was changed meanwhile and was kept")
-              .arg(files::displayName(folderPart(step.target)))
+              .arg(files::displayName(folderOf(step.target)))
         : back.errorText;
     const files::RestoreOutcome restored = back.ok()
         ? mTrash.restore(step.trashed)
@@ -760,7 +753,7 @@ FileActions::UndoEnd FileActions::undoTrash(const UndoStep &step)
 
 void FileActions::showRestored(const QString &path)
 {
-    if (!mFiles.sameDirectory(folderPart(path), mView.currentDirectory()))
+    if (!mFiles.sameDirectory(folderOf(path), mView.currentDirectory()))
         return;
     mView.rereadFileList();
     selectAfterReread(mView.indexOfFile(fileNamePart(path)));
@@ -780,7 +773,7 @@ namespace vornet::actions {
 
 QStringList FileActions::sidecarsOf(const QString &picturePath) const
 {
-    const QString folder = folderPart(picturePath);
+    const QString folder = folderOf(picturePath);
     QStringList paths;
     for (const QString &name : files::Sidecars::of(folder, fileNamePart(picturePath), mPictures))
         paths << joinPath(folder, name);
@@ -850,9 +843,9 @@ void FileActions::fileSidecar(const QString &path, bool move, const QString &pic
     const QString pictureName = fileNamePart(picture);
     const QString destName = fileNamePart(dest);
     const QString target
-        = joinPath(folderPart(dest), files::Sidecars::renamed(fileNamePart(path), pictureName, destName));
+        = joinPath(folderOf(dest), files::Sidecars::renamed(fileNamePart(path), pictureName, destName));
     const QString takenReason
-        = QStringLiteral("%1 holds a file of that name").arg(files::displayName(folderPart(target)));
+        = QStringLiteral("%1 holds a file of that name").arg(files::displayName(folderOf(target)));
     const std::optional<files::FileStamp> stamp = mFiles.stampOf(path);
     const qint64 bytes = stamp ? stamp->size : 0;
     // The copy and the move refuse a taken name themselves; asking first
@@ -878,14 +871,14 @@ void FileActions::fileSidecar(const QString &path, bool move, const QString &pic
         journal({ Copy, bytes, path, target, {}, picture });
         stayed << sidecarStayed(path,
             QStringLiteral("its copy is in %1, but it could not be removed here: %2")
-                .arg(files::displayName(folderPart(target)), outcome.errorText));
+                .arg(files::displayName(folderOf(target)), outcome.errorText));
         break;
     case FileResult::SourceChanged:
         change.kind = SidecarChange::Kind::Copied;
         journal({ Copy, bytes, path, target, {}, picture });
         stayed << sidecarStayed(path,
             QStringLiteral("its copy is in %1, but it was changed here meanwhile and was kept")
-                .arg(files::displayName(folderPart(target))));
+                .arg(files::displayName(folderOf(target))));
         break;
     case FileResult::TargetExists:
         stayed << sidecarStayed(path, takenReason);
@@ -930,21 +923,21 @@ void FileActions::undoSidecars(const UndoStep &step)
                 stayed << QStringLiteral(
                     "The sidecar %1 is back in %2, but its copy in %3 could not be removed: %4")
                               .arg(files::displayName(fileNamePart(change.source)),
-                                  files::displayName(folderPart(change.source)),
-                                  files::displayName(folderPart(change.target)), back.errorText);
+                                  files::displayName(folderOf(change.source)),
+                                  files::displayName(folderOf(change.target)), back.errorText);
             if (back.result == FileResult::SourceChanged)
                 stayed << QStringLiteral(
                     "The sidecar %1 is back in %2, but the file in %3 was changed meanwhile and was kept")
                               .arg(files::displayName(fileNamePart(change.source)),
-                                  files::displayName(folderPart(change.source)),
-                                  files::displayName(folderPart(change.target)));
+                                  files::displayName(folderOf(change.source)),
+                                  files::displayName(folderOf(change.target)));
             break;
         }
         case SidecarChange::Kind::Copied: {
             const auto copyStays = [&change](const QString &reason) {
                 return QStringLiteral("The copy of the sidecar %1 stays in %2: %3")
                     .arg(files::displayName(fileNamePart(change.target)),
-                        files::displayName(folderPart(change.target)), reason);
+                        files::displayName(folderOf(change.target)), reason);
             };
             if (!leftAsItWas(change.target, change.left)) {
                 stayed << copyStays(QStringLiteral("it is no longer the one left there"));
