@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "FileActions.h"
 
+#include "actions/ActionWarnings.h"
 #include "actions/DuplicateResolver.h"
 #include "actions/MainWindowView.h"
 #include "actions/MessageService.h"
@@ -23,34 +24,13 @@ using files::FileResult;
 using Buttons = actions::MessageService::WarningButtons;
 
 namespace {
-const QString DeleteFailed = QStringLiteral("Delete Failed!");
 const QString CopyFailed = QStringLiteral("Copy Failed!");
 const QString RenameFailed = QStringLiteral("Rename Failed!");
 const QString SameFolder = QStringLiteral("Source and destination are the same!");
-const QString AttributesLost
-    = QStringLiteral("Tags and other extended attributes could not be kept on this drive.");
-const QString Delete = QStringLiteral("delete");
-const QString Trashed = QStringLiteral("trash");
-const QString Copy = QStringLiteral("copy");
-const QString Move = QStringLiteral("move");
-const QString Overwrite = QStringLiteral("overwrite");
-const QString Rename = QStringLiteral("rename");
-const QString UndoMove = QStringLiteral("undo move");
-const QString UndoRename = QStringLiteral("undo rename");
-const QString UndoCopy = QStringLiteral("undo copy");
-const QString UndoOverwrite = QStringLiteral("undo overwrite");
-const QString UndoTrash = QStringLiteral("undo trash");
 // The counter labels before anything is counted, as the window starts.
 const QString SpaceSavedCaption = QStringLiteral("Space Saved:");
 const QString KTransferredCaption = QStringLiteral("K Transfered:");
 const QString FilesTransferredCaption = QStringLiteral("# Transfered:");
-
-// The box's first line stays as it always was; the system's reason, when
-// there is one, goes on a line of its own.
-QString withReason(const QString &failure, const QString &reason)
-{
-    return reason.isEmpty() ? failure : failure + QLatin1Char('\n') + reason;
-}
 
 // "Delete Failed!" alone would read as if the filing had failed too.
 QString sourceKeptMessage(const QString &reason)
@@ -67,13 +47,6 @@ QString sourceChangedMessage(const QString &source)
         .arg(files::displayName(fileNamePart(source)));
 }
 
-// The copy of a move is complete in its target, whether or not its source could go.
-bool copyArrived(const files::FileOutcome &outcome)
-{
-    return outcome.ok() || outcome.result == FileResult::SourceKept
-        || outcome.result == FileResult::SourceChanged;
-}
-
 QString sidecarStayed(const QString &path, const QString &reason)
 {
     return QStringLiteral("The sidecar %1 stayed in %2: %3")
@@ -85,12 +58,6 @@ QString sidecarNotBack(const SidecarChange &change, const QString &reason)
     return QStringLiteral("The sidecar %1 did not come back to %2: %3")
         .arg(files::displayName(fileNamePart(change.source)), files::displayName(folderOf(change.source)),
             reason);
-}
-
-QString trashFailedMessage(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Cannot move %1 to the trash: %2")
-        .arg(files::displayName(fileNamePart(path)), reason);
 }
 } // namespace
 
@@ -104,7 +71,8 @@ FileActions::FileActions(MainWindowView &view, state::Counters &counters, const 
     , mMessages(messages)
     , mDuplicates(duplicates)
     , mTrash(trash)
-    , mJournal(journal)
+    , mJournal(journal, messages)
+    , mWarnings(messages)
 { }
 
 void FileActions::DeleteClick()
@@ -121,16 +89,16 @@ void FileActions::DeleteClick()
     const int index = mView.selectedIndex();
     mBefore = mCounters;
     const SidecarPlan sidecars { sidecarsOf(path), {} };
-    state::JournalEntry entry { Delete, size, path, {}, {} };
+    state::JournalEntry entry { JournalAction::Delete, size, path, {}, {} };
     std::optional<files::TrashedFile> trashedFile;
     if (mDeleteToTrash) {
         const files::TrashOutcome trashed = mTrash.moveToTrash(path);
         if (!trashed.ok()) {
-            warnTrashFailed(path, trashed.errorText);
+            mWarnings.warnTrashFailed(path, trashed.errorText);
             reselectAfterFailedDelete(index, fileNamePart(path));
             return;
         }
-        entry.action = Trashed;
+        entry.action = JournalAction::Trash;
         entry.trash = trashed.file.trashedPath;
         trashedFile = trashed.file;
     } else {
@@ -298,14 +266,14 @@ void FileActions::overwrite(const QString &dest)
             return;
         }
         if (!linked.ok()) {
-            warnTrashFailed(dest, linked.errorText);
+            mWarnings.warnTrashFailed(dest, linked.errorText);
             return;
         }
         replaced = linked.file;
     }
     const files::FileOutcome outcome
         = mTargets.MoveFiles() ? mFiles.replaceByMove(source, dest) : mFiles.replaceByCopy(source, dest);
-    const bool arrived = copyArrived(outcome);
+    const bool arrived = outcome.arrived();
     // Should the link not come back out, the trash holds a second name of
     // the old file, which loses nothing.
     if (replaced && !arrived)
@@ -329,12 +297,12 @@ void FileActions::overwriteWithoutLinks(const QString &dest, const SidecarPlan &
     const int index = mView.selectedIndex();
     const files::TrashOutcome trashed = mTrash.moveToTrash(dest);
     if (!trashed.ok()) {
-        warnTrashFailed(dest, trashed.errorText);
+        mWarnings.warnTrashFailed(dest, trashed.errorText);
         return;
     }
     const files::FileOutcome outcome
         = mTargets.MoveFiles() ? mFiles.moveFile(source, dest) : mFiles.copyFile(source, dest);
-    if (!copyArrived(outcome)) {
+    if (!outcome.arrived()) {
         const files::RestoreOutcome back = mTrash.restore(trashed.file);
         QString failure = withReason(CopyFailed, outcome.errorText);
         // Then the old picture stays where the trash has it, and the user
@@ -351,7 +319,7 @@ void FileActions::overwriteWithoutLinks(const QString &dest, const SidecarPlan &
 void FileActions::finishOverwrite(const files::FileOutcome &outcome, int index, const QString &source,
     const QString &dest, const std::optional<files::TrashedFile> &trashed, const SidecarPlan &sidecars)
 {
-    const state::JournalEntry entry { Overwrite, mView.previewInfo().fileSize, source, dest,
+    const state::JournalEntry entry { JournalAction::Overwrite, mView.previewInfo().fileSize, source, dest,
         trashed ? trashed->trashedPath : QString() };
     if (mTargets.MoveFiles()) {
         finishMove(outcome, index, source, CopyFailed, entry, sidecars, trashed);
@@ -360,7 +328,7 @@ void FileActions::finishOverwrite(const files::FileOutcome &outcome, int index, 
     if (outcome.ok()) {
         countTransfer();
         record(entry, trashed ? UndoStep::Kind::Overwrite : UndoStep::Kind::OverwriteForGood, trashed);
-        reportLostAttributes(outcome);
+        mWarnings.reportLostAttributes(outcome);
         carrySidecars(sidecars, SidecarWay::Copy, source, dest, trashed.has_value());
     } else {
         mMessages.showWarning(withReason(CopyFailed, outcome.errorText), Buttons::Ok);
@@ -382,7 +350,7 @@ void FileActions::renameInto(const QString &dir)
     const QString dest = joinPath(dir, name);
     const SidecarPlan sidecars { sidecarsOf(source), {} };
     finishMove(mFiles.moveFile(source, dest), index, source, RenameFailed,
-        { Rename, mView.previewInfo().fileSize, source, dest, {} }, sidecars);
+        { JournalAction::Rename, mView.previewInfo().fileSize, source, dest, {} }, sidecars);
 }
 
 void FileActions::fileInto(const QString &dest)
@@ -393,8 +361,9 @@ void FileActions::fileInto(const QString &dest)
         const files::FileOutcome copied = mFiles.copyFile(source, dest);
         if (copied.ok()) {
             countTransfer();
-            record({ Copy, mView.previewInfo().fileSize, source, dest, {} }, UndoStep::Kind::Copy);
-            reportLostAttributes(copied);
+            record({ JournalAction::Copy, mView.previewInfo().fileSize, source, dest, {} },
+                UndoStep::Kind::Copy);
+            mWarnings.reportLostAttributes(copied);
             carrySidecars(sidecars, SidecarWay::Copy, source, dest, false);
         } else {
             mMessages.showWarning(withReason(CopyFailed, copied.errorText), Buttons::Ok);
@@ -404,22 +373,23 @@ void FileActions::fileInto(const QString &dest)
 
     const int index = mView.selectedIndex();
     finishMove(mFiles.moveFile(source, dest), index, source, CopyFailed,
-        { Move, mView.previewInfo().fileSize, source, dest, {} }, sidecars);
+        { JournalAction::Move, mView.previewInfo().fileSize, source, dest, {} }, sidecars);
 }
 
 void FileActions::finishMove(const files::FileOutcome &moved, int index, const QString &source,
     const QString &failure, const state::JournalEntry &entry, const SidecarPlan &sidecars,
     const std::optional<files::TrashedFile> &replaced)
 {
-    const bool overwrote = entry.action == Overwrite;
+    const bool overwrote = entry.action == JournalAction::Overwrite;
     const UndoStep::Kind overwriteKind
         = replaced ? UndoStep::Kind::Overwrite : UndoStep::Kind::OverwriteForGood;
-    const UndoStep::Kind movedKind = entry.action == Rename ? UndoStep::Kind::Rename : UndoStep::Kind::Move;
+    const UndoStep::Kind movedKind
+        = entry.action == JournalAction::Rename ? UndoStep::Kind::Rename : UndoStep::Kind::Move;
     switch (moved.result) {
     case FileResult::Done:
         countTransfer();
         record(entry, overwrote ? overwriteKind : movedKind, replaced, true);
-        reportLostAttributes(moved);
+        mWarnings.reportLostAttributes(moved);
         carrySidecars(sidecars, SidecarWay::Move, source, entry.target, replaced.has_value());
         ReselectAfterRemoval(index);
         break;
@@ -430,9 +400,9 @@ void FileActions::finishMove(const files::FileOutcome &moved, int index, const Q
         countTransfer();
         state::JournalEntry copied = entry;
         if (!overwrote)
-            copied.action = Copy;
+            copied.action = JournalAction::Copy;
         record(copied, overwrote ? overwriteKind : UndoStep::Kind::Copy, replaced, false);
-        reportLostAttributes(moved);
+        mWarnings.reportLostAttributes(moved);
         // The picture stayed, so its sidecars stay too, and copies go along.
         carrySidecars(sidecars, SidecarWay::Copy, source, entry.target, replaced.has_value());
         mMessages.showWarning(moved.result == FileResult::SourceKept ? sourceKeptMessage(moved.errorText)
@@ -457,30 +427,10 @@ void FileActions::countTransfer()
     mView.setLabel7(mCounters.filesTransferredText());
 }
 
-void FileActions::warnTrashFailed(const QString &path, const QString &reason)
-{
-    mMessages.showWarning(trashFailedMessage(path, reason), Buttons::Ok);
-}
-
-void FileActions::journal(const state::JournalEntry &entry)
-{
-    const state::Journal::AppendResult appended = mJournal.append(entry);
-    if (appended == state::Journal::AppendResult::Appended || mJournalFailureReported)
-        return;
-    mJournalFailureReported = true;
-    const QString why = appended == state::Journal::AppendResult::NotRegular
-        ? QStringLiteral("it is not a regular file")
-        : mJournal.errorText();
-    mMessages.showWarning(
-        QStringLiteral("Cannot write the journal %1: %2\nWhere pictures go is not recorded.")
-            .arg(files::displayName(mJournal.filePath()), why),
-        Buttons::Ok);
-}
-
 void FileActions::record(const state::JournalEntry &entry, UndoStep::Kind kind,
     const std::optional<files::TrashedFile> &trashed, bool moved)
 {
-    journal(entry);
+    mJournal.write(entry);
     UndoStep step;
     step.kind = kind;
     step.source = entry.source;
@@ -654,8 +604,9 @@ FileActions::UndoEnd FileActions::undoMove(const UndoStep &step)
         warnUndo(step, back.errorText);
         return UndoEnd::Refused;
     }
-    journal({ step.kind == UndoStep::Kind::Rename ? UndoRename : UndoMove, step.bytes, step.target,
-        step.source, {} });
+    mJournal.write(
+        { step.kind == UndoStep::Kind::Rename ? JournalAction::UndoRename : JournalAction::UndoMove,
+            step.bytes, step.target, step.source, {} });
     return UndoEnd::Undone;
 }
 
@@ -670,7 +621,7 @@ FileActions::UndoEnd FileActions::undoCopy(const UndoStep &step)
         warnUndo(step, removed.errorText);
         return UndoEnd::Refused;
     }
-    journal({ UndoCopy, step.bytes, step.target, {}, {} });
+    mJournal.write({ JournalAction::UndoCopy, step.bytes, step.target, {}, {} });
     return UndoEnd::Undone;
 }
 
@@ -703,7 +654,7 @@ FileActions::UndoEnd FileActions::undoOverwrite(const UndoStep &step)
         warnUndo(step, nameTakenReason(step.source));
         return UndoEnd::Refused;
     }
-    if (!copyArrived(back)) {
+    if (!back.arrived()) {
         warnUndo(step, back.errorText);
         return UndoEnd::Refused;
     }
@@ -724,8 +675,8 @@ FileActions::UndoEnd FileActions::undoOverwrite(const UndoStep &step)
                     files::displayName(step.trashed.trashedPath), restored.errorText),
             Buttons::Ok);
     }
-    journal({ UndoOverwrite, step.bytes, step.target, step.moved ? step.source : QString(),
-        restored.ok() ? step.trashed.trashedPath : QString() });
+    mJournal.write({ JournalAction::UndoOverwrite, step.bytes, step.target,
+        step.moved ? step.source : QString(), restored.ok() ? step.trashed.trashedPath : QString() });
     return UndoEnd::Undone;
 }
 
@@ -734,7 +685,7 @@ FileActions::UndoEnd FileActions::undoTrash(const UndoStep &step)
     const files::RestoreOutcome restored = mTrash.restore(step.trashed);
     switch (restored.result) {
     case files::RestoreResult::Restored:
-        journal({ UndoTrash, step.bytes, step.trashed.trashedPath, step.source, {} });
+        mJournal.write({ JournalAction::UndoTrash, step.bytes, step.trashed.trashedPath, step.source, {} });
         return UndoEnd::Undone;
     case files::RestoreResult::NameTaken:
         warnUndo(step, nameTakenReason(step.source));
@@ -757,14 +708,6 @@ void FileActions::showRestored(const QString &path)
         return;
     mView.rereadFileList();
     selectAfterReread(mView.indexOfFile(fileNamePart(path)));
-}
-
-void FileActions::reportLostAttributes(const files::FileOutcome &outcome)
-{
-    if (!outcome.attributesLost || mLostAttributesReported)
-        return;
-    mLostAttributesReported = true;
-    mMessages.showWarning(AttributesLost, Buttons::Ok);
 }
 
 } // namespace vornet::actions
@@ -819,7 +762,7 @@ void FileActions::removeSidecar(const QString &path, bool toTrash, const QString
             stayed << sidecarStayed(path, deleted.errorText);
             return;
         }
-        journal({ Delete, bytes, path, {}, {}, picture });
+        mJournal.write({ JournalAction::Delete, bytes, path, {}, {}, picture });
         return;
     }
     const files::TrashOutcome trashed = mTrash.moveToTrash(path);
@@ -827,7 +770,7 @@ void FileActions::removeSidecar(const QString &path, bool toTrash, const QString
         stayed << sidecarStayed(path, trashed.errorText);
         return;
     }
-    journal({ Trashed, bytes, path, {}, trashed.file.trashedPath, picture });
+    mJournal.write({ JournalAction::Trash, bytes, path, {}, trashed.file.trashedPath, picture });
     SidecarChange change;
     change.kind = SidecarChange::Kind::Trashed;
     change.source = path;
@@ -863,19 +806,20 @@ void FileActions::fileSidecar(const QString &path, bool move, const QString &pic
     switch (outcome.result) {
     case FileResult::Done:
         change.kind = move ? SidecarChange::Kind::Moved : SidecarChange::Kind::Copied;
-        journal(
-            { move ? (pictureName == destName ? Move : Rename) : Copy, bytes, path, target, {}, picture });
+        mJournal.write({ move ? (pictureName == destName ? JournalAction::Move : JournalAction::Rename)
+                              : JournalAction::Copy,
+            bytes, path, target, {}, picture });
         break;
     case FileResult::SourceKept:
         change.kind = SidecarChange::Kind::Copied;
-        journal({ Copy, bytes, path, target, {}, picture });
+        mJournal.write({ JournalAction::Copy, bytes, path, target, {}, picture });
         stayed << sidecarStayed(path,
             QStringLiteral("its copy is in %1, but it could not be removed here: %2")
                 .arg(files::displayName(folderOf(target)), outcome.errorText));
         break;
     case FileResult::SourceChanged:
         change.kind = SidecarChange::Kind::Copied;
-        journal({ Copy, bytes, path, target, {}, picture });
+        mJournal.write({ JournalAction::Copy, bytes, path, target, {}, picture });
         stayed << sidecarStayed(path,
             QStringLiteral("its copy is in %1, but it was changed here meanwhile and was kept")
                 .arg(files::displayName(folderOf(target))));
@@ -889,7 +833,7 @@ void FileActions::fileSidecar(const QString &path, bool move, const QString &pic
         return;
     }
     change.left = mFiles.stampOf(target);
-    reportLostAttributes(outcome);
+    mWarnings.reportLostAttributes(outcome);
     changes.push_back(std::move(change));
 }
 
@@ -913,12 +857,13 @@ void FileActions::undoSidecars(const UndoStep &step)
                 stayed << sidecarNotBack(change, nameTakenReason(change.source));
                 break;
             }
-            if (!copyArrived(back)) {
+            if (!back.arrived()) {
                 stayed << sidecarNotBack(change, back.errorText);
                 break;
             }
-            journal({ step.kind == UndoStep::Kind::Rename ? UndoRename : UndoMove, change.bytes,
-                change.target, change.source, {}, change.picture });
+            mJournal.write(
+                { step.kind == UndoStep::Kind::Rename ? JournalAction::UndoRename : JournalAction::UndoMove,
+                    change.bytes, change.target, change.source, {}, change.picture });
             if (back.result == FileResult::SourceKept)
                 stayed << QStringLiteral(
                     "The sidecar %1 is back in %2, but its copy in %3 could not be removed: %4")
@@ -948,15 +893,15 @@ void FileActions::undoSidecars(const UndoStep &step)
                 stayed << copyStays(removed.errorText);
                 break;
             }
-            journal({ UndoCopy, change.bytes, change.target, {}, {}, change.picture });
+            mJournal.write({ JournalAction::UndoCopy, change.bytes, change.target, {}, {}, change.picture });
             break;
         }
         case SidecarChange::Kind::Trashed: {
             const files::RestoreOutcome restored = mTrash.restore(change.trashed);
             switch (restored.result) {
             case files::RestoreResult::Restored:
-                journal({ UndoTrash, change.bytes, change.trashed.trashedPath, change.source, {},
-                    change.picture });
+                mJournal.write({ JournalAction::UndoTrash, change.bytes, change.trashed.trashedPath,
+                    change.source, {}, change.picture });
                 break;
             case files::RestoreResult::NameTaken:
                 stayed << sidecarNotBack(change, nameTakenReason(change.source));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "actions/ActionJournal.h"
+#include "actions/ActionWarnings.h"
 #include "actions/UndoHistory.h"
 #include "files/FileMask.h"
 #include "state/Counters.h"
@@ -123,12 +125,6 @@ private:
         const state::JournalEntry &entry, const SidecarPlan &sidecars,
         const std::optional<files::TrashedFile> &replaced = {});
     void countTransfer();
-    // Once in a run, after a copy that arrived without some of its extended
-    // attributes (a drive that cannot hold them): the user hears it once.
-    void reportLostAttributes(const files::FileOutcome &outcome);
-    // Appends to the journal; a journal that cannot be written is reported
-    // once in a run and never stops an action.
-    void journal(const state::JournalEntry &entry);
     // Journals a change that happened and remembers it for Undo, with the
     // counters as they were before it.
     void record(const state::JournalEntry &entry, UndoStep::Kind kind,
@@ -159,7 +155,6 @@ private:
     // After an undo put the picture back at path: listed, selected and shown
     // when it is in the open folder.
     void showRestored(const QString &path);
-    void warnTrashFailed(const QString &path, const QString &reason);
 
     MainWindowView &mView;
     state::Counters &mCounters;
@@ -168,15 +163,14 @@ private:
     actions::MessageService &mMessages;
     DuplicateResolver &mDuplicates;
     const files::Trash &mTrash;
-    state::Journal &mJournal;
+    ActionJournal mJournal;
+    ActionWarnings mWarnings;
     bool mDeleteToTrash = false;
     files::FileMask mPictures { QStringLiteral("*") };
     UndoHistory mHistory;
     // The counters before the action under way, for its undo step.
     state::Counters mBefore { QLatin1Char('.') };
     QString mTargetName; // the grid name of the target being filed into
-    bool mLostAttributesReported = false;
-    bool mJournalFailureReported = false;
 };
 
 } // namespace vornet::actions
