@@ -431,18 +431,17 @@ void FileActions::record(const state::JournalEntry &entry, UndoStep::Kind kind,
     const std::optional<files::TrashedFile> &trashed, bool moved)
 {
     mJournal.write(entry);
-    UndoStep step;
-    step.kind = kind;
-    step.source = entry.source;
-    step.target = entry.target;
-    step.targetName = mTargetName;
-    step.moved = moved;
-    step.bytes = entry.bytes;
+    std::unique_ptr<UndoStep> step = UndoStep::make(kind);
+    step->source = entry.source;
+    step->target = entry.target;
+    step->targetName = mTargetName;
+    step->moved = moved;
+    step->bytes = entry.bytes;
     if (!entry.target.isEmpty())
-        step.left = mFiles.stampOf(entry.target);
+        step->left = mFiles.stampOf(entry.target);
     if (trashed)
-        step.trashed = *trashed;
-    step.counters = mBefore;
+        step->trashed = *trashed;
+    step->counters = mBefore;
     mHistory.push(std::move(step));
     showUndoCommand();
 }
@@ -456,37 +455,8 @@ void FileActions::Undo()
 {
     if (mHistory.isEmpty())
         return;
-    const UndoStep step = mHistory.last();
-    const QString name = files::displayName(fileNamePart(step.source));
-    if (step.isBarrier()) {
-        const QString gone = step.kind == UndoStep::Kind::DeleteForGood
-            ? QStringLiteral("it was deleted for good")
-            : QStringLiteral("the file it replaced was deleted for good");
-        mMessages.showWarning(
-            QStringLiteral("The %1 of %2 cannot be undone: %3. Nothing before it can be undone.")
-                .arg(step.verb(), name, gone),
-            Buttons::Ok);
-        return;
-    }
-    UndoEnd end = UndoEnd::Refused;
-    switch (step.kind) {
-    case UndoStep::Kind::Move:
-    case UndoStep::Kind::Rename:
-        end = undoMove(step);
-        break;
-    case UndoStep::Kind::Copy:
-        end = undoCopy(step);
-        break;
-    case UndoStep::Kind::Overwrite:
-        end = undoOverwrite(step);
-        break;
-    case UndoStep::Kind::Trash:
-        end = undoTrash(step);
-        break;
-    case UndoStep::Kind::DeleteForGood:
-    case UndoStep::Kind::OverwriteForGood:
-        break;
-    }
+    UndoContext context(mFiles, mTrash, mJournal, mMessages, mHistory.hasStepBeforeLast());
+    const UndoEnd end = mHistory.last().undo(context);
     if (end == UndoEnd::ForGood) {
         // Kept, it would hide every step before it for ever. The step before
         // makes its own checks when it is undone.
@@ -495,11 +465,11 @@ void FileActions::Undo()
     }
     if (end != UndoEnd::Undone)
         return;
-    undoSidecars(step);
-    mHistory.dropLast();
+    undoSidecars(mHistory.last());
+    const std::unique_ptr<UndoStep> step = mHistory.takeLast();
     // Undo goes strictly last first, so the counters saved with the action
     // are exactly what they would be had it never happened.
-    mCounters = step.countersAfterUndo();
+    mCounters = step->countersAfterUndo();
     const bool deleted = std::any_of(mCounters.counted().cbegin(), mCounters.counted().cend(),
         [](const state::CountedFile &f) { return f.kind == state::CountedFile::Kind::Deletion; });
     const bool transferred = std::any_of(mCounters.counted().cbegin(), mCounters.counted().cend(),
@@ -508,198 +478,14 @@ void FileActions::Undo()
     mView.setLabel6(transferred ? mCounters.kTransferredText() : KTransferredCaption);
     mView.setLabel7(transferred ? mCounters.filesTransferredText() : FilesTransferredCaption);
     showUndoCommand();
-    if (step.kind != UndoStep::Kind::Copy && (step.kind != UndoStep::Kind::Overwrite || step.moved))
-        showRestored(step.source);
+    if (step->restoresSource())
+        showRestored(step->source);
     // The user may be browsing the target meanwhile: the picture left it.
-    if (!step.target.isEmpty() && mFiles.sameDirectory(folderOf(step.target), mView.currentDirectory())) {
+    if (!step->target.isEmpty() && mFiles.sameDirectory(folderOf(step->target), mView.currentDirectory())) {
         const int index = mView.selectedIndex();
         mView.rereadFileList();
         selectAfterReread(index);
     }
-}
-
-bool FileActions::leftAsItWas(const QString &path, const std::optional<files::FileStamp> &left) const
-{
-    return leftState(path, left) == Left::AsLeft;
-}
-
-FileActions::Left FileActions::leftState(
-    const QString &path, const std::optional<files::FileStamp> &left) const
-{
-    // The change time moves with a rename of the file itself; device, inode,
-    // size and modification time say whether it is the file left there.
-    const std::optional<files::FileStamp> now = mFiles.stampOf(path);
-    if (!now)
-        return files::FileStamp::surelyNone(path) ? Left::Changed : Left::Unknown;
-    return left && now->device == left->device && now->inode == left->inode && now->size == left->size
-            && now->modifiedNs == left->modifiedNs
-        ? Left::AsLeft
-        : Left::Changed;
-}
-
-FileActions::UndoEnd FileActions::refuseChanged(const UndoStep &step, Left left)
-{
-    const UndoEnd end = left == Left::Changed ? UndoEnd::ForGood : UndoEnd::Refused;
-    warnUndo(step, changedReason(step.target), end);
-    return end;
-}
-
-void FileActions::warnUndo(const UndoStep &step, const QString &reason, UndoEnd end)
-{
-    QString text = QStringLiteral("Cannot undo the %1 of %2: %3")
-                       .arg(step.verb(), files::displayName(fileNamePart(step.source)), reason);
-    if (end == UndoEnd::ForGood) {
-        text += mHistory.hasStepBeforeLast()
-            ? QStringLiteral(". It is taken off the list; Undo now takes back the action before it.")
-            : QStringLiteral(". It is taken off the list.");
-    }
-    mMessages.showWarning(text, Buttons::Ok);
-}
-
-QString FileActions::nameTakenReason(const QString &path)
-{
-    return QStringLiteral("%1 holds a file of that name now").arg(files::displayName(folderOf(path)));
-}
-
-QString FileActions::changedReason(const QString &path)
-{
-    return QStringLiteral("the file in %1 is no longer the one left there")
-        .arg(files::displayName(folderOf(path)));
-}
-
-FileActions::UndoEnd FileActions::undoMove(const UndoStep &step)
-{
-    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
-        return refuseChanged(step, left);
-    if (mFiles.fileExists(step.source)) {
-        warnUndo(step, nameTakenReason(step.source));
-        return UndoEnd::Refused;
-    }
-    const files::FileOutcome back = mFiles.moveFile(step.target, step.source);
-    switch (back.result) {
-    case FileResult::Done:
-        break;
-    case FileResult::SourceKept:
-        // The picture is whole in its folder again; the filed copy stays too.
-        mMessages.showWarning(
-            QStringLiteral("%1 is back in %2, but its copy in %3 could not be removed: %4")
-                .arg(files::displayName(fileNamePart(step.source)), files::displayName(folderOf(step.source)),
-                    files::displayName(folderOf(step.target)), back.errorText),
-            Buttons::Ok);
-        break;
-    case FileResult::SourceChanged:
-        // The picture is whole in its folder again; what the target holds
-        // now is another program's file, and it stays.
-        mMessages.showWarning(
-            QStringLiteral("%1 is back in %2, but the file in %3 was changed meanwhile and was kept")
-                .arg(files::displayName(fileNamePart(step.source)), files::displayName(folderOf(step.source)),
-                    files::displayName(folderOf(step.target))),
-            Buttons::Ok);
-        break;
-    case FileResult::TargetExists:
-        warnUndo(step, nameTakenReason(step.source));
-        return UndoEnd::Refused;
-    case FileResult::Failed:
-    case FileResult::ReplaceRefused:
-        warnUndo(step, back.errorText);
-        return UndoEnd::Refused;
-    }
-    mJournal.write(
-        { step.kind == UndoStep::Kind::Rename ? JournalAction::UndoRename : JournalAction::UndoMove,
-            step.bytes, step.target, step.source, {} });
-    return UndoEnd::Undone;
-}
-
-FileActions::UndoEnd FileActions::undoCopy(const UndoStep &step)
-{
-    // Removed for good, even with Delete to Trash on: the original is
-    // still in its folder.
-    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
-        return refuseChanged(step, left);
-    const files::FileOutcome removed = mFiles.deleteFile(step.target);
-    if (!removed.ok()) {
-        warnUndo(step, removed.errorText);
-        return UndoEnd::Refused;
-    }
-    mJournal.write({ JournalAction::UndoCopy, step.bytes, step.target, {}, {} });
-    return UndoEnd::Undone;
-}
-
-FileActions::UndoEnd FileActions::undoOverwrite(const UndoStep &step)
-{
-    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
-        return refuseChanged(step, left);
-    if (step.moved && mFiles.fileExists(step.source)) {
-        warnUndo(step, nameTakenReason(step.source));
-        return UndoEnd::Refused;
-    }
-    if (!mTrash.isStillTrashed(step.trashed)) {
-        // The trash's own check failed; for good only when a look of our own
-        // finds another file there, or none.
-        const files::TrashedFile &t = step.trashed;
-        const UndoEnd end
-            = leftState(t.trashedPath, files::FileStamp { t.device, t.inode, t.size, t.modifiedNs })
-                == Left::Changed
-            ? UndoEnd::ForGood
-            : UndoEnd::Refused;
-        warnUndo(
-            step, QStringLiteral("the file it replaced is no longer in the trash as it was put there"), end);
-        return end;
-    }
-    // First the incoming picture goes back (or its copy goes), which frees
-    // the name; then the replaced file comes back from the trash under it.
-    const files::FileOutcome back
-        = step.moved ? mFiles.moveFile(step.target, step.source) : mFiles.deleteFile(step.target);
-    if (back.result == FileResult::TargetExists) {
-        warnUndo(step, nameTakenReason(step.source));
-        return UndoEnd::Refused;
-    }
-    if (!back.arrived()) {
-        warnUndo(step, back.errorText);
-        return UndoEnd::Refused;
-    }
-    const QString keptReason = back.result == FileResult::SourceChanged
-        ? QStringLiteral("the file in %1 was changed meanwhile and was kept")
-              .arg(files::displayName(folderOf(step.target)))
-        : back.errorText;
-    const files::RestoreOutcome restored = back.ok()
-        ? mTrash.restore(step.trashed)
-        : files::RestoreOutcome { files::RestoreResult::NameTaken, keptReason };
-    if (!restored.ok()) {
-        // The incoming picture is back; the one it replaced is whole where
-        // the trash has it, and the user learns where.
-        mMessages.showWarning(
-            QStringLiteral(
-                "The Overwrite of %1 was undone, but the picture it replaced stays in the trash: %2 (%3)")
-                .arg(files::displayName(fileNamePart(step.source)),
-                    files::displayName(step.trashed.trashedPath), restored.errorText),
-            Buttons::Ok);
-    }
-    mJournal.write({ JournalAction::UndoOverwrite, step.bytes, step.target,
-        step.moved ? step.source : QString(), restored.ok() ? step.trashed.trashedPath : QString() });
-    return UndoEnd::Undone;
-}
-
-FileActions::UndoEnd FileActions::undoTrash(const UndoStep &step)
-{
-    const files::RestoreOutcome restored = mTrash.restore(step.trashed);
-    switch (restored.result) {
-    case files::RestoreResult::Restored:
-        mJournal.write({ JournalAction::UndoTrash, step.bytes, step.trashed.trashedPath, step.source, {} });
-        return UndoEnd::Undone;
-    case files::RestoreResult::NameTaken:
-        warnUndo(step, nameTakenReason(step.source));
-        break;
-    case files::RestoreResult::Changed:
-        // Gone from the trash (another program put it back, or the trash was
-        // emptied) or another file there: this can never be undone.
-        warnUndo(step, QStringLiteral("it is no longer in the trash as it was put there"), UndoEnd::ForGood);
-        return UndoEnd::ForGood;
-    case files::RestoreResult::Failed:
-        warnUndo(step, restored.errorText);
-        break;
-    }
-    return UndoEnd::Refused;
 }
 
 void FileActions::showRestored(const QString &path)
@@ -844,7 +630,7 @@ void FileActions::undoSidecars(const UndoStep &step)
         const SidecarChange &change = *it;
         switch (change.kind) {
         case SidecarChange::Kind::Moved: {
-            if (!leftAsItWas(change.target, change.left)) {
+            if (!leftAsItWas(mFiles, change.target, change.left)) {
                 stayed << sidecarNotBack(change, changedReason(change.target));
                 break;
             }
@@ -862,8 +648,7 @@ void FileActions::undoSidecars(const UndoStep &step)
                 break;
             }
             mJournal.write(
-                { step.kind == UndoStep::Kind::Rename ? JournalAction::UndoRename : JournalAction::UndoMove,
-                    change.bytes, change.target, change.source, {}, change.picture });
+                { step.movedBackAction(), change.bytes, change.target, change.source, {}, change.picture });
             if (back.result == FileResult::SourceKept)
                 stayed << QStringLiteral(
                     "The sidecar %1 is back in %2, but its copy in %3 could not be removed: %4")
@@ -884,7 +669,7 @@ void FileActions::undoSidecars(const UndoStep &step)
                     .arg(files::displayName(fileNamePart(change.target)),
                         files::displayName(folderOf(change.target)), reason);
             };
-            if (!leftAsItWas(change.target, change.left)) {
+            if (!leftAsItWas(mFiles, change.target, change.left)) {
                 stayed << copyStays(QStringLiteral("it is no longer the one left there"));
                 break;
             }
