@@ -96,15 +96,18 @@ QString pictureName(const UndoStep &step)
     return files::displayName(fileNamePart(step.source));
 }
 
+// "Undo Move of beach.jpg to Keep".
+QString filingMenuText(const UndoStep &step)
+{
+    return QStringLiteral("Undo %1 of %2 to %3").arg(step.verb(), pictureName(step), step.targetName);
+}
+
 // A filing by move: the picture goes back from the target.
 class MoveStep : public UndoStep
 {
 public:
     QString verb() const override { return QStringLiteral("Move"); }
-    QString menuText() const override
-    {
-        return QStringLiteral("Undo %1 of %2 to %3").arg(verb(), pictureName(*this), targetName);
-    }
+    QString menuText() const override { return filingMenuText(*this); }
     UndoEnd undo(UndoContext &context) const override
     {
         const files::FileServices &files = context.files();
@@ -166,10 +169,7 @@ class CopyStep : public UndoStep
 {
 public:
     QString verb() const override { return QStringLiteral("Copy"); }
-    QString menuText() const override
-    {
-        return QStringLiteral("Undo %1 of %2 to %3").arg(verb(), pictureName(*this), targetName);
-    }
+    QString menuText() const override { return filingMenuText(*this); }
     UndoEnd undo(UndoContext &context) const override
     {
         // Removed for good, even with Delete to Trash on: the original is
