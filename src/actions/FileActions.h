@@ -64,6 +64,7 @@ public:
     void Undo() { mUndo.Undo(); }
 
 private:
+    // Made in this order: each refers only to those above it.
     ActionJournal mJournal;
     ActionWarnings mWarnings;
     UndoHistory mHistory;
