@@ -39,6 +39,7 @@ class StringGrid;
 
 namespace vornet {
 
+class FileListFollower;
 class TAboutBox;
 class TBrowser;
 class TLargeView;
@@ -154,7 +155,10 @@ private:
     // panel: the number of pictures, and the figures of the one shown (blank
     // while it has yet to decode).
     void showFigures(std::optional<imaging::ImageInfo> shown);
+    void showCount();
     void showSelectedPicture();
+    // The list changed on the disk and was read again, the selection kept.
+    void fileListFollowed();
     void readAheadAfterSelected();
     void dropInputGivenBeforeThePicture();
     void reportError(const QString &text);
@@ -187,6 +191,7 @@ private:
     std::optional<files::FileStamp> mShownStamp;
     bool mBusyCursor = false;
     QList<QShortcut *> mTargetKeys; // 1 to 4, on the main row and the keypad
+    FileListFollower *mFollower = nullptr;
 
     TAboutBox *mAboutBox = nullptr;
     TRelocSetup *mRelocSetup = nullptr;

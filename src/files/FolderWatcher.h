@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+namespace vornet::files {
+
+// Tells when the entries of one folder may have changed: a name came, went
+// or was renamed, a file was written and closed, or the folder itself was
+// removed, renamed or unmounted. Through inotify, on the folder's bytes (so a
+// name that is not UTF-8 is watched too, see FileNames.h).
+//
+// changed() comes at most once for all the events read in one go; what
+// changed is for the receiver to read from the folder. Names that begin with
+// "." (hidden, never listed: the program's own temporary files among them)
+// are left out.
+class FolderWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FolderWatcher(QObject *parent = nullptr);
+    ~FolderWatcher() override;
+
+    // Watches that folder instead of the one before. The same folder again
+    // is a no-op while its watch holds; one whose watch has ended (it was
+    // removed, or renamed away) is watched afresh. False with the system's
+    // reason when it cannot be watched (no such folder, the system's limit
+    // of watches reached): nothing is watched then.
+    bool watch(const QString &folder, QString *errorText = nullptr);
+    // Watches nothing.
+    void stop();
+    QString folder() const { return mFolder; }
+    bool isWatching() const { return mWatch >= 0; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void readEvents();
+
+    int mFd = -1;
+    int mWatch = -1;
+    QString mFolder;
+    QSocketNotifier *mNotifier = nullptr;
+};
+
+} // namespace vornet::files
