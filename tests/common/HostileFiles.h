@@ -1,0 +1,393 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/FormatFixtures.h"
+#include "common/ImageFixtures.h"
+#include "common/PcxWriter.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
+#include <QList>
+#include <QRandomGenerator>
+#include <QString>
+#include <QtEndian>
+
+#include <libheif/heif.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+// Hostile pictures of every format the file list admits, made in code, as an
+// attacker would send them: headers that claim the largest picture a format
+// allows, and files whose structure keeps a decoder busy for minutes or makes
+// it allocate gigabytes, also where a container hands them to another
+// decoder. Header-only, so that the benchmarks use the same files.
+namespace vornet::test {
+
+struct HostileFile
+{
+    QString name; // its suffix chooses the reader
+    QString what; // what makes it hostile, for reports
+    // How the loader ends, and the information box that selecting it in the
+    // main window brings (empty where the picture shows).
+    imaging::LoadStatus status;
+    QString box;
+    std::function<QByteArray()> make; // empty bytes when it could not be made
+};
+
+namespace hostile {
+
+inline QByteArray progressiveJpeg(const QImage &picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(75);
+    return writer.write(picture) ? bytes : QByteArray();
+}
+
+// A smooth progressive JPEG of 2048 x 1536 whose last scan, a few bytes that
+// refine every block, is repeated until it has 5000 of them: a file of a
+// couple of hundred kilobytes that keeps libjpeg going over its whole
+// coefficient buffer for a minute.
+inline QByteArray scanBomb()
+{
+    return withScansRepeated(progressiveJpeg(makeSmoothImage(2048, 1536)), 5000);
+}
+
+// A progressive JPEG of a few kilobytes whose frame header claims 16384 x
+// 16384: within the pixel limit, but its coefficients alone take 1.5 GB.
+inline QByteArray coefficientBomb()
+{
+    QByteArray bytes = progressiveJpeg(makeSmoothImage(64, 48));
+    return setJpegFrameSize(bytes, 16384, 16384) ? bytes : QByteArray();
+}
+
+// A camera RAW file, a DNG or a Nikon NEF, whose embedded preview is jpeg.
+inline QByteArray rawWithPreview(const QByteArray &jpeg, bool nikon)
+{
+    if (jpeg.isEmpty())
+        return {};
+    DngParts parts;
+    parts.jpegPreview = jpeg;
+    parts.nikon = nikon;
+    return makeDng(parts);
+}
+
+inline void put32(QByteArray &out, quint32 value)
+{
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+inline void put16(QByteArray &out, quint16 value)
+{
+    char bytes[2];
+    qToBigEndian(value, bytes);
+    out.append(bytes, 2);
+}
+
+inline QByteArray box(const char *type, const QByteArray &payload)
+{
+    QByteArray out;
+    put32(out, quint32(8 + payload.size()));
+    out.append(type, 4);
+    return out + payload;
+}
+
+inline QByteArray fullBox(const char *type, quint8 version, quint32 flags, const QByteArray &payload)
+{
+    QByteArray head;
+    put32(head, (quint32(version) << 24) | (flags & 0xffffff));
+    return box(type, head + payload);
+}
+
+// The whole box of that type found first in bytes; empty when there is none.
+inline QByteArray findBox(const QByteArray &bytes, const char *type)
+{
+    const qsizetype at = bytes.indexOf(QByteArray(type, 4));
+    if (at < 4)
+        return {};
+    const quint32 size = qFromBigEndian<quint32>(bytes.constData() + at - 4);
+    return size >= 8 && at - 4 + qsizetype(size) <= bytes.size() ? bytes.mid(at - 4, size) : QByteArray();
+}
+
+// A HEIF file of one picture encoded by libheif (x265 or aom), in memory.
+inline QByteArray heifBytes(const QImage &picture, heif_compression_format compression)
+{
+    heif_context *context = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    QByteArray out;
+    if (heif_context_get_encoder_for_format(context, compression, &encoder).code == heif_error_Ok) {
+        heif_encoder_set_lossy_quality(encoder, 50);
+        heif_image *image = detail::heifImageOf(picture);
+        heif_image_handle *handle = nullptr;
+        heif_writer writer {};
+        writer.writer_api_version = 1;
+        writer.write = [](heif_context *, const void *data, size_t size, void *userdata) {
+            static_cast<QByteArray *>(userdata)->append(static_cast<const char *>(data), qsizetype(size));
+            return heif_error { heif_error_Ok, heif_suberror_Unspecified, "" };
+        };
+        if (image
+            && heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok)
+            heif_context_write(context, &writer, &out);
+        if (handle)
+            heif_image_handle_release(handle);
+        if (image)
+            heif_image_release(image);
+        heif_encoder_release(encoder);
+    }
+    heif_context_free(context);
+    return out;
+}
+
+// A HEIC grid picture: one encoded tile of 512 x 512, referred to by every
+// cell of a grid of rows x columns whose header claims a canvas of canvas,
+// while the size stored for the picture ('ispe') is stored. A small file
+// that a decoder trusting the grid's header fills gigabytes from.
+inline QByteArray heicGrid(int rows, int columns, QSize canvas, QSize stored)
+{
+    const QByteArray tileFile = heifBytes(makeSmoothImage(512, 512), heif_compression_HEVC);
+    const QByteArray hvcC = findBox(tileFile, "hvcC");
+    const QByteArray mdat = findBox(tileFile, "mdat");
+    if (hvcC.isEmpty() || mdat.size() <= 8 || rows < 1 || rows > 256 || columns < 1 || columns > 256)
+        return {};
+    const QByteArray tile = mdat.mid(8);
+
+    auto ispe = [](QSize size) {
+        QByteArray payload;
+        put32(payload, quint32(size.width()));
+        put32(payload, quint32(size.height()));
+        return fullBox("ispe", 0, 0, payload);
+    };
+    auto infe = [](quint16 id, const char *type, bool hidden) {
+        QByteArray payload;
+        put16(payload, id);
+        put16(payload, 0);
+        payload.append(type, 4);
+        payload.append('\0');
+        return fullBox("infe", 2, hidden ? 1 : 0, payload);
+    };
+    // The grid's own data: 32-bit sides.
+    QByteArray grid;
+    grid.append(char(0));
+    grid.append(char(1));
+    grid.append(char(rows - 1));
+    grid.append(char(columns - 1));
+    put32(grid, quint32(canvas.width()));
+    put32(grid, quint32(canvas.height()));
+
+    const QByteArray ftyp = box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
+    auto meta = [&](quint32 tileOffset) {
+        QByteArray hdlr;
+        put32(hdlr, 0);
+        hdlr.append("pict", 4);
+        hdlr.append(QByteArray(13, '\0'));
+        QByteArray pitm;
+        put16(pitm, 2);
+        QByteArray iloc;
+        iloc.append(char(0x44));
+        iloc.append(char(0x00));
+        put16(iloc, 2);
+        put16(iloc, 1); // the tile, in the file
+        put16(iloc, 0);
+        put16(iloc, 0);
+        put16(iloc, 1);
+        put32(iloc, tileOffset);
+        put32(iloc, quint32(tile.size()));
+        put16(iloc, 2); // the grid, in idat
+        put16(iloc, 1);
+        put16(iloc, 0);
+        put16(iloc, 1);
+        put32(iloc, 0);
+        put32(iloc, quint32(grid.size()));
+        QByteArray iinf;
+        put16(iinf, 2);
+        iinf += infe(1, "hvc1", true) + infe(2, "grid", false);
+        QByteArray dimg;
+        put16(dimg, 2);
+        put16(dimg, quint16(rows * columns));
+        for (int i = 0; i < rows * columns; ++i)
+            put16(dimg, 1);
+        QByteArray ipma;
+        put32(ipma, 2);
+        put16(ipma, 1);
+        ipma.append(char(2));
+        ipma.append(char(0x81));
+        ipma.append(char(0x02));
+        put16(ipma, 2);
+        ipma.append(char(1));
+        ipma.append(char(0x03));
+        const QByteArray ipco = box("ipco", hvcC + ispe(QSize(512, 512)) + ispe(stored));
+        return fullBox("meta", 0, 0,
+            fullBox("hdlr", 0, 0, hdlr) + fullBox("pitm", 0, 0, pitm) + fullBox("iloc", 1, 0, iloc)
+                + fullBox("iinf", 0, 0, iinf) + fullBox("iref", 0, 0, box("dimg", dimg))
+                + box("iprp", ipco + fullBox("ipma", 0, 0, ipma)) + box("idat", grid));
+    };
+    const qsizetype metaSize = meta(0).size();
+    return ftyp + meta(quint32(ftyp.size() + metaSize + 8)) + box("mdat", tile);
+}
+
+// An AVIF whose stored size is the largest AV1 allows, 65536 x 65536.
+inline QByteArray largestAvif()
+{
+    QByteArray bytes = heifBytes(makeSmoothImage(64, 48), heif_compression_AV1);
+    return setIspe(bytes, 65536, 65536) ? bytes : QByteArray();
+}
+
+// A lossy WebP whose frame header claims the largest sides VP8 allows,
+// 16383 x 16383: within the pixel limit, a gigabyte to decode.
+inline QByteArray largestWebp()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!makeSmoothImage(64, 48).save(&buffer, "webp", 50))
+        return {};
+    // The key frame's start code, then 14 bits of width and of height.
+    const qsizetype code = bytes.indexOf(QByteArray("\x9d\x01\x2a", 3));
+    if (!bytes.startsWith("RIFF") || bytes.mid(12, 4) != "VP8 " || code < 0 || code + 7 > bytes.size())
+        return {};
+    qToLittleEndian(quint16(16383), bytes.data() + code + 3);
+    qToLittleEndian(quint16(16383), bytes.data() + code + 5);
+    return bytes;
+}
+
+inline quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose header claims 65536 x 65536 (its checksum made right).
+inline QByteArray largestPng()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!makeSmoothImage(64, 48).save(&buffer, "png") || bytes.mid(12, 4) != "IHDR")
+        return {};
+    qToBigEndian(quint32(65536), bytes.data() + 16);
+    qToBigEndian(quint32(65536), bytes.data() + 20);
+    qToBigEndian(crc32(bytes.mid(12, 17)), bytes.data() + 29);
+    return bytes;
+}
+
+// A BMP whose header claims 65536 x 65536.
+inline QByteArray largestBmp()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!makeSmoothImage(64, 48).save(&buffer, "bmp") || bytes.size() < 26)
+        return {};
+    qToLittleEndian(qint32(65536), bytes.data() + 18);
+    qToLittleEndian(qint32(65536), bytes.data() + 22);
+    return bytes;
+}
+
+// A little-endian TIFF of 8-bit grey pages, each a directory of its own with
+// its strip before it: width x height claimed, data bytes of pixels given.
+inline QByteArray tiffPages(int pages, quint32 width, quint32 height, quint32 data)
+{
+    QByteArray out("II*\0\0\0\0\0", 8);
+    qsizetype link = 4; // where the offset of the next directory goes
+    auto entry = [](QByteArray &ifd, quint16 tag, quint16 type, quint32 value) {
+        char bytes[12] = {};
+        qToLittleEndian(tag, bytes);
+        qToLittleEndian(type, bytes + 2);
+        qToLittleEndian(quint32(1), bytes + 4);
+        if (type == 3)
+            qToLittleEndian(quint16(value), bytes + 8);
+        else
+            qToLittleEndian(value, bytes + 8);
+        ifd.append(bytes, 12);
+    };
+    for (int page = 0; page < pages; ++page) {
+        const quint32 strip = quint32(out.size());
+        out.append(QByteArray(qsizetype(data), char(0x80 + page % 64)));
+        if (out.size() % 2)
+            out.append('\0');
+        qToLittleEndian(quint32(out.size()), out.data() + link);
+        QByteArray ifd;
+        char count[2];
+        qToLittleEndian(quint16(9), count);
+        ifd.append(count, 2);
+        entry(ifd, 256, 4, width);
+        entry(ifd, 257, 4, height);
+        entry(ifd, 258, 3, 8);
+        entry(ifd, 259, 3, 1);
+        entry(ifd, 262, 3, 1);
+        entry(ifd, 273, 4, strip);
+        entry(ifd, 277, 3, 1);
+        entry(ifd, 278, 4, height);
+        entry(ifd, 279, 4, data);
+        link = out.size() + ifd.size();
+        ifd.append(QByteArray(4, '\0'));
+        out.append(ifd);
+    }
+    return out;
+}
+
+} // namespace hostile
+
+// Every kind, in the order of the table the tests and the benchmark print.
+// The boxes are the ones the main window shows for the file.
+inline QList<HostileFile> hostileFiles()
+{
+    const QString tooManyScans = QStringLiteral("\ntoo many scans");
+    const QString tooLargeToDecode = QStringLiteral("\ntoo large to decode");
+    const QString tooLarge = QStringLiteral("\nThe picture is larger than 268 megapixels");
+    auto failed = [](const char *format, const QString &reason = {}) {
+        return QStringLiteral("Reading %1 file failed").arg(QLatin1String(format)) + reason;
+    };
+    using namespace hostile;
+    using imaging::LoadStatus;
+    return {
+        { "scan-bomb.jpg", "progressive JPEG, 5000 scans", LoadStatus::TooManyScans,
+            failed("jpg", tooManyScans), scanBomb },
+        { "coefficient-bomb.jpg", "progressive JPEG claiming 16384 x 16384", LoadStatus::TooLargeToDecode,
+            failed("jpg", tooLargeToDecode), coefficientBomb },
+        { "scan-bomb.dng", "DNG, its preview of 5000 scans", LoadStatus::TooManyScans,
+            failed("dng", tooManyScans), [] { return rawWithPreview(scanBomb(), false); } },
+        { "coefficient-bomb.dng", "DNG, its preview claiming 16384 x 16384", LoadStatus::TooLargeToDecode,
+            failed("dng", tooLargeToDecode), [] { return rawWithPreview(coefficientBomb(), false); } },
+        { "scan-bomb.nef", "NEF, its preview of 5000 scans", LoadStatus::TooManyScans,
+            failed("nef", tooManyScans), [] { return rawWithPreview(scanBomb(), true); } },
+        { "coefficient-bomb.nef", "NEF, its preview claiming 16384 x 16384", LoadStatus::TooLargeToDecode,
+            failed("nef", tooLargeToDecode), [] { return rawWithPreview(coefficientBomb(), true); } },
+        // libheif is held to the stored sides, so the canvas is refused.
+        { "grid-canvas.heic", "HEIC grid, canvas 10000 x 10000 over 1024 x 1024", LoadStatus::Damaged,
+            failed("heic"), [] { return heicGrid(2, 2, QSize(10000, 10000), QSize(1024, 1024)); } },
+        { "grid-huge.heic", "HEIC grid, 20 x 20 tiles, 10000 x 10000", LoadStatus::TooLargeToDecode,
+            failed("heic", tooLargeToDecode),
+            [] { return heicGrid(20, 20, QSize(10000, 10000), QSize(10000, 10000)); } },
+        { "largest.avif", "AVIF of 65536 x 65536", LoadStatus::TooLarge, failed("avif", tooLarge),
+            largestAvif },
+        { "largest.webp", "WebP of 16383 x 16383", LoadStatus::TooLargeToDecode,
+            failed("webp", tooLargeToDecode), largestWebp },
+        { "largest.png", "PNG claiming 65536 x 65536", LoadStatus::TooLarge, failed("png", tooLarge),
+            largestPng },
+        // Qt's reader refuses the header itself, without telling a size.
+        { "largest.bmp", "BMP claiming 65536 x 65536", LoadStatus::Damaged, failed("bmp"), largestBmp },
+        { "largest.tif", "TIFF claiming 65536 x 65536", LoadStatus::TooLarge, failed("tif", tooLarge),
+            [] { return tiffPages(1, 65536, 65536, 1024); } },
+        { "largest.pcx", "PCX claiming 65536 x 65536", LoadStatus::TooLarge, failed("pcx", tooLarge),
+            [] { return pcxHeader(1, 1, 65536, 65536, 8192) + QByteArray(4096, char(0xc1)); } },
+        { "pages.tif", "TIFF of 5000 pages", LoadStatus::Loaded, QString(),
+            [] { return tiffPages(5000, 16, 12, 16 * 12); } },
+    };
+}
+
+} // namespace vornet::test
