@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "common/FormatFixtures.h"
+#include "common/HostileFiles.h"
 #include "common/ImageFixtures.h"
 #include "common/ProgressRecorder.h"
 #include "common/TestRegistry.h"
 
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
 
@@ -197,12 +199,47 @@ private slots:
             if (!failed.isEmpty())
                 QFAIL(qPrintable(failed));
         }
+        DecodeBudget::shared().resetPeak();
         const LoadResult result = loadImage(file, view, 1.0, false);
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info, (ImageInfo { 400, 300, QFileInfo(file).size() }));
         QCOMPARE(result.picture.size(), shown);
         const QRgb centre = result.picture.pixel(shown.width() / 2, shown.height() / 2);
         QCOMPARE(qGreen(centre) > qRed(centre), thumbnail);
+        // What libheif holds for the one it decodes: the codec's planes and
+        // its picture, 7 bytes a pixel, and the file's coded data.
+        const qint64 pixels = thumbnail ? 320 * 240 : 400 * 300;
+        QCOMPARE(DecodeBudget::shared().peakBytes(), pixels * 7 + QFileInfo(file).size());
+    }
+
+    // A grid's header names its canvas apart from the size stored for the
+    // picture: libheif is held to the stored sides, so a grid claiming a
+    // larger canvas is refused before its canvas is allocated, and one whose
+    // canvas is its size shows.
+    void gridCanvasIsHeldToTheStoredSize_data()
+    {
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<LoadStatus>("status");
+        QTest::newRow("canvas as stored") << QSize(1024, 1024) << LoadStatus::Loaded;
+        QTest::newRow("canvas of 10000 x 10000") << QSize(10000, 10000) << LoadStatus::Damaged;
+        QTest::newRow("canvas one pixel wider") << QSize(1025, 1024) << LoadStatus::Damaged;
+    }
+
+    void gridCanvasIsHeldToTheStoredSize()
+    {
+        QFETCH(QSize, canvas);
+        QFETCH(LoadStatus, status);
+        const QByteArray bytes = hostile::heicGrid(2, 2, canvas, QSize(1024, 1024));
+        QVERIFY(!bytes.isEmpty());
+        const QString file = path(QStringLiteral("grid-%1.heic").arg(canvas.width()));
+        QVERIFY(writeFile(file, bytes));
+
+        DecodeBudget::shared().resetPeak();
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.info, (ImageInfo { 1024, 1024, bytes.size() }));
+        QCOMPARE(result.picture.isNull(), status != LoadStatus::Loaded);
+        QCOMPARE(DecodeBudget::shared().peakBytes(), qint64(1024) * 1024 * 7 + bytes.size());
     }
 
     void keepsAlpha()
