@@ -207,9 +207,24 @@ private slots:
         const QRgb centre = result.picture.pixel(shown.width() / 2, shown.height() / 2);
         QCOMPARE(qGreen(centre) > qRed(centre), thumbnail);
         // What libheif holds for the one it decodes: the codec's planes and
-        // its picture, 7 bytes a pixel, and the file's coded data.
-        const qint64 pixels = thumbnail ? 320 * 240 : 400 * 300;
+        // its picture, 7 bytes a pixel of the size as coded (whole blocks of
+        // 64), and the file's coded data.
+        const qint64 pixels = thumbnail ? 320 * 256 : 448 * 320;
         QCOMPARE(DecodeBudget::shared().peakBytes(), pixels * 7 + QFileInfo(file).size());
+    }
+
+    // The codec codes whole blocks: a picture whose sides are no multiple of
+    // them is coded larger than its stored size, and still decodes under the
+    // limit libheif is held to.
+    void sidesOfAnyLengthDecode()
+    {
+        const QString file = path("odd-sides.heic");
+        const QString failed = encodeHeic(file, makeSolidImage(300, 201, qRgb(200, 30, 30)));
+        if (!failed.isEmpty())
+            QFAIL(qPrintable(failed));
+        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.picture.size(), QSize(300, 201));
     }
 
     // A grid's header names its canvas apart from the size stored for the

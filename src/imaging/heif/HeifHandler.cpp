@@ -68,6 +68,13 @@ QSize canvasSize(const heif_image_handle *handle)
     return QSize(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle));
 }
 
+// A codec codes whole blocks: HEVC's coding blocks and AV1's superblocks are
+// at most 64 pixels a side, and libheif checks the coded size.
+qint64 codedSide(int side)
+{
+    return (qint64(qMax(0, side)) + 63) / 64 * 64;
+}
+
 // What libheif holds at its peak while it decodes a handle, in bytes a pixel
 // of its canvas: the codec's planes (4:4:4 at the worst, and alpha), for more
 // than 8 bits a colour conversion's intermediate picture, and the interleaved
@@ -82,7 +89,7 @@ qint64 bytesPerPixel(const heif_image_handle *handle)
 qint64 decodeCostOf(const heif_image_handle *handle)
 {
     const QSize canvas = canvasSize(handle);
-    return qint64(qMax(0, canvas.width())) * qMax(0, canvas.height()) * bytesPerPixel(handle);
+    return codedSide(canvas.width()) * codedSide(canvas.height()) * bytesPerPixel(handle);
 }
 
 // The picture libheif decodes from handle, turned, mirrored and cropped as
@@ -96,9 +103,10 @@ QImage decodeHandle(heif_context *context, const heif_image_handle *handle)
         return {};
     // A grid or an overlay builds its canvas by a header of its own, which
     // need not agree with the size stored for the picture: libheif is held to
-    // the picture's own sides, so that it allocates no more than was claimed.
+    // the picture's own sides (as coded), so that it allocates no more than
+    // was claimed.
     heif_context_set_maximum_image_size_limit(
-        context, qMin(sideLimit(), qMax(canvas.width(), canvas.height()) + 1));
+        context, int(qMin<qint64>(sideLimit(), codedSide(qMax(canvas.width(), canvas.height())) + 1)));
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     heif_decoding_options *options = heif_decoding_options_alloc();
     options->convert_hdr_to_8bit = 1;
