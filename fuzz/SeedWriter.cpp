@@ -4,9 +4,12 @@
 //   vornet_fuzzseeds fuzz/corpus
 // The seeds stay small (a few KB each): the fuzzer grows them itself.
 #include "common/Fixtures.h"
+#include "common/FormatFixtures.h"
+#include "common/HostileFiles.h"
 #include "common/ImageFixtures.h"
 #include "common/PcxWriter.h"
 
+#include "imaging/JpegMarkers.h"
 #include "state/SettingsStore.h"
 
 #include <QDir>
@@ -139,6 +142,17 @@ bool writePreviewSeeds(const QString &folder)
     return ok;
 }
 
+// Camera RAW files whose JPEG preview the loader decodes as a .jpg file: one
+// scan past the limit, and a Nikon file whose preview LibRaw takes by its strip.
+bool writeRawSeeds(const QString &folder)
+{
+    const QByteArray small = hostile::progressiveJpeg(makeSmoothImage(32, 24));
+    bool ok = put(folder, QStringLiteral("scan-bomb-preview.dng"),
+        hostile::rawWithPreview(withScansRepeated(small, imaging::kMaxJpegScans + 1), false));
+    ok = ok && put(folder, QStringLiteral("nikon-preview.nef"), hostile::rawWithPreview(small, true));
+    return ok;
+}
+
 bool writeRealSeeds(const QString &folder)
 {
     const char *texts[] = { "0", "9.5367431640625E-5", "-2.25", "1,5", "123456789012345.6", "1E38",
@@ -164,6 +178,7 @@ int main(int argc, char **argv)
     const bool ok = writeIniSeeds(root + QStringLiteral("/inifile"))
         && writePcxSeeds(root + QStringLiteral("/pcx"))
         && writePreviewSeeds(root + QStringLiteral("/preview"))
+        && writeRawSeeds(root + QStringLiteral("/raw"))
         && writeRealSeeds(root + QStringLiteral("/realformat"));
     return ok ? 0 : 1;
 }

@@ -29,6 +29,24 @@ bool withinPixelLimit(qint64 width, qint64 height)
     return width > 0 && height > 0 && width * height <= kMaxPixels;
 }
 
+// What LibRaw will read for a thumbnail that is no JPEG.
+class RawFile : public LibRaw
+{
+public:
+    RawFile()
+        : LibRaw(LIBRAW_OPTIONS_NONE)
+    { }
+    // LibRaw 0.20's layered thumbnail reads colours x tlength bytes into a
+    // buffer of colours x twidth x theight: a file that claims a longer
+    // thumbnail than its sides make it write past its buffer.
+    bool overreadsThumbnail() const
+    {
+        return write_thumb == &RawFile::layer_thumb
+            && qint64(imgdata.thumbnail.tlength)
+            > qint64(imgdata.thumbnail.twidth) * imgdata.thumbnail.theight;
+    }
+};
+
 // LibRaw's default reports every damaged file on standard error.
 void ignoreDataError(void *, const char *, const int) { }
 
@@ -74,7 +92,9 @@ bool RawHandler::parse() const
         release();
         return false;
     }
-    mRaw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    auto raw = std::make_unique<RawFile>();
+    const RawFile &inspected = *raw;
+    mRaw = std::move(raw);
     mRaw->set_dataerror_handler(&ignoreDataError, nullptr);
     if (mRaw->open_datastream(mStream.get()) != LIBRAW_SUCCESS) {
         release();
@@ -108,7 +128,7 @@ bool RawHandler::parse() const
         mJpeg = EmbeddedJpeg { origin + offset, length, quarterTurns(mFlip) };
         mThumbnailKind = Thumbnail::Jpeg;
     } else {
-        if (!withinPixelLimit(thumbnail.twidth, thumbnail.theight)) {
+        if (!withinPixelLimit(thumbnail.twidth, thumbnail.theight) || inspected.overreadsThumbnail()) {
             release();
             return false;
         }
