@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -201,6 +202,9 @@ int hostile(const QString &folderPath, int rounds)
     for (const Row &row : std::as_const(rows)) {
         std::vector<double> times;
         LoadStatus status = LoadStatus::NoFile;
+        // What earlier rows freed goes back to the system first, so that the
+        // row's own memory shows in the growth.
+        malloc_trim(0);
         if (!resetPeak())
             std::printf("cannot reset the peak resident set; the figure includes earlier peaks\n");
         const long startKb = statusKb("VmRSS");
