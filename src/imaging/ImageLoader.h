@@ -66,7 +66,8 @@ struct LoadResult
 // devicePixelRatio. An empty viewSize decodes at the picture's own size.
 // With reportProgress the global callback hears how much of the file has been
 // consumed. Uses no widgets, so worker threads may call it at the same time
-// (with reportProgress false).
+// (with reportProgress false). A camera RAW file's JPEG preview is decoded as
+// a .jpg file is, read in place through the same device (DecodedSize.h).
 //
 // Every decoding claims its memory from DecodeBudget::shared() before it
 // starts. Without a worker it is the selected picture's, which read-ahead
