@@ -10,7 +10,7 @@
 //       (tests/common/HostileFiles.h: scan and coefficient bombs as JPEG and
 //       as DNG and NEF previews, HEIC grids, the largest AVIF and WebP, PNG,
 //       BMP, TIFF and PCX claiming 65536 x 65536, a TIFF of 5000 pages), a
-//       DNG of 108 MB with a large preview, and three 16384 x 16384
+//       DNG of 108 MB with a full-size preview, and three 16384 x 16384
 //       progressive JPEGs (then FOLDER also serves bench_stepping --memory).
 //       Prints for each how long the loader takes to refuse (or show) it and
 //       the peak resident memory it needed, against the goal of 2 s and the
@@ -123,11 +123,11 @@ QImage gradient(int width, int height)
     return image;
 }
 
-// A DNG of about 108 MB, as a medium-format camera writes it: 100 MB of raw
-// data and a baseline preview of 6000 x 4000 (about 7 MB).
+// A DNG of 108 MB whose preview is a full-size JPEG of 8000 x 6000 (some
+// tens of megabytes of fine noise), the rest raw data.
 QByteArray largeDng()
 {
-    QImage preview(6000, 4000, QImage::Format_RGB32);
+    QImage preview(8000, 6000, QImage::Format_RGB32);
     QRandomGenerator random(9);
     for (int y = 0; y < preview.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(preview.scanLine(y));
@@ -135,8 +135,9 @@ QByteArray largeDng()
             line[x] = (random.generate() & 0x1f1f1f) | 0xff604060u;
     }
     vornet::test::DngParts parts;
-    parts.jpegPreview = vornet::test::jpegBytes(preview, 80);
-    parts.rawSize = QSize(7200, 7000);
+    parts.jpegPreview = vornet::test::jpegBytes(preview, 92);
+    const qint64 rawBytes = qMax<qint64>(7200 * 2 * 24, 108000000 - parts.jpegPreview.size());
+    parts.rawSize = QSize(7200, int(rawBytes / (7200 * 2)));
     return vornet::test::makeDng(parts);
 }
 
@@ -173,7 +174,7 @@ int hostile(const QString &folderPath, int rounds)
         std::printf("cannot write %s\n", qPrintable(dng));
         return 1;
     }
-    rows.append({ dng, QStringLiteral("DNG of 108 MB, preview 6000 x 4000"), LoadStatus::Loaded });
+    rows.append({ dng, QStringLiteral("DNG of 108 MB, preview 8000 x 6000"), LoadStatus::Loaded });
     for (int i = 1; i <= 3; ++i) {
         const QString huge = folder.filePath(QStringLiteral("huge-%1.jpg").arg(i));
         if (!QFile::exists(huge) && !writeProgressive(huge, gradient(16384, 16384))) {
