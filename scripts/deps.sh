@@ -14,6 +14,8 @@ VORNET_RUN_PACKAGES=(
     qt6-base-dev-tools
     qt6-image-formats-plugins
     libheif-dev
+    libde265-dev
+    libyuv-dev
     libraw-dev
     libwebp-dev
     libgl1-mesa-dev
@@ -39,10 +41,15 @@ VORNET_TEST_PACKAGES=(
     xdotool
     clang-14
     libclang-rt-14-dev
+    libtsan2
     exfat-fuse
     exfatprogs
+    dosfstools
     e2fsprogs
     libglib2.0-bin
+    shared-mime-info
+    xdg-utils
+    lintian
 )
 
 # vornet_install_deps [run]: both lists, or with "run" only what running needs.

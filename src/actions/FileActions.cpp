@@ -66,6 +66,21 @@ QString sourceKeptMessage(const QString &reason)
     return withReason(DeleteFailed, reason.isEmpty() ? kept : kept + QStringLiteral(": ") + reason);
 }
 
+// Another program replaced the original, or wrote into it, while it was
+// copied: what is under its name now is not what was filed, so it stays.
+QString sourceChangedMessage(const QString &source)
+{
+    return QStringLiteral("The picture was filed, but the original was changed meanwhile and was kept: %1")
+        .arg(files::displayName(fileNamePart(source)));
+}
+
+// The copy of a move is complete in its target, whether or not its source could go.
+bool copyArrived(const files::FileOutcome &outcome)
+{
+    return outcome.ok() || outcome.result == FileResult::SourceKept
+        || outcome.result == FileResult::SourceChanged;
+}
+
 QString sidecarStayed(const QString &path, const QString &reason)
 {
     return QStringLiteral("The sidecar %1 stayed in %2: %3")
@@ -297,7 +312,7 @@ void FileActions::overwrite(const QString &dest)
     }
     const files::FileOutcome outcome
         = mTargets.MoveFiles() ? mFiles.replaceByMove(source, dest) : mFiles.replaceByCopy(source, dest);
-    const bool arrived = outcome.ok() || outcome.result == FileResult::SourceKept;
+    const bool arrived = copyArrived(outcome);
     // Should the link not come back out, the trash holds a second name of
     // the old file, which loses nothing.
     if (replaced && !arrived)
@@ -326,7 +341,7 @@ void FileActions::overwriteWithoutLinks(const QString &dest, const SidecarPlan &
     }
     const files::FileOutcome outcome
         = mTargets.MoveFiles() ? mFiles.moveFile(source, dest) : mFiles.copyFile(source, dest);
-    if (!outcome.ok() && outcome.result != FileResult::SourceKept) {
+    if (!copyArrived(outcome)) {
         const files::RestoreOutcome back = mTrash.restore(trashed.file);
         QString failure = withReason(CopyFailed, outcome.errorText);
         // Then the old picture stays where the trash has it, and the user
@@ -415,9 +430,10 @@ void FileActions::finishMove(const files::FileOutcome &moved, int index, const Q
         carrySidecars(sidecars, SidecarWay::Move, source, entry.target, replaced.has_value());
         ReselectAfterRemoval(index);
         break;
-    case FileResult::SourceKept: {
+    case FileResult::SourceKept:
+    case FileResult::SourceChanged: {
         // The copy is there, so it counts; the source could not be deleted,
-        // so what happened is a copy.
+        // or was another file by then, so what happened is a copy.
         countTransfer();
         state::JournalEntry copied = entry;
         if (!overwrote)
@@ -426,7 +442,9 @@ void FileActions::finishMove(const files::FileOutcome &moved, int index, const Q
         reportLostAttributes(moved);
         // The picture stayed, so its sidecars stay too, and copies go along.
         carrySidecars(sidecars, SidecarWay::Copy, source, entry.target, replaced.has_value());
-        mMessages.showWarning(sourceKeptMessage(moved.errorText), Buttons::Ok);
+        mMessages.showWarning(moved.result == FileResult::SourceKept ? sourceKeptMessage(moved.errorText)
+                                                                     : sourceChangedMessage(source),
+            Buttons::Ok);
         reselectAfterFailedDelete(index, fileNamePart(source));
         break;
     }
@@ -453,12 +471,16 @@ void FileActions::warnTrashFailed(const QString &path, const QString &reason)
 
 void FileActions::journal(const state::JournalEntry &entry)
 {
-    if (mJournal.append(entry) || mJournalFailureReported)
+    const state::Journal::AppendResult appended = mJournal.append(entry);
+    if (appended == state::Journal::AppendResult::Appended || mJournalFailureReported)
         return;
     mJournalFailureReported = true;
+    const QString why = appended == state::Journal::AppendResult::NotRegular
+        ? QStringLiteral("it is not a regular file")
+        : mJournal.errorText();
     mMessages.showWarning(
         QStringLiteral("Cannot write the journal %1: %2\nWhere pictures go is not recorded.")
-            .arg(files::displayName(mJournal.filePath()), mJournal.errorText()),
+            .arg(files::displayName(mJournal.filePath()), why),
         Buttons::Ok);
 }
 
@@ -503,32 +525,38 @@ void FileActions::Undo()
             Buttons::Ok);
         return;
     }
-    bool undone = false;
+    UndoEnd end = UndoEnd::Refused;
     switch (step.kind) {
     case UndoStep::Kind::Move:
     case UndoStep::Kind::Rename:
-        undone = undoMove(step);
+        end = undoMove(step);
         break;
     case UndoStep::Kind::Copy:
-        undone = undoCopy(step);
+        end = undoCopy(step);
         break;
     case UndoStep::Kind::Overwrite:
-        undone = undoOverwrite(step);
+        end = undoOverwrite(step);
         break;
     case UndoStep::Kind::Trash:
-        undone = undoTrash(step);
+        end = undoTrash(step);
         break;
     case UndoStep::Kind::DeleteForGood:
     case UndoStep::Kind::OverwriteForGood:
         break;
     }
-    if (!undone)
+    if (end == UndoEnd::ForGood) {
+        // Kept, it would hide every step before it for ever. The step before
+        // makes its own checks when it is undone.
+        mHistory.dropRefused(mCounters);
+        showUndoCommand();
+    }
+    if (end != UndoEnd::Undone)
         return;
     undoSidecars(step);
     mHistory.dropLast();
     // Undo goes strictly last first, so the counters saved with the action
     // are exactly what they would be had it never happened.
-    mCounters = step.counters;
+    mCounters = step.countersAfterUndo();
     const bool deleted = std::any_of(mCounters.counted().cbegin(), mCounters.counted().cend(),
         [](const state::CountedFile &f) { return f.kind == state::CountedFile::Kind::Deletion; });
     const bool transferred = std::any_of(mCounters.counted().cbegin(), mCounters.counted().cend(),
@@ -547,25 +575,42 @@ void FileActions::Undo()
     }
 }
 
-bool FileActions::leftAsItWas(const UndoStep &step) const
+bool FileActions::leftAsItWas(const QString &path, const std::optional<files::FileStamp> &left) const
 {
-    return leftAsItWas(step.target, step.left);
+    return leftState(path, left) == Left::AsLeft;
 }
 
-bool FileActions::leftAsItWas(const QString &path, const std::optional<files::FileStamp> &left) const
+FileActions::Left FileActions::leftState(
+    const QString &path, const std::optional<files::FileStamp> &left) const
 {
     // The change time moves with a rename of the file itself; device, inode,
     // size and modification time say whether it is the file left there.
     const std::optional<files::FileStamp> now = mFiles.stampOf(path);
-    return now && left && now->device == left->device && now->inode == left->inode && now->size == left->size
-        && now->modifiedNs == left->modifiedNs;
+    if (!now)
+        return files::FileStamp::surelyNone(path) ? Left::Changed : Left::Unknown;
+    return left && now->device == left->device && now->inode == left->inode && now->size == left->size
+            && now->modifiedNs == left->modifiedNs
+        ? Left::AsLeft
+        : Left::Changed;
 }
 
-void FileActions::warnUndo(const UndoStep &step, const QString &reason)
+FileActions::UndoEnd FileActions::refuseChanged(const UndoStep &step, Left left)
 {
-    mMessages.showWarning(QStringLiteral("Cannot undo the %1 of %2: %3")
-                              .arg(step.verb(), files::displayName(fileNamePart(step.source)), reason),
-        Buttons::Ok);
+    const UndoEnd end = left == Left::Changed ? UndoEnd::ForGood : UndoEnd::Refused;
+    warnUndo(step, changedReason(step.target), end);
+    return end;
+}
+
+void FileActions::warnUndo(const UndoStep &step, const QString &reason, UndoEnd end)
+{
+    QString text = QStringLiteral("Cannot undo the %1 of %2: %3")
+                       .arg(step.verb(), files::displayName(fileNamePart(step.source)), reason);
+    if (end == UndoEnd::ForGood) {
+        text += mHistory.hasStepBeforeLast()
+            ? QStringLiteral(". It is taken off the list; Undo now takes back the action before it.")
+            : QStringLiteral(". It is taken off the list.");
+    }
+    mMessages.showWarning(text, Buttons::Ok);
 }
 
 QString FileActions::nameTakenReason(const QString &path)
@@ -579,15 +624,13 @@ QString FileActions::changedReason(const QString &path)
         .arg(files::displayName(folderPart(path)));
 }
 
-bool FileActions::undoMove(const UndoStep &step)
+FileActions::UndoEnd FileActions::undoMove(const UndoStep &step)
 {
-    if (!leftAsItWas(step)) {
-        warnUndo(step, changedReason(step.target));
-        return false;
-    }
+    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
+        return refuseChanged(step, left);
     if (mFiles.fileExists(step.source)) {
         warnUndo(step, nameTakenReason(step.source));
-        return false;
+        return UndoEnd::Refused;
     }
     const files::FileOutcome back = mFiles.moveFile(step.target, step.source);
     switch (back.result) {
@@ -601,49 +644,63 @@ bool FileActions::undoMove(const UndoStep &step)
                                       files::displayName(folderPart(step.target)), back.errorText),
             Buttons::Ok);
         break;
+    case FileResult::SourceChanged:
+        // The picture is whole in its folder again; what the target holds
+        // now is another program's file, and it stays.
+        mMessages.showWarning(
+            QStringLiteral("%1 is back in %2, but the file in %3 was changed meanwhile and was kept")
+                .arg(files::displayName(fileNamePart(step.source)),
+                    files::displayName(folderPart(step.source)), files::displayName(folderPart(step.target))),
+            Buttons::Ok);
+        break;
     case FileResult::TargetExists:
         warnUndo(step, nameTakenReason(step.source));
-        return false;
+        return UndoEnd::Refused;
     case FileResult::Failed:
     case FileResult::ReplaceRefused:
         warnUndo(step, back.errorText);
-        return false;
+        return UndoEnd::Refused;
     }
     journal({ step.kind == UndoStep::Kind::Rename ? UndoRename : UndoMove, step.bytes, step.target,
         step.source, {} });
-    return true;
+    return UndoEnd::Undone;
 }
 
-bool FileActions::undoCopy(const UndoStep &step)
+FileActions::UndoEnd FileActions::undoCopy(const UndoStep &step)
 {
     // Removed for good, even with Delete to Trash on: the original is
     // still in its folder.
-    if (!leftAsItWas(step)) {
-        warnUndo(step, changedReason(step.target));
-        return false;
-    }
+    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
+        return refuseChanged(step, left);
     const files::FileOutcome removed = mFiles.deleteFile(step.target);
     if (!removed.ok()) {
         warnUndo(step, removed.errorText);
-        return false;
+        return UndoEnd::Refused;
     }
     journal({ UndoCopy, step.bytes, step.target, {}, {} });
-    return true;
+    return UndoEnd::Undone;
 }
 
-bool FileActions::undoOverwrite(const UndoStep &step)
+FileActions::UndoEnd FileActions::undoOverwrite(const UndoStep &step)
 {
-    if (!leftAsItWas(step)) {
-        warnUndo(step, changedReason(step.target));
-        return false;
-    }
+    if (const Left left = leftState(step.target, step.left); left != Left::AsLeft)
+        return refuseChanged(step, left);
     if (step.moved && mFiles.fileExists(step.source)) {
         warnUndo(step, nameTakenReason(step.source));
-        return false;
+        return UndoEnd::Refused;
     }
     if (!mTrash.isStillTrashed(step.trashed)) {
-        warnUndo(step, QStringLiteral("the file it replaced is no longer in the trash as it was put there"));
-        return false;
+        // The trash's own check failed; for good only when a look of our own
+        // finds another file there, or none.
+        const files::TrashedFile &t = step.trashed;
+        const UndoEnd end
+            = leftState(t.trashedPath, files::FileStamp { t.device, t.inode, t.size, t.modifiedNs })
+                == Left::Changed
+            ? UndoEnd::ForGood
+            : UndoEnd::Refused;
+        warnUndo(
+            step, QStringLiteral("the file it replaced is no longer in the trash as it was put there"), end);
+        return end;
     }
     // First the incoming picture goes back (or its copy goes), which frees
     // the name; then the replaced file comes back from the trash under it.
@@ -651,15 +708,19 @@ bool FileActions::undoOverwrite(const UndoStep &step)
         = step.moved ? mFiles.moveFile(step.target, step.source) : mFiles.deleteFile(step.target);
     if (back.result == FileResult::TargetExists) {
         warnUndo(step, nameTakenReason(step.source));
-        return false;
+        return UndoEnd::Refused;
     }
-    if (!back.ok() && back.result != FileResult::SourceKept) {
+    if (!copyArrived(back)) {
         warnUndo(step, back.errorText);
-        return false;
+        return UndoEnd::Refused;
     }
+    const QString keptReason = back.result == FileResult::SourceChanged
+        ? QStringLiteral("the file in %1 was changed meanwhile and was kept")
+              .arg(files::displayName(folderPart(step.target)))
+        : back.errorText;
     const files::RestoreOutcome restored = back.ok()
         ? mTrash.restore(step.trashed)
-        : files::RestoreOutcome { files::RestoreResult::NameTaken, back.errorText };
+        : files::RestoreOutcome { files::RestoreResult::NameTaken, keptReason };
     if (!restored.ok()) {
         // The incoming picture is back; the one it replaced is whole where
         // the trash has it, and the user learns where.
@@ -672,27 +733,29 @@ bool FileActions::undoOverwrite(const UndoStep &step)
     }
     journal({ UndoOverwrite, step.bytes, step.target, step.moved ? step.source : QString(),
         restored.ok() ? step.trashed.trashedPath : QString() });
-    return true;
+    return UndoEnd::Undone;
 }
 
-bool FileActions::undoTrash(const UndoStep &step)
+FileActions::UndoEnd FileActions::undoTrash(const UndoStep &step)
 {
     const files::RestoreOutcome restored = mTrash.restore(step.trashed);
     switch (restored.result) {
     case files::RestoreResult::Restored:
         journal({ UndoTrash, step.bytes, step.trashed.trashedPath, step.source, {} });
-        return true;
+        return UndoEnd::Undone;
     case files::RestoreResult::NameTaken:
         warnUndo(step, nameTakenReason(step.source));
         break;
     case files::RestoreResult::Changed:
-        warnUndo(step, QStringLiteral("it is no longer in the trash as it was put there"));
-        break;
+        // Gone from the trash (another program put it back, or the trash was
+        // emptied) or another file there: this can never be undone.
+        warnUndo(step, QStringLiteral("it is no longer in the trash as it was put there"), UndoEnd::ForGood);
+        return UndoEnd::ForGood;
     case files::RestoreResult::Failed:
         warnUndo(step, restored.errorText);
         break;
     }
-    return false;
+    return UndoEnd::Refused;
 }
 
 void FileActions::showRestored(const QString &path)
@@ -817,6 +880,13 @@ void FileActions::fileSidecar(const QString &path, bool move, const QString &pic
             QStringLiteral("its copy is in %1, but it could not be removed here: %2")
                 .arg(files::displayName(folderPart(target)), outcome.errorText));
         break;
+    case FileResult::SourceChanged:
+        change.kind = SidecarChange::Kind::Copied;
+        journal({ Copy, bytes, path, target, {}, picture });
+        stayed << sidecarStayed(path,
+            QStringLiteral("its copy is in %1, but it was changed here meanwhile and was kept")
+                .arg(files::displayName(folderPart(target))));
+        break;
     case FileResult::TargetExists:
         stayed << sidecarStayed(path, takenReason);
         return;
@@ -850,7 +920,7 @@ void FileActions::undoSidecars(const UndoStep &step)
                 stayed << sidecarNotBack(change, nameTakenReason(change.source));
                 break;
             }
-            if (!back.ok() && back.result != FileResult::SourceKept) {
+            if (!copyArrived(back)) {
                 stayed << sidecarNotBack(change, back.errorText);
                 break;
             }
@@ -862,6 +932,12 @@ void FileActions::undoSidecars(const UndoStep &step)
                               .arg(files::displayName(fileNamePart(change.source)),
                                   files::displayName(folderPart(change.source)),
                                   files::displayName(folderPart(change.target)), back.errorText);
+            if (back.result == FileResult::SourceChanged)
+                stayed << QStringLiteral(
+                    "The sidecar %1 is back in %2, but the file in %3 was changed meanwhile and was kept")
+                              .arg(files::displayName(fileNamePart(change.source)),
+                                  files::displayName(folderPart(change.source)),
+                                  files::displayName(folderPart(change.target)));
             break;
         }
         case SidecarChange::Kind::Copied: {

@@ -134,16 +134,26 @@ private:
     void record(const state::JournalEntry &entry, UndoStep::Kind kind,
         const std::optional<files::TrashedFile> &trashed = {}, bool moved = false);
     void showUndoCommand();
-    // Undo of each kind; false, with the warning given, when it was refused
-    // or failed and nothing changed.
-    bool undoMove(const UndoStep &step);
-    bool undoCopy(const UndoStep &step);
-    bool undoOverwrite(const UndoStep &step);
-    bool undoTrash(const UndoStep &step);
-    // The file at step.target is still the one the action left there.
-    bool leftAsItWas(const UndoStep &step) const;
+    // How an undo ended. Refused: nothing changed, and it may succeed later
+    // (the old name taken, which the user can free; an error). ForGood:
+    // nothing changed, and it never can, since what it would take back is no
+    // longer as the action left it; the step leaves the list.
+    enum class UndoEnd { Undone, Refused, ForGood };
+    // Undo of each kind, with the warning given when it did not happen.
+    UndoEnd undoMove(const UndoStep &step);
+    UndoEnd undoCopy(const UndoStep &step);
+    UndoEnd undoOverwrite(const UndoStep &step);
+    UndoEnd undoTrash(const UndoStep &step);
+    // Where the file an action left at a path stands now. Unknown: the
+    // system could not look, so it may yet be there as left.
+    enum class Left { AsLeft, Changed, Unknown };
+    Left leftState(const QString &path, const std::optional<files::FileStamp> &left) const;
+    // The file at path is still the one the action left there.
     bool leftAsItWas(const QString &path, const std::optional<files::FileStamp> &left) const;
-    void warnUndo(const UndoStep &step, const QString &reason);
+    // The refusal when the file at step.target is not as left: for good when
+    // it surely is another file, changed, or gone.
+    UndoEnd refuseChanged(const UndoStep &step, Left left);
+    void warnUndo(const UndoStep &step, const QString &reason, UndoEnd end = UndoEnd::Refused);
     static QString nameTakenReason(const QString &path);
     static QString changedReason(const QString &path);
     // After an undo put the picture back at path: listed, selected and shown

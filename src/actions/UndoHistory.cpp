@@ -25,6 +25,18 @@ QString UndoStep::verb() const
     return QStringLiteral("Delete");
 }
 
+state::Counters UndoStep::countersAfterUndo() const
+{
+    state::Counters after = counters;
+    for (const state::CountedFile &file : laterCounted) {
+        if (file.kind == state::CountedFile::Kind::Deletion)
+            after.countDeletion(file.sizeBytes);
+        else
+            after.countTransfer(file.sizeBytes);
+    }
+    return after;
+}
+
 QString UndoStep::menuText() const
 {
     const QString name = files::displayName(fileNamePart(source));
@@ -50,6 +62,18 @@ void UndoHistory::push(UndoStep step)
     if (step.isBarrier())
         mSteps.clear();
     mSteps.push_back(std::move(step));
+}
+
+void UndoHistory::dropRefused(const state::Counters &now)
+{
+    // The last step's counters were taken before its action, so what was
+    // counted since is its action's and that of the steps dropped after it,
+    // in the order they were counted.
+    const qsizetype before = mSteps.back().counters.counted().size();
+    const QList<state::CountedFile> counted = now.counted().mid(before);
+    mSteps.pop_back();
+    if (!mSteps.empty())
+        mSteps.back().laterCounted.append(counted);
 }
 
 QString UndoHistory::menuText() const

@@ -53,10 +53,15 @@ struct UndoStep
     files::TrashedFile trashed;
     // The counters and totals as they were before the action.
     state::Counters counters { QLatin1Char('.') };
+    // What later actions counted whose steps were taken off the list without
+    // being undone: they happened, so they stay counted when this is undone.
+    QList<state::CountedFile> laterCounted;
     // The sidecars that went along, in the order they went.
     std::vector<SidecarChange> sidecars;
 
     bool isBarrier() const { return kind == Kind::DeleteForGood || kind == Kind::OverwriteForGood; }
+    // The counters once this action is undone.
+    state::Counters countersAfterUndo() const;
     // "Move", "Copy", "Rename", "Overwrite", "Delete".
     QString verb() const;
     // "Undo Move of beach.jpg to Keep".
@@ -65,7 +70,8 @@ struct UndoStep
 
 // The actions of this run, last first. Undo takes them back strictly in
 // that order; a barrier (something that cannot be undone) hides everything
-// before it for good.
+// before it for good. A step whose undo can never succeed is taken off
+// without being undone, which uncovers the one before it.
 class UndoHistory
 {
 public:
@@ -75,6 +81,11 @@ public:
     const UndoStep &last() const { return mSteps.back(); }
     UndoStep &last() { return mSteps.back(); }
     void dropLast() { mSteps.pop_back(); }
+    // Takes the last step off without undoing it; now are the counters as
+    // they are, with what its action counted.
+    void dropRefused(const state::Counters &now);
+    // A step lies before the last one.
+    bool hasStepBeforeLast() const { return mSteps.size() > 1; }
     // "Undo" alone when there is nothing to undo.
     QString menuText() const;
 

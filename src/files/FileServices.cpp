@@ -30,6 +30,7 @@ using detail::Fd;
 using detail::folderOf;
 using detail::oneOf;
 using detail::Sys;
+using detail::unsupported;
 
 FileOutcome done()
 {
@@ -75,13 +76,6 @@ int splitDestination(const QString &path, Destination *out)
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Errors with which a file system says it cannot do a thing at all (as opposed
-// to failing at it): FAT has no hard links, FUSE often no RENAME_NOREPLACE.
-bool unsupported(int error)
-{
-    return oneOf(error, { EPERM, EOPNOTSUPP, ENOTSUP, ENOSYS, EINVAL, EMLINK, ENOTTY });
 }
 
 constexpr std::size_t ReadWriteBuffer = 1 << 20;
@@ -419,10 +413,12 @@ private:
             return 0;
         if (errno != ENOENT)
             return errno;
-        // No /proc: linking the descriptor itself needs CAP_DAC_READ_SEARCH.
+        // No /proc: linking the descriptor itself needs CAP_DAC_READ_SEARCH
+        // (ENOENT without it). Its own error is the reason: a full disk
+        // (ENOSPC), a quota (EDQUOT), a refusal (EPERM).
         if (mSys.linkAt(mTemp.get(), "", mFolder, name.constData(), AT_EMPTY_PATH) == 0)
             return 0;
-        return errno == EEXIST ? EEXIST : ENOENT;
+        return errno;
     }
 
     // Links the open unnamed file to a fresh hidden name and checks that the
@@ -468,61 +464,14 @@ private:
     {
         if (const int error = fillAndClose())
             return failed(error);
-
-        if (mSys.renameAt(mFolder, mTempName.constData(), mFolder, mName.constData(), RENAME_NOREPLACE) == 0)
-            return published();
-        if (errno == EEXIST)
+        // Where there is no RENAME_NOREPLACE, a hard link refuses an existing
+        // name as well, and without hard links the final name is claimed.
+        const int error = detail::renameNoReplace(
+            mSys, mFolder, mTempName, mFolder, mName, detail::NoReplace::LinkThenClaim);
+        if (error == EEXIST)
             return targetExists();
-        if (!unsupported(errno))
-            return failed(errno);
-
-        // No RENAME_NOREPLACE here: a hard link refuses an existing name as well.
-        if (mSys.linkAt(mFolder, mTempName.constData(), mFolder, mName.constData(), 0) == 0) {
-            mPublished = true;
-            // The copy now has two names; the hidden one goes. Should that
-            // fail for good, a second name of the same complete copy is left,
-            // which loses nothing.
-            removeWithRetries(mTempName);
-            return published();
-        }
-        if (errno == EEXIST)
-            return targetExists();
-        if (!unsupported(errno))
-            return failed(errno);
-        return publishByClaim();
-    }
-
-    // Neither hard links nor no-replace renames (FAT, exFAT, many FUSE file
-    // systems): take the final name with an empty file of our own, which
-    // O_EXCL refuses when the name is taken, and then rename the finished copy
-    // over that claim, and only while the name still holds our claim. Between
-    // that last look and the rename a file put there by someone else would be
-    // replaced; such a file system offers no way to close that window.
-    FileOutcome publishByClaim()
-    {
-        const int claim = mSys.openAt(mFolder, mName.constData(),
-            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, Call::Create);
-        if (claim < 0)
-            return errno == EEXIST ? targetExists() : failed(errno);
-        mClaimed = true;
-        Fd claimFd(mSys, claim);
-        if (mSys.statFd(claim, &mClaimStat) != 0) {
-            const int error = errno;
-            mClaimed = false;
-            // Without its identity the claim is removed by name: we made it a moment ago.
-            claimFd.close();
-            removeWithRetries(mName);
+        if (error != 0)
             return failed(error);
-        }
-        if (const int error = claimFd.close())
-            return failed(error);
-        if (const int error = checkClaim())
-            return error == EEXIST ? targetExists() : failed(error);
-        if (mSys.renameAt(mFolder, mTempName.constData(), mFolder, mName.constData(), 0) != 0)
-            return failed(errno);
-        mClaimed = false;
-        mTempName.clear();
-        mPublished = true;
         return published();
     }
 
@@ -593,16 +542,6 @@ private:
         return 0;
     }
 
-    // 0 while the name still holds our empty claim, EEXIST when something
-    // else has taken its place, or the errno of looking.
-    int checkClaim()
-    {
-        struct stat now;
-        if (mSys.statAt(mFolder, mName.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT ? EEXIST : errno;
-        return sameFile(now, mClaimStat) && now.st_size == 0 ? 0 : EEXIST;
-    }
-
     int removeWithRetries(const QByteArray &name) { return detail::removeWithRetries(mSys, mFolder, name); }
 
     // Removes what this copy created, unless it was published. An unnamed
@@ -615,11 +554,6 @@ private:
         if (!mTempName.isEmpty()) {
             removeWithRetries(mTempName);
             mTempName.clear();
-        }
-        if (mClaimed) {
-            if (checkClaim() == 0)
-                removeWithRetries(mName);
-            mClaimed = false;
         }
     }
 
@@ -635,40 +569,33 @@ private:
     struct stat mCopyStat
     {
     };
-    struct stat mClaimStat
-    {
-    };
-    bool mClaimed = false;
     bool mPublished = false;
     bool mRetryNamed = false;
     bool mAttributesLost = false;
 };
 
-FileOutcome copyWith(Sys &sys, const QByteArray &temporaryPrefix, const QString &source,
-    const QString &destination, Publish mode = Publish::Fresh)
+// Opens the source of a copy into *in, its state in *st. Following a symlink
+// here is deliberate: a selected link stands for the picture it points to.
+// O_NONBLOCK keeps a fifo from blocking the open; it means nothing for a
+// regular file. 0 or errno.
+int openSource(Sys &sys, const QByteArray &path, Fd *in, struct stat *st)
 {
-    Destination dest;
-    if (const int error = splitDestination(destination, &dest))
-        return failed(error);
+    in->reset(sys.openAt(AT_FDCWD, path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, Call::Open));
+    if (!in->isOpen())
+        return errno;
+    if (sys.statFd(in->get(), st) != 0)
+        return errno;
+    if (S_ISDIR(st->st_mode))
+        return EISDIR;
+    if (!S_ISREG(st->st_mode))
+        return EINVAL;
+    return 0;
+}
 
-    // Following a symlink here is deliberate: a selected link stands for the
-    // picture it points to. O_NONBLOCK keeps a fifo from blocking the open; it
-    // means nothing for a regular file.
-    const std::optional<QByteArray> sourcePath = toFileName(source);
-    if (!sourcePath)
-        return failed(NoFileName);
-    Fd in(
-        sys, sys.openAt(AT_FDCWD, sourcePath->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0, Call::Open));
-    if (!in.isOpen())
-        return failed(errno);
-    struct stat sourceStat;
-    if (sys.statFd(in.get(), &sourceStat) != 0)
-        return failed(errno);
-    if (S_ISDIR(sourceStat.st_mode))
-        return failed(EISDIR);
-    if (!S_ISREG(sourceStat.st_mode))
-        return failed(EINVAL);
-
+// Copies the open source file in, whose state when opened is sourceStat.
+FileOutcome copyOpened(Sys &sys, const QByteArray &temporaryPrefix, int in, const struct stat &sourceStat,
+    const Destination &dest, Publish mode)
+{
     Fd folder(sys,
         sys.openAt(AT_FDCWD, dest.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, Call::Open));
     if (!folder.isOpen())
@@ -686,8 +613,24 @@ FileOutcome copyWith(Sys &sys, const QByteArray &temporaryPrefix, const QString 
         return failed(errno);
     }
 
-    Copier copier(sys, in.get(), sourceStat, folder.get(), dest.name, temporaryPrefix, mode);
+    Copier copier(sys, in, sourceStat, folder.get(), dest.name, temporaryPrefix, mode);
     return copier.run();
+}
+
+FileOutcome copyWith(Sys &sys, const QByteArray &temporaryPrefix, const QString &source,
+    const QString &destination, Publish mode = Publish::Fresh)
+{
+    Destination dest;
+    if (const int error = splitDestination(destination, &dest))
+        return failed(error);
+    const std::optional<QByteArray> sourcePath = toFileName(source);
+    if (!sourcePath)
+        return failed(NoFileName);
+    Fd in(sys, -1);
+    struct stat sourceStat;
+    if (const int error = openSource(sys, *sourcePath, &in, &sourceStat))
+        return failed(error);
+    return copyOpened(sys, temporaryPrefix, in.get(), sourceStat, dest, mode);
 }
 
 bool isHexDigit(char c)
@@ -763,6 +706,59 @@ void syncFolderOf(Sys &sys, const QByteArray &path)
     detail::syncFolder(sys, folderOf(path));
 }
 
+// The same file in the same state: device, inode, size, modification time.
+bool sameState(const struct stat &a, const struct stat &b)
+{
+    return sameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The one removal after a copy (the source of a move across file systems,
+// whichever path the move was asked for on: a filing, an Overwrite, an Undo, a
+// sidecar): the name goes only while it still leads to the file that was
+// copied, in the state it was copied in, as the descriptor held open since
+// before the copy shows it (copied: its state then). Another program may have
+// put another file under the name meanwhile (cp other.jpg .t && mv .t
+// big.jpg) or written into the file while it was copied: then nothing is
+// removed, the complete copy keeps its name, and the move is a copy
+// (SourceChanged). A symlink source (named: its lstat before the copy) is the
+// link itself: it goes only while the name holds that link and it still leads
+// to the file copied. Linux cannot remove a name only while it leads to a
+// given file, so a window of one system call remains between this look and
+// the unlink.
+FileOutcome removeCopiedSource(Sys &sys, const QByteArray &path, int source, const struct stat &copied,
+    const struct stat &named, const FileOutcome &copy)
+{
+    const auto kept = [&copy](int error) {
+        return FileOutcome { FileResult::SourceKept, systemErrorText(error), copy.attributesLost };
+    };
+    const FileOutcome changed { FileResult::SourceChanged, {}, copy.attributesLost };
+    sys.reach(FaultInjector::Moment::SourceRemoval);
+    struct stat now;
+    if (sys.statFd(source, &now) != 0)
+        return kept(errno);
+    if (!sameState(now, copied))
+        return changed;
+    struct stat atName;
+    if (sys.statAt(AT_FDCWD, path.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0)
+        return kept(errno);
+    if (S_ISLNK(named.st_mode)) {
+        if (!sameState(atName, named))
+            return changed;
+        struct stat followed;
+        if (sys.statAt(AT_FDCWD, path.constData(), &followed, 0) != 0)
+            return errno == ENOENT ? changed : kept(errno);
+        if (!sameState(followed, now))
+            return changed;
+    } else if (!sameState(atName, now)) {
+        return changed;
+    }
+    if (sys.unlinkAt(AT_FDCWD, path.constData()) != 0)
+        return kept(errno);
+    syncFolderOf(sys, path);
+    return copy;
+}
+
 // A move: within one file system one rename (refusing to replace, or for
 // a replacement over the name, which replaces a symlink there itself),
 // otherwise the copy and then the deletion of the source.
@@ -798,26 +794,34 @@ FileOutcome moveWith(Sys &sys, const QByteArray &temporaryPrefix, const QString 
     // nowhere from there. The picture it stands for is copied and the link
     // removed, as across two file systems.
     if (!S_ISLNK(sourceStat.st_mode)) {
-        const unsigned flags = mode == Publish::Fresh ? RENAME_NOREPLACE : 0;
-        if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0) {
+        // Where RENAME_NOREPLACE is refused (FUSE), the no-replace rename
+        // claims the name first, within one file system as well.
+        int error = 0;
+        if (mode == Publish::Fresh)
+            error = detail::renameNoReplace(sys, AT_FDCWD, from, AT_FDCWD, to);
+        else if (sys.renameAt(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) != 0)
+            error = errno;
+        if (error == 0) {
             syncFolderOf(sys, to);
             syncFolderOf(sys, from);
             return done();
         }
-        if (mode == Publish::Fresh && errno == EEXIST)
+        if (mode == Publish::Fresh && error == EEXIST)
             return targetExists();
     }
 
     // Another file system (EXDEV), a folder that refused the rename (EROFS,
-    // EACCES, EPERM), no RENAME_NOREPLACE (EINVAL, ENOSYS): the copy says
-    // itself whether the move can be done that way.
-    FileOutcome copied = copyWith(sys, temporaryPrefix, source, destination, mode);
+    // EACCES, EPERM): the copy says itself whether the move can be done that
+    // way. The source stays open from before the copy until its removal,
+    // which looks through it.
+    Fd in(sys, -1);
+    struct stat copiedStat;
+    if (const int error = openSource(sys, from, &in, &copiedStat))
+        return failed(error);
+    const FileOutcome copied = copyOpened(sys, temporaryPrefix, in.get(), copiedStat, dest, mode);
     if (!copied.ok())
         return copied;
-    if (sys.unlinkAt(AT_FDCWD, from.constData()) != 0)
-        return { FileResult::SourceKept, systemErrorText(errno), copied.attributesLost };
-    syncFolderOf(sys, from);
-    return copied;
+    return removeCopiedSource(sys, from, in.get(), copiedStat, sourceStat, copied);
 }
 
 QString withoutTrailingSlash(const QString &text)

@@ -2,6 +2,7 @@
 #include "PreviewCache.h"
 
 #include "imaging/DecodeBudget.h"
+#include "imaging/HandedOver.h"
 
 #include <QRunnable>
 #include <QThread>
@@ -96,7 +97,7 @@ void PreviewCache::prefetch(const QStringList &paths, QSize viewSize, qreal devi
             continue;
         auto flight = std::make_shared<Flight>(job, DecodeBudget::shared().nextRank());
         // Kept, so that the pool can be asked for it back while it waits.
-        flight->runnable = QRunnable::create([this, flight] { run(flight); });
+        flight->runnable = QRunnable::create(HandedOver([this, flight] { run(flight); }));
         mQueued.append(flight);
         mPool.start(flight->runnable);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/FormatFixtures.h"
+#include "common/HeifGrid.h"
 #include "common/ImageFixtures.h"
 #include "common/PcxWriter.h"
 
@@ -79,45 +80,6 @@ inline QByteArray rawWithPreview(const QByteArray &jpeg, bool nikon)
     return makeDng(parts);
 }
 
-inline void put32(QByteArray &out, quint32 value)
-{
-    char bytes[4];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 4);
-}
-
-inline void put16(QByteArray &out, quint16 value)
-{
-    char bytes[2];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 2);
-}
-
-inline QByteArray box(const char *type, const QByteArray &payload)
-{
-    QByteArray out;
-    put32(out, quint32(8 + payload.size()));
-    out.append(type, 4);
-    return out + payload;
-}
-
-inline QByteArray fullBox(const char *type, quint8 version, quint32 flags, const QByteArray &payload)
-{
-    QByteArray head;
-    put32(head, (quint32(version) << 24) | (flags & 0xffffff));
-    return box(type, head + payload);
-}
-
-// The whole box of that type found first in bytes; empty when there is none.
-inline QByteArray findBox(const QByteArray &bytes, const char *type)
-{
-    const qsizetype at = bytes.indexOf(QByteArray(type, 4));
-    if (at < 4)
-        return {};
-    const quint32 size = qFromBigEndian<quint32>(bytes.constData() + at - 4);
-    return size >= 8 && at - 4 + qsizetype(size) <= bytes.size() ? bytes.mid(at - 4, size) : QByteArray();
-}
-
 // A HEIF file of one picture encoded by libheif (x265 or aom), in memory.
 inline QByteArray heifBytes(const QImage &picture, heif_compression_format compression)
 {
@@ -127,18 +89,10 @@ inline QByteArray heifBytes(const QImage &picture, heif_compression_format compr
     if (heif_context_get_encoder_for_format(context, compression, &encoder).code == heif_error_Ok) {
         heif_encoder_set_lossy_quality(encoder, 50);
         heif_image *image = detail::heifImageOf(picture);
-        heif_image_handle *handle = nullptr;
-        heif_writer writer {};
-        writer.writer_api_version = 1;
-        writer.write = [](heif_context *, const void *data, size_t size, void *userdata) {
-            static_cast<QByteArray *>(userdata)->append(static_cast<const char *>(data), qsizetype(size));
-            return heif_error { heif_error_Ok, heif_suberror_Unspecified, "" };
-        };
+        heif_writer writer { 1, &detail::writeToArray };
         if (image
-            && heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok)
+            && heif_context_encode_image(context, image, encoder, nullptr, nullptr).code == heif_error_Ok)
             heif_context_write(context, &writer, &out);
-        if (handle)
-            heif_image_handle_release(handle);
         if (image)
             heif_image_release(image);
         heif_encoder_release(encoder);
@@ -153,85 +107,42 @@ inline QByteArray heifBytes(const QImage &picture, heif_compression_format compr
 // that a decoder trusting the grid's header fills gigabytes from.
 inline QByteArray heicGrid(int rows, int columns, QSize canvas, QSize stored)
 {
-    const QByteArray tileFile = heifBytes(makeSmoothImage(512, 512), heif_compression_HEVC);
-    const QByteArray hvcC = findBox(tileFile, "hvcC");
-    const QByteArray mdat = findBox(tileFile, "mdat");
-    if (hvcC.isEmpty() || mdat.size() <= 8 || rows < 1 || rows > 256 || columns < 1 || columns > 256)
+    using namespace detail;
+    EncodedItem tile;
+    if (!encodeItem(makeSmoothImage(512, 512), HeicColour(), 50, &tile).isEmpty() || rows < 1 || rows > 256
+        || columns < 1 || columns > 256)
         return {};
-    const QByteArray tile = mdat.mid(8);
-
-    auto ispe = [](QSize size) {
-        QByteArray payload;
-        put32(payload, quint32(size.width()));
-        put32(payload, quint32(size.height()));
-        return fullBox("ispe", 0, 0, payload);
+    const auto ispe = [](QSize size) {
+        return fullBox("ispe", 0, 0, be32(quint32(size.width())) + be32(quint32(size.height())));
     };
-    auto infe = [](quint16 id, const char *type, bool hidden) {
-        QByteArray payload;
-        put16(payload, id);
-        put16(payload, 0);
-        payload.append(type, 4);
-        payload.append('\0');
-        return fullBox("infe", 2, hidden ? 1 : 0, payload);
+    const auto infe = [](quint16 id, const char *type, bool hidden) {
+        return fullBox(
+            "infe", 2, hidden ? 1 : 0, be16(id) + be16(0) + QByteArray(type, 4) + QByteArray(1, '\0'));
     };
-    // The grid's own data: 32-bit sides.
-    QByteArray grid;
-    grid.append(char(0));
-    grid.append(char(1));
-    grid.append(char(rows - 1));
-    grid.append(char(columns - 1));
-    put32(grid, quint32(canvas.width()));
-    put32(grid, quint32(canvas.height()));
-
-    const QByteArray ftyp = box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
-    auto meta = [&](quint32 tileOffset) {
-        QByteArray hdlr;
-        put32(hdlr, 0);
-        hdlr.append("pict", 4);
-        hdlr.append(QByteArray(13, '\0'));
-        QByteArray pitm;
-        put16(pitm, 2);
-        QByteArray iloc;
-        iloc.append(char(0x44));
-        iloc.append(char(0x00));
-        put16(iloc, 2);
-        put16(iloc, 1); // the tile, in the file
-        put16(iloc, 0);
-        put16(iloc, 0);
-        put16(iloc, 1);
-        put32(iloc, tileOffset);
-        put32(iloc, quint32(tile.size()));
-        put16(iloc, 2); // the grid, in idat
-        put16(iloc, 1);
-        put16(iloc, 0);
-        put16(iloc, 1);
-        put32(iloc, 0);
-        put32(iloc, quint32(grid.size()));
-        QByteArray iinf;
-        put16(iinf, 2);
-        iinf += infe(1, "hvc1", true) + infe(2, "grid", false);
-        QByteArray dimg;
-        put16(dimg, 2);
-        put16(dimg, quint16(rows * columns));
-        for (int i = 0; i < rows * columns; ++i)
-            put16(dimg, 1);
-        QByteArray ipma;
-        put32(ipma, 2);
-        put16(ipma, 1);
-        ipma.append(char(2));
-        ipma.append(char(0x81));
-        ipma.append(char(0x02));
-        put16(ipma, 2);
-        ipma.append(char(1));
-        ipma.append(char(0x03));
-        const QByteArray ipco = box("ipco", hvcC + ispe(QSize(512, 512)) + ispe(stored));
+    // The grid's own data, with 32-bit sides; in 'idat'.
+    const QByteArray grid = QByteArray(1, '\0') + QByteArray(1, char(1)) + QByteArray(1, char(rows - 1))
+        + QByteArray(1, char(columns - 1)) + be32(quint32(canvas.width())) + be32(quint32(canvas.height()));
+    QByteArray dimg = be16(2) + be16(quint32(rows * columns));
+    for (int i = 0; i < rows * columns; ++i)
+        dimg += be16(1);
+    // Item 1 the tile (in the file), item 2 the grid (in 'idat').
+    const QByteArray ipma = be32(2) + be16(1) + QByteArray(1, char(2)) + QByteArray(1, char(0x81))
+        + QByteArray(1, char(0x02)) + be16(2) + QByteArray(1, char(1)) + QByteArray(1, char(0x03));
+    const QByteArray iprp = box(
+        "iprp", box("ipco", tile.hvcC + ispe(QSize(512, 512)) + ispe(stored)) + fullBox("ipma", 0, 0, ipma));
+    const auto meta = [&](quint32 tileOffset) {
+        const QByteArray iloc = QByteArray(1, char(0x44)) + QByteArray(1, '\0') + be16(2) + be16(1) + be16(0)
+            + be16(0) + be16(1) + be32(tileOffset) + be32(quint32(tile.data.size())) + be16(2) + be16(1)
+            + be16(0) + be16(1) + be32(0) + be32(quint32(grid.size()));
         return fullBox("meta", 0, 0,
-            fullBox("hdlr", 0, 0, hdlr) + fullBox("pitm", 0, 0, pitm) + fullBox("iloc", 1, 0, iloc)
-                + fullBox("iinf", 0, 0, iinf) + fullBox("iref", 0, 0, box("dimg", dimg))
-                + box("iprp", ipco + fullBox("ipma", 0, 0, ipma)) + box("idat", grid));
+            fullBox("hdlr", 0, 0, be32(0) + QByteArray("pict") + QByteArray(13, '\0'))
+                + fullBox("pitm", 0, 0, be16(2)) + fullBox("iloc", 1, 0, iloc)
+                + fullBox("iinf", 0, 0, be16(2) + infe(1, "hvc1", true) + infe(2, "grid", false))
+                + fullBox("iref", 0, 0, box("dimg", dimg)) + iprp + box("idat", grid));
     };
+    const QByteArray ftyp = box("ftyp", QByteArray("heic") + be32(0) + QByteArray("mif1heic"));
     const qsizetype metaSize = meta(0).size();
-    return ftyp + meta(quint32(ftyp.size() + metaSize + 8)) + box("mdat", tile);
+    return ftyp + meta(quint32(ftyp.size() + metaSize + 8)) + box("mdat", tile.data);
 }
 
 // An AVIF whose stored size is the largest AV1 allows, 65536 x 65536.
