@@ -252,6 +252,9 @@ struct DngParts
     // takes the preview by its strip whatever its coding (one named by
     // JPEGInterchangeFormat, as in Nikon's own files, only when baseline).
     bool nikon = false;
+    // IFD0's DateTime ("YYYY:MM:DD HH:MM:SS"), which LibRaw takes for the
+    // capture time; none when empty.
+    QByteArray dateTime;
 };
 
 // A little-endian TIFF with the DNG tags LibRaw needs: the preview in IFD0
@@ -376,6 +379,8 @@ inline QByteArray makeDng(const DngParts &parts)
             ifd0[271] = ascii("NIKON CORPORATION");
             ifd0[272] = ascii("NIKON D850");
         }
+        if (!parts.dateTime.isEmpty())
+            ifd0.emplace(quint16(306), ascii(parts.dateTime.constData()));
         ifd1 = {
             { 254, longs({ 0 }) },
             { 256, longs({ quint32(parts.rawSize.width()) }) },
