@@ -145,6 +145,42 @@ inline QByteArray heicGrid(int rows, int columns, QSize canvas, QSize stored)
     return ftyp + meta(quint32(ftyp.size() + metaSize + 8)) + box("mdat", tile.data);
 }
 
+// What item 1 of derivedPicture() is.
+enum class DerivedFrom { Picture, ExifBlock, NoItem };
+
+// A HEIC whose primary picture is an 'iden' item, the same picture as item 1:
+// a picture of 512 x 512, the file's EXIF block, or no item at all. libheif
+// 1.15 asserts while decoding the last two and so ends the whole program.
+inline QByteArray derivedPicture(DerivedFrom from)
+{
+    using namespace detail;
+    EncodedItem tile;
+    if (from == DerivedFrom::Picture && !encodeItem(makeSmoothImage(512, 512), HeicColour(), 50, &tile).isEmpty())
+        return {};
+    const QByteArray ispe = fullBox("ispe", 0, 0, be32(512) + be32(512));
+    const QByteArray item = from == DerivedFrom::Picture ? tile.data : be32(0) + QByteArray("MM\0*\0\0\0\x08\0\0", 10);
+    const auto infe = [](quint16 id, const char *type) {
+        return fullBox("infe", 2, 0, be16(id) + be16(0) + QByteArray(type, 4) + QByteArray(1, '\0'));
+    };
+    // Item 1 in 'idat', item 2 with no data of its own.
+    const QByteArray iloc = QByteArray(1, char(0x44)) + QByteArray(1, '\0') + be16(2) + be16(1) + be16(1)
+        + be16(0) + be16(1) + be32(0) + be32(quint32(item.size())) + be16(2) + be16(1) + be16(0) + be16(0);
+    QByteArray ipma = be32(from == DerivedFrom::Picture ? 2 : 1);
+    if (from == DerivedFrom::Picture)
+        ipma += be16(1) + QByteArray(1, char(2)) + QByteArray(1, char(0x81)) + QByteArray(1, char(0x02));
+    const char ispeIndex = from == DerivedFrom::Picture ? 2 : 1;
+    ipma += be16(2) + QByteArray(1, char(1)) + QByteArray(1, ispeIndex);
+    const QByteArray iprp = box("iprp", box("ipco", tile.hvcC + ispe) + fullBox("ipma", 0, 0, ipma));
+    const QByteArray dimg = box("dimg", be16(2) + be16(1) + be16(from == DerivedFrom::NoItem ? 9 : 1));
+    const QByteArray meta = fullBox("meta", 0, 0,
+        fullBox("hdlr", 0, 0, be32(0) + QByteArray("pict") + QByteArray(13, '\0'))
+            + fullBox("pitm", 0, 0, be16(2)) + fullBox("iloc", 1, 0, iloc)
+            + fullBox("iinf", 0, 0,
+                be16(2) + infe(1, from == DerivedFrom::Picture ? "hvc1" : "Exif") + infe(2, "iden"))
+            + fullBox("iref", 0, 0, dimg) + iprp + box("idat", item));
+    return box("ftyp", QByteArray("heic") + be32(0) + QByteArray("mif1heic")) + meta;
+}
+
 // An AVIF whose stored size is the largest AV1 allows, 65536 x 65536.
 inline QByteArray largestAvif()
 {
@@ -284,6 +320,10 @@ inline QList<HostileFile> hostileFiles()
         { "grid-huge.heic", "HEIC grid, 20 x 20 tiles, 10000 x 10000", LoadStatus::TooLargeToDecode,
             failed("heic", tooLargeToDecode),
             [] { return heicGrid(20, 20, QSize(10000, 10000), QSize(10000, 10000)); } },
+        { "derived-from-exif.heic", "HEIC whose picture is made of its EXIF block", LoadStatus::Damaged,
+            failed("heic"), [] { return derivedPicture(DerivedFrom::ExifBlock); } },
+        { "derived-from-nothing.heic", "HEIC whose picture is made of no item", LoadStatus::Damaged,
+            failed("heic"), [] { return derivedPicture(DerivedFrom::NoItem); } },
         { "largest.avif", "AVIF of 65536 x 65536", LoadStatus::TooLarge, failed("avif", tooLarge),
             largestAvif },
         { "largest.webp", "WebP of 16383 x 16383", LoadStatus::TooLargeToDecode,

@@ -25,6 +25,7 @@ enum class Maker { HeifEnc, HeifEncThumbnail, Avifenc };
 } // namespace
 
 Q_DECLARE_METATYPE(Maker)
+Q_DECLARE_METATYPE(vornet::test::hostile::DerivedFrom)
 
 class HeifReaderTest : public QObject
 {
@@ -346,6 +347,35 @@ private slots:
         QCOMPARE(result.info, (ImageInfo { 1024, 1024, bytes.size() }));
         QCOMPARE(result.picture.isNull(), status != LoadStatus::Loaded);
         QCOMPARE(DecodeBudget::shared().peakBytes(), qint64(1024) * 1024 * 7 + bytes.size());
+    }
+
+    // A picture made of another item is read only when that item is a
+    // picture: libheif itself would end the program on the others.
+    void derivedPictureIsMadeOfAPicture_data()
+    {
+        QTest::addColumn<hostile::DerivedFrom>("from");
+        QTest::addColumn<LoadStatus>("status");
+        QTest::newRow("of a picture") << hostile::DerivedFrom::Picture << LoadStatus::Loaded;
+        QTest::newRow("of the EXIF block") << hostile::DerivedFrom::ExifBlock << LoadStatus::Damaged;
+        QTest::newRow("of no item") << hostile::DerivedFrom::NoItem << LoadStatus::Damaged;
+    }
+
+    void derivedPictureIsMadeOfAPicture()
+    {
+        QFETCH(hostile::DerivedFrom, from);
+        QFETCH(LoadStatus, status);
+        const QByteArray bytes = hostile::derivedPicture(from);
+        QVERIFY(!bytes.isEmpty());
+        const QString file = path(QStringLiteral("derived-%1.heic").arg(int(from)));
+        QVERIFY(writeFile(file, bytes));
+
+        for (const QSize target : { QSize(), QSize(191, 188) }) {
+            const LoadResult result = loadImage(file, target, 1.0, false);
+            QCOMPARE(result.status, status);
+            QCOMPARE(result.picture.isNull(), status != LoadStatus::Loaded);
+            if (status == LoadStatus::Loaded)
+                QCOMPARE(result.info, (ImageInfo { 512, 512, bytes.size() }));
+        }
     }
 
     void keepsAlpha()

@@ -3,6 +3,7 @@
 
 #include "imaging/DecodedSize.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/heif/HeifItems.h"
 #include "imaging/heif/HevcDecoder.h"
 
 #include <QBuffer>
@@ -619,7 +620,7 @@ std::unique_ptr<HeifHandler::Context> HeifHandler::openContext(QIODevice *dev)
     // libheif 1.15 decodes four tiles at a time by default.
     heif_context_set_max_decoding_threads(made->context, decodingThreads());
     if (heif_context_read_from_reader(made->context, &made->reader, made.get(), nullptr).code != heif_error_Ok
-        || made->readFailed)
+        || made->readFailed || !derivedItemsSound(made->device, made->origin))
         return nullptr;
     if (heif_context_get_primary_image_handle(made->context, &made->primary).code != heif_error_Ok)
         return nullptr;
