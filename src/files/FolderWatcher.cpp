@@ -16,11 +16,11 @@ namespace vornet::files {
 
 namespace {
 
-// What changes a listing: names that come and go, and a file written to its
-// end (a picture replaced in place). The folder's own end comes with every
-// watch (IN_IGNORED, IN_UNMOUNT); its removal and renaming are asked for.
-constexpr uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE
-    | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+// What changes a listing: names that come and go. The folder's own end comes
+// with every watch (IN_IGNORED, IN_UNMOUNT); its removal and renaming are
+// asked for.
+constexpr uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF
+    | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 } // namespace
 

@@ -29,9 +29,9 @@ QByteArray bytesOf(const QString &path)
     return toFileName(path).value_or(QByteArray());
 }
 
-bool make(const QByteArray &path, int flags = O_CREAT | O_EXCL)
+bool make(const QByteArray &path)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC | flags, 0644);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, "picture", 7) == 7;
@@ -53,7 +53,6 @@ private Q_SLOTS:
         QTest::newRow("a file renamed") << "rename";
         QTest::newRow("a file moved in") << "move in";
         QTest::newRow("a file moved out") << "move out";
-        QTest::newRow("a file written again in place") << "rewrite";
         QTest::newRow("the folder removed") << "remove folder";
         QTest::newRow("the folder renamed") << "rename folder";
     }
@@ -83,8 +82,6 @@ private Q_SLOTS:
             QCOMPARE(::rename(outside.constData(), (folder + "/b.jpg").constData()), 0);
         else if (change == QLatin1String("move out"))
             QCOMPARE(::rename(a.constData(), (outside + ".2").constData()), 0);
-        else if (change == QLatin1String("rewrite"))
-            QVERIFY(make(a, O_TRUNC));
         else if (change == QLatin1String("remove folder"))
             QVERIFY(::unlink(a.constData()) == 0 && ::rmdir(folder.constData()) == 0);
         else if (change == QLatin1String("rename folder"))
