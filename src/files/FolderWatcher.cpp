@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -68,6 +69,12 @@ void FolderWatcher::stop()
         ::inotify_rm_watch(mFd, mWatch);
     mWatch = -1;
     mFolder.clear();
+    mChanges = {};
+}
+
+FolderWatcher::Changes FolderWatcher::takeChanges()
+{
+    return std::exchange(mChanges, Changes {});
 }
 
 void FolderWatcher::readEvents()
@@ -89,7 +96,7 @@ void FolderWatcher::readEvents()
             at += ssize_t(sizeof(inotify_event) + event.len);
             // Events lost to a full queue may have been anything.
             if (event.mask & IN_Q_OVERFLOW) {
-                changes = true;
+                mChanges.unknown = changes = true;
                 continue;
             }
             // Events of a folder watched before.
@@ -97,23 +104,34 @@ void FolderWatcher::readEvents()
                 continue;
             if (event.mask & IN_IGNORED) {
                 mWatch = -1;
-                changes = true;
+                mChanges.unknown = changes = true;
                 continue;
             }
             // Renamed away, the watch would follow the folder to a name that
             // is no longer the one listed.
             if (event.mask & IN_MOVE_SELF) {
                 stop();
-                changes = true;
+                mChanges.unknown = changes = true;
                 continue;
             }
             if (event.mask & (IN_DELETE_SELF | IN_UNMOUNT)) {
-                changes = true;
+                mChanges.unknown = changes = true;
                 continue;
             }
-            if (event.len > 0 && name[0] == '.')
+            if (event.len == 0 || name[0] == '.')
                 continue;
             changes = true;
+            if (mChanges.unknown)
+                continue;
+            if (mChanges.came.size() + mChanges.went.size() >= MaxKeptNames) {
+                mChanges = Changes { {}, {}, true };
+                continue;
+            }
+            const QString entry = fromFileName(QByteArray(name, qsizetype(::strnlen(name, event.len))));
+            if (event.mask & (IN_CREATE | IN_MOVED_TO))
+                mChanges.came << entry;
+            else
+                mChanges.went << entry;
         }
     }
     if (changes)

@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QSocketNotifier;
 
@@ -12,15 +13,27 @@ namespace vornet::files {
 // or was renamed, or the folder itself was removed, renamed or unmounted. Through inotify, on the folder's bytes (so a
 // name that is not UTF-8 is watched too, see FileNames.h).
 //
-// changed() comes at most once for all the events read in one go; what
-// changed is for the receiver to read from the folder. Names that begin with
-// "." (hidden, never listed: the program's own temporary files among them)
-// are left out.
+// changed() comes at most once for all the events read in one go. The names
+// that came and went since the last takeChanges() are kept, in the order the
+// system told them, until too many have come to be worth keeping. Names that
+// begin with "." (hidden, never listed: the program's own temporary files
+// among them) are left out.
 class FolderWatcher : public QObject
 {
     Q_OBJECT
 
 public:
+    struct Changes
+    {
+        QStringList came; // made, or renamed or moved to
+        QStringList went; // removed, or renamed or moved away
+        // Anything may have changed: the folder itself went, or more was
+        // told than is kept, or the system's queue of events ran over.
+        bool unknown = false;
+        bool isEmpty() const { return came.isEmpty() && went.isEmpty() && !unknown; }
+    };
+    static constexpr qsizetype MaxKeptNames = 10000;
+
     explicit FolderWatcher(QObject *parent = nullptr);
     ~FolderWatcher() override;
 
@@ -34,6 +47,8 @@ public:
     void stop();
     QString folder() const { return mFolder; }
     bool isWatching() const { return mWatch >= 0; }
+    // What was told since the last call, and forgets it.
+    Changes takeChanges();
 
 Q_SIGNALS:
     void changed();
@@ -45,6 +60,7 @@ private:
     int mWatch = -1;
     QString mFolder;
     QSocketNotifier *mNotifier = nullptr;
+    Changes mChanges;
 };
 
 } // namespace vornet::files

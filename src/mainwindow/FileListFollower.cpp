@@ -2,7 +2,10 @@
 #include "FileListFollower.h"
 
 #include "controls/FileListBox.h"
+#include "files/FileMask.h"
+#include "files/FolderReader.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vornet {
@@ -38,6 +41,8 @@ void FileListFollower::watchList()
 {
     // What changed before this read is in the list now.
     mTimer.stop();
+    mWatcher.takeChanges();
+    mUntold = false;
     mLostReported = false;
     const QString folder = mList.directory();
     const bool already = mWatcher.isWatching() && mWatcher.folder() == folder;
@@ -46,7 +51,8 @@ void FileListFollower::watchList()
     if (already || !mWatcher.watch(folder))
         return;
     // A change between the read and the start of the watch would be missed:
-    // the list is looked at once more.
+    // the folder is read once more.
+    mUntold = true;
     changeSeen();
 }
 
@@ -67,6 +73,10 @@ void FileListFollower::follow()
     // Showing a picture the selection moved to may run events; a change seen
     // meanwhile waits for this one.
     const Hold held(*this);
+    files::FolderWatcher::Changes changes = mWatcher.takeChanges();
+    changes.unknown = changes.unknown || std::exchange(mUntold, false);
+    if (!changes.unknown && listAgrees(changes))
+        return;
     const QString folder = mList.directory();
     const controls::FileListBox::ReadOutcome read = mList.rereadKeepingSelection();
     if (read.result == controls::FileListBox::ReadResult::Unchanged)
@@ -76,6 +86,25 @@ void FileListFollower::follow()
         mLostReported = true;
         Q_EMIT folderLost(folder, read.errorText);
     }
+}
+
+bool FileListFollower::listAgrees(const files::FolderWatcher::Changes &changes) const
+{
+    // Names the mask leaves out (sidecars, notes) are never listed.
+    const files::FileMask mask(mList.mask());
+    const QStringList names = mList.names();
+    auto listed = [&names](const QString &name) {
+        return std::binary_search(names.cbegin(), names.cend(), name, files::FolderReader::nameLess);
+    };
+    for (const QString &name : changes.came) {
+        if (mask.matches(name) && !listed(name))
+            return false;
+    }
+    for (const QString &name : changes.went) {
+        if (listed(name))
+            return false;
+    }
+    return true;
 }
 
 } // namespace vornet

@@ -24,7 +24,9 @@ namespace vornet {
 // window may not change under the user: while mayFollow() says no (a picture
 // decodes, a dialog is open) or a hold() is alive (a file action runs); it is
 // done after. A list read afresh by the window itself takes in what came
-// before it, so nothing is read twice for the program's own actions.
+// before it; and when every name told since agrees with the list (the ones
+// that came are listed, the ones that went are not: the program's own
+// actions, which read the list themselves) the folder is not read again.
 class FileListFollower : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,7 @@ private:
     void watchList();
     void changeSeen();
     void follow();
+    bool listAgrees(const files::FolderWatcher::Changes &changes) const;
 
     controls::FileListBox &mList;
     std::function<bool()> mMayFollow;
@@ -75,6 +78,9 @@ private:
     QTimer mTimer;
     int mHolds = 0;
     bool mHeldBack = false;
+    // The watch has just begun: what came between the list's read and its
+    // start was not told.
+    bool mUntold = false;
     bool mLostReported = false;
 };
 

@@ -48,17 +48,29 @@ private Q_SLOTS:
     void tellsWhatChangesTheListing_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("a file made") << "make";
-        QTest::newRow("a file removed") << "remove";
-        QTest::newRow("a file renamed") << "rename";
-        QTest::newRow("a file moved in") << "move in";
-        QTest::newRow("a file moved out") << "move out";
-        QTest::newRow("the folder removed") << "remove folder";
-        QTest::newRow("the folder renamed") << "rename folder";
+        QTest::addColumn<QStringList>("came");
+        QTest::addColumn<QStringList>("went");
+        QTest::addColumn<bool>("unknown");
+        QTest::newRow("a file made") << "make" << QStringList { "b.jpg" } << QStringList() << false;
+        QTest::newRow("a file removed") << "remove" << QStringList() << QStringList { "a.jpg" } << false;
+        QTest::newRow("a file renamed")
+            << "rename" << QStringList { "z.jpg" } << QStringList { "a.jpg" } << false;
+        QTest::newRow("a file moved in") << "move in" << QStringList { "b.jpg" } << QStringList() << false;
+        QTest::newRow("a file moved out") << "move out" << QStringList() << QStringList { "a.jpg" } << false;
+        QTest::newRow("a hidden file made, then another")
+            << "make hidden" << QStringList { "b.jpg" } << QStringList() << false;
+        QTest::newRow("a name in other bytes")
+            << "make bytes" << QStringList { fromFileName("b\xe9.jpg") } << QStringList() << false;
+        QTest::newRow("the folder removed")
+            << "remove folder" << QStringList() << QStringList { "a.jpg" } << true;
+        QTest::newRow("the folder renamed") << "rename folder" << QStringList() << QStringList() << true;
     }
     void tellsWhatChangesTheListing()
     {
         QFETCH(QString, change);
+        QFETCH(QStringList, came);
+        QFETCH(QStringList, went);
+        QFETCH(bool, unknown);
         QTemporaryDir tmp;
         const QByteArray folder = bytesOf(tmp.filePath(QStringLiteral("pics")));
         const QByteArray outside = bytesOf(tmp.filePath(QStringLiteral("outside.jpg")));
@@ -66,6 +78,8 @@ private Q_SLOTS:
         const QByteArray a = folder + "/a.jpg";
         QVERIFY(make(a));
         QVERIFY(make(outside));
+        // QTemporaryDir cannot remove what Qt cannot name.
+        const auto removed = qScopeGuard([&] { ::unlink((folder + "/b\xe9.jpg").constData()); });
         FolderWatcher watcher;
         QString why;
         QVERIFY2(watcher.watch(fromFileName(folder), &why), qPrintable(why));
@@ -82,20 +96,50 @@ private Q_SLOTS:
             QCOMPARE(::rename(outside.constData(), (folder + "/b.jpg").constData()), 0);
         else if (change == QLatin1String("move out"))
             QCOMPARE(::rename(a.constData(), (outside + ".2").constData()), 0);
+        else if (change == QLatin1String("make hidden"))
+            QVERIFY(make(folder + "/.b.jpg.part") && make(folder + "/b.jpg"));
+        else if (change == QLatin1String("make bytes"))
+            QVERIFY(make(folder + "/b\xe9.jpg"));
         else if (change == QLatin1String("remove folder"))
             QVERIFY(::unlink(a.constData()) == 0 && ::rmdir(folder.constData()) == 0);
         else if (change == QLatin1String("rename folder"))
             QCOMPARE(::rename(folder.constData(), (folder + ".old").constData()), 0);
 
         QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, Patience);
+        FolderWatcher::Changes told;
+        auto gather = [&] {
+            const FolderWatcher::Changes more = watcher.takeChanges();
+            told.came += more.came;
+            told.went += more.went;
+            told.unknown = told.unknown || more.unknown;
+            return told.came == came && told.went == went && told.unknown == unknown;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(gather(), Patience);
+        QCOMPARE(told.came, came);
+        QCOMPARE(told.went, went);
+        QCOMPARE(told.unknown, unknown);
+        QVERIFY(watcher.takeChanges().isEmpty());
         // Gone from its name, the folder is no longer watched; watching that
         // name again is refused while nothing is there.
-        const bool gone = change.endsWith(QLatin1String("folder"));
-        QTRY_COMPARE_WITH_TIMEOUT(watcher.isWatching(), !gone, Patience);
-        if (gone) {
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.isWatching(), !unknown, Patience);
+        if (unknown) {
             QVERIFY(!watcher.watch(fromFileName(folder), &why));
             QCOMPARE(why, systemErrorText(ENOENT));
         }
+    }
+
+    // More names than are worth keeping: anything may have changed.
+    void tellsTooManyNamesAsUnknown()
+    {
+        QTemporaryDir tmp;
+        FolderWatcher watcher;
+        QVERIFY(watcher.watch(tmp.path()));
+        QSignalSpy changed(&watcher, &FolderWatcher::changed);
+        for (qsizetype i = 0; i <= FolderWatcher::MaxKeptNames; ++i)
+            QVERIFY(make(bytesOf(tmp.filePath(QStringLiteral("%1.jpg").arg(i)))));
+        FolderWatcher::Changes told;
+        QTRY_VERIFY_WITH_TIMEOUT((told.unknown = told.unknown || watcher.takeChanges().unknown), Patience);
+        QVERIFY(watcher.isWatching());
     }
 
     // Once a removed folder is back under its name, it is watched afresh.
