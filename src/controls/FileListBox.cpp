@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStringListModel>
 
 #include <algorithm>

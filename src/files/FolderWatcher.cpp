@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <utility>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vornet::files {
 

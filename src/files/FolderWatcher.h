@@ -10,8 +10,9 @@ class QSocketNotifier;
 namespace vornet::files {
 
 // Tells when the entries of one folder may have changed: a name came, went
-// or was renamed, or the folder itself was removed, renamed or unmounted. Through inotify, on the folder's bytes (so a
-// name that is not UTF-8 is watched too, see FileNames.h).
+// or was renamed, or the folder itself was removed, renamed or unmounted.
+// Through inotify, on the folder's bytes (so a name that is not UTF-8 is
+// watched too, see FileNames.h).
 //
 // changed() comes at most once for all the events read in one go. The names
 // that came and went since the last takeChanges() are kept, in the order the

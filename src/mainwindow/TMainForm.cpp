@@ -203,11 +203,13 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     // The list follows its folder, but never under a decoding, a dialog or a
     // file action: the change is taken in after them.
     mFollower = new FileListFollower(
-        *FileListBox1,
-        [this] { return !mTerminating && !isBusy() && !QApplication::activeModalWidget(); }, this);
+        *FileListBox1, [this] { return !mTerminating && !isBusy() && !QApplication::activeModalWidget(); },
+        this);
     connect(mFollower, &FileListFollower::followed, this, &TMainForm::fileListFollowed);
-    connect(mFollower, &FileListFollower::folderLost, this,
-        [this](const QString &folder, const QString &reason) { reportError(folderLostMessage(folder, reason)); });
+    connect(
+        mFollower, &FileListFollower::folderLost, this, [this](const QString &folder, const QString &reason) {
+            reportError(folderLostMessage(folder, reason));
+        });
     auto *largeViewKey = new QShortcut(QKeySequence(Qt::Key_F11), this);
     largeViewKey->setContext(Qt::WindowShortcut);
     connect(largeViewKey, &QShortcut::activated, this, &TMainForm::openLargeView);

@@ -125,28 +125,26 @@ private Q_SLOTS:
         QTest::newRow("added before the picked one")
             << "b.jpg" << QStringList { "add a2.jpg" } << QStringList { "a.jpg", "a2.jpg", "b.jpg", "c.jpg" }
             << "b.jpg";
-        QTest::newRow("added after it")
-            << "b.jpg" << QStringList { "add d.jpg" } << QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }
-            << "b.jpg";
+        QTest::newRow("added after it") << "b.jpg" << QStringList { "add d.jpg" }
+                                        << QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg" } << "b.jpg";
         QTest::newRow("another removed")
             << "b.jpg" << QStringList { "remove a.jpg" } << QStringList { "b.jpg", "c.jpg" } << "b.jpg";
-        QTest::newRow("another renamed to the top")
-            << "b.jpg" << QStringList { "rename c.jpg 0.jpg" } << QStringList { "0.jpg", "a.jpg", "b.jpg" }
-            << "b.jpg";
+        QTest::newRow("another renamed to the top") << "b.jpg" << QStringList { "rename c.jpg 0.jpg" }
+                                                    << QStringList { "0.jpg", "a.jpg", "b.jpg" } << "b.jpg";
         QTest::newRow("restored from elsewhere")
-            << "b.jpg" << QStringList { "restore e.jpg" } << QStringList { "a.jpg", "b.jpg", "c.jpg", "e.jpg" }
-            << "b.jpg";
+            << "b.jpg" << QStringList { "restore e.jpg" }
+            << QStringList { "a.jpg", "b.jpg", "c.jpg", "e.jpg" } << "b.jpg";
         QTest::newRow("no picture, nor a hidden one")
             << "b.jpg" << QStringList { "add notes.txt", "add .d.jpg", "add d.jpg" }
             << QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg" } << "b.jpg";
         // Gone: the file that followed it is picked and shown, as after a delete.
         QTest::newRow("the picked one removed")
             << "b.jpg" << QStringList { "remove b.jpg" } << QStringList { "a.jpg", "c.jpg" } << "c.jpg";
-        QTest::newRow("the picked one renamed away")
-            << "b.jpg" << QStringList { "rename b.jpg z.jpg" } << QStringList { "a.jpg", "c.jpg", "z.jpg" }
-            << "c.jpg";
+        QTest::newRow("the picked one renamed away") << "b.jpg" << QStringList { "rename b.jpg z.jpg" }
+                                                     << QStringList { "a.jpg", "c.jpg", "z.jpg" } << "c.jpg";
         QTest::newRow("the picked one and the next removed")
-            << "a.jpg" << QStringList { "remove a.jpg", "remove b.jpg" } << QStringList { "c.jpg" } << "c.jpg";
+            << "a.jpg" << QStringList { "remove a.jpg", "remove b.jpg" } << QStringList { "c.jpg" }
+            << "c.jpg";
         QTest::newRow("the picked one removed, another in its place")
             << "b.jpg" << QStringList { "remove b.jpg", "add bb.jpg" }
             << QStringList { "a.jpg", "bb.jpg", "c.jpg" } << "bb.jpg";
@@ -321,7 +319,8 @@ private Q_SLOTS:
         QVERIFY(startWithPicked(rig, QStringLiteral("b.jpg")));
         const QByteArray folder = systemName(rig.pics);
         if (renamed) {
-            QCOMPARE(::rename(folder.constData(), systemName(rig.tmp.filePath(QStringLiteral("elsewhere"))).constData()),
+            QCOMPARE(::rename(folder.constData(),
+                         systemName(rig.tmp.filePath(QStringLiteral("elsewhere"))).constData()),
                 0);
         } else {
             for (const QString &name : rig.list()->names())
@@ -333,7 +332,8 @@ private Q_SLOTS:
         QCOMPARE(rig.selectedName(), QString());
         QCOMPARE(rig.preview()->fileName(), QString());
         QCOMPARE(rig.label("Label1")->text(), totalImages(0));
-        QCOMPARE(rig.messages.errors, QStringList { folderLostMessage(rig.pics, files::systemErrorText(ENOENT)) });
+        QCOMPARE(
+            rig.messages.errors, QStringList { folderLostMessage(rig.pics, files::systemErrorText(ENOENT)) });
         QVERIFY(rig.mainWindowActive());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QVERIFY(rig.nothingCounted());
