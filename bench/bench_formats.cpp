@@ -62,7 +62,7 @@ double medianOf(int rounds, const std::function<bool()> &run)
 double previewMs(const QString &file, int rounds, QSize *shown)
 {
     return medianOf(rounds, [&] {
-        const LoadResult result = loadImage(file, View, 1.0, false);
+        const LoadResult result = loadImage(file, View, 1.0, {});
         *shown = result.picture.size();
         return result.status == LoadStatus::Loaded;
     });

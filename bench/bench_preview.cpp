@@ -64,7 +64,7 @@ void benchmark(const char *kind, const QStringList &files, int rounds)
     for (int round = 0; round < rounds; ++round) {
         for (const QString &file : files) {
             const auto started = std::chrono::steady_clock::now();
-            const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+            const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
             ours.push_back(elapsedMs(started));
             if (result.status != LoadStatus::Loaded)
                 ++failures;
@@ -177,7 +177,7 @@ int hostile(const QString &folderPath, int rounds)
         LoadStatus status = LoadStatus::NoFile;
         for (int round = 0; round < rounds; ++round) {
             const auto started = std::chrono::steady_clock::now();
-            status = loadImage(file, QSize(191, 188), 1.0, false).status;
+            status = loadImage(file, QSize(191, 188), 1.0, {}).status;
             times.push_back(elapsedMs(started));
         }
         std::printf("%-16s %6.1f MB  %-16s median %7.2f ms, max %7.2f ms\n",

@@ -243,11 +243,6 @@ void FileActions::resolveDuplicate(const QString &dir, const QString &dest)
         return;
     mView.setPreviewOverlayText(QStringLiteral("Duplicate Filename!"));
     mDuplicates.prepare(dest, dir);
-    if (mView.isTerminating()) {
-        // The window closed while the existing picture was decoding.
-        mView.setPreviewOverlayText(QString());
-        return;
-    }
     const DuplicateOutcome outcome = mDuplicates.show();
     mView.setPreviewOverlayText(QString());
 

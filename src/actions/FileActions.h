@@ -64,8 +64,6 @@ public:
     // undone, or says why it cannot; the counters go back to what they were
     // before that action.
     void Undo();
-    QString undoText() const { return mHistory.menuText(); }
-    bool canUndo() const { return !mHistory.isEmpty(); }
 
 private:
     // How the sidecars go along: the way their picture went.

@@ -3,6 +3,7 @@
 #include "app/ProgramWindows.h"
 #include "app/TerminationSignals.h"
 #include "controls/Fonts.h"
+#include "imaging/LoaderService.h"
 #include "mainwindow/HelpWindow.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/QtHelpService.h"
@@ -30,6 +31,13 @@ QIcon applicationIcon()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // After the application object, so that it goes before it and after the
+    // windows: the decodings still under way are stopped, and their workers
+    // are waited for a bounded time.
+    const struct LoaderShutDown
+    {
+        ~LoaderShutDown() { vornet::imaging::LoaderService::shutDown(); }
+    } loaderShutDown;
     // Not setApplicationDisplayName: on X11 it appends itself to every caption.
     QApplication::setApplicationName(vornet::applicationTitle());
     // Matches the launcher entry, so desktops group the windows under it.

@@ -20,8 +20,8 @@ namespace vornet::imaging {
 class ProgressDevice : public QIODevice
 {
 public:
-    // Neither source nor callback is owned; source must be open for reading
-    // and outlive this device. A null callback reports nothing.
+    // The source is not owned; it must be open for reading and outlive this
+    // device. An empty callback reports nothing.
     ProgressDevice(QIODevice *source, ProgressCallback callback);
 
     // Opens unbuffered, so that every read of the decoder reaches readData()

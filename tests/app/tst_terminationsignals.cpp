@@ -172,6 +172,7 @@ private Q_SLOTS:
         QVERIFY(rig.main.select(QStringLiteral("a.jpg")));
         QTest::keyClick(rig.main.list(), Qt::Key_Delete);
         QTRY_COMPARE(rig.main.selectedName(), QStringLiteral("b.jpg"));
+        QVERIFY(rig.main.waitUntilShown());
 
         auto *overForm = rig.main.control<TOverForm>("OverForm");
         QSignalSpy ended(overForm, &QDialog::finished);

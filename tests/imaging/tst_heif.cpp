@@ -78,8 +78,8 @@ private slots:
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
 
-        const ProgressRecorder progress;
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, progress.callback());
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.formatName, format);
         QCOMPARE(result.info, (ImageInfo { 400, 300, QFileInfo(file).size() }));
@@ -101,7 +101,7 @@ private slots:
         const QImage expected(converted);
         QVERIFY(!expected.isNull());
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.picture.size(), expected.size());
         QVERIFY(largestDifference(result.picture, expected) <= 1);
@@ -158,7 +158,7 @@ private slots:
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
 
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info, (ImageInfo { stored.width(), stored.height(), QFileInfo(file).size() }));
         QCOMPARE(result.picture.size(), shown);
@@ -197,7 +197,7 @@ private slots:
             if (!failed.isEmpty())
                 QFAIL(qPrintable(failed));
         }
-        const LoadResult result = loadImage(file, view, 1.0, false);
+        const LoadResult result = loadImage(file, view, 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info, (ImageInfo { 400, 300, QFileInfo(file).size() }));
         QCOMPARE(result.picture.size(), shown);
@@ -212,7 +212,7 @@ private slots:
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QVERIFY(result.picture.hasAlphaChannel());
         QCOMPARE(qAlpha(result.picture.pixel(20, 50)), 0);
@@ -265,8 +265,8 @@ private slots:
         const QString file = path(QStringLiteral("%1-%2.%3").arg(damage, format, format));
         QVERIFY(writeFile(file, bytes));
 
-        const ProgressRecorder progress;
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, progress.callback());
         QCOMPARE(result.status, status);
         QCOMPARE(result.formatName, format);
         QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));

@@ -76,8 +76,8 @@ private slots:
         const QString file = path(fileName);
         QVERIFY(writeFile(file, makeDng(parts)));
 
-        const ProgressRecorder progress;
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, progress.callback());
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.formatName, format);
         QCOMPARE(result.info, (ImageInfo { 24, 24, QFileInfo(file).size() }));
@@ -112,7 +112,7 @@ private slots:
                   .match(QString::fromLocal8Bit(identify.readAll()));
         QVERIFY(size.hasMatch());
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info.width, size.captured(1).toInt());
         QCOMPARE(result.info.height, size.captured(2).toInt());
@@ -131,7 +131,7 @@ private slots:
         const QString file = path("gfx.dng");
         QVERIFY(writeFile(file, makeDng(parts)));
 
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info.width, 11648);
         QCOMPARE(result.info.height, 8736);
@@ -194,8 +194,8 @@ private slots:
         const QString file = path(fileName);
         QVERIFY(writeFile(file, bytes));
 
-        const ProgressRecorder progress;
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, progress.callback());
         QCOMPARE(result.status, status);
         QCOMPARE(result.formatName, QFileInfo(fileName).suffix());
         QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));

@@ -55,7 +55,7 @@ private slots:
         const QString file = QDir(mDir.path()).filePath(damage + "-photo.webp");
         QVERIFY(writeFile(file, bytes));
 
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         QCOMPARE(result.status, status);
         QCOMPARE(result.formatName, QStringLiteral("webp"));
         QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));
@@ -70,7 +70,7 @@ private slots:
         const QString file = QDir(mDir.path()).filePath("alpha.webp");
         QVERIFY(makeClearLeftImage().save(file, "webp", 100));
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QVERIFY(result.picture.hasAlphaChannel());
         QCOMPARE(qAlpha(result.picture.pixel(20, 50)), 0);

@@ -58,7 +58,7 @@ private:
         rig.preview()->setReadAheadEnabled(readAhead);
         QVERIFY(rig.select("a.jpg"));
         if (readAhead)
-            QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+            QTRY_VERIFY_WITH_TIMEOUT(rig.preview()->previewCache()->isIdle(), 20000);
     }
 
 private Q_SLOTS:
