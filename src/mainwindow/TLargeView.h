@@ -86,7 +86,7 @@ public:
     // Null while the view is closed or read-ahead is off.
     imaging::PreviewCache *readAheadCache() const { return mAhead.get(); }
     // The last picture shown came from the read-ahead: nothing was decoded
-    // for it on the window's thread and no progress was reported.
+    // for it when it was asked for and no progress was reported.
     bool shownFromReadAhead() const { return mShownFromReadAhead; }
 
 Q_SIGNALS:

@@ -775,7 +775,8 @@ void TMainForm::FileListBox1KeyDown(QKeyEvent *event)
 
 void TMainForm::Refresh1Click()
 {
-    // Menu commands that start nested work are refused while a picture decodes.
+    // Menu commands that start work of their own are refused while a
+    // picture decodes, as they were when the decoding ran on this thread.
     if (isBusy())
         return;
     rereadFileList();

@@ -10,6 +10,7 @@
 #include "controls/Gauge.h"
 #include "controls/ImageView.h"
 #include "controls/StringGrid.h"
+#include "dialogs/DialogFixtures.h"
 #include "files/SystemError.h"
 #include "imaging/DecodeBudget.h"
 #include "imaging/ImageLoader.h"
@@ -516,6 +517,37 @@ private Q_SLOTS:
         QVERIFY(!rig.filesIn(rig.pics).contains(QStringLiteral("a.jpg")));
         QVERIFY(rig.filesIn(rig.pics).contains(QStringLiteral("b.jpg")));
         QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
+    }
+
+    // Menu commands that would start work of their own in the middle of a
+    // decoding are refused, as by their shortcuts; the decoding goes on.
+    void menuCommandsWhileAPictureDecodes_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *command : { "Refresh1", "ConfigureTargets1", "About1", "Contents1" })
+            QTest::newRow(command) << command;
+    }
+    void menuCommandsWhileAPictureDecodes()
+    {
+        QFETCH(QString, command);
+        MainFormRig rig;
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 640, 480));
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        HeldDecodes decodes;
+        QVERIFY(pickWhileHeld(rig, decodes, "a.jpg"));
+        QSignalSpy rereads(rig.list(), &controls::FileListBox::selectedFileChanged);
+        // A dialog that came up would be closed and named a failure.
+        ModalScript noDialog;
+        QVERIFY(rig.chooseByMouse(qPrintable(command)));
+        QVERIFY2(noDialog.finished(), qPrintable(noDialog.failure()));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(rereads.count(), 0);
+        QVERIFY(rig.help.requests.isEmpty());
+        QVERIFY(rig.form()->isBusy());
+        decodes.release();
+        QVERIFY(rig.waitUntilShown());
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 640 x 480"));
     }
 
     // Exit in the middle of a decoding stops it and saves at once.
