@@ -144,6 +144,8 @@ bool stepRun(const QString &folder, bool readAhead, int pauseMs, StepRun &out)
     heartbeat.start();
     for (int pass = 0; pass < 2; ++pass) {
         if (pass > 0) {
+            if (!session.settled())
+                return false;
             QTest::keyClick(session.view, Qt::Key_Home);
             think(qMax(pauseMs, 200));
         }

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace vornet::imaging {
 
 // What the workers share with the service. The service may go first (at the
@@ -36,7 +39,22 @@ struct Decoding::Core
 
 namespace {
 
+constexpr int ReadAheadNice = 5;
+
 LoaderService *sInstance = nullptr;
+
+// A read-ahead worker runs at a lower weight than the window's thread (and
+// the shown pictures' workers): where every core is busy, the window's
+// thread still comes round within a frame. Linux weighs threads by their
+// own nice value; once for each worker thread.
+void yieldToTheWindow()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    ::setpriority(PRIO_PROCESS, pid_t(::gettid()), ReadAheadNice);
+}
 
 // The decoding of a shown picture: as it is, whatever happens to the file.
 std::optional<LoadResult> decodeShown(Decoding &decoding, DecodeControl::Claim claim, qint64 rank)
@@ -250,11 +268,13 @@ std::shared_ptr<Decoding> LoaderService::start(const LoadRequest &request, Lane 
 {
     std::shared_ptr<Decoding> decoding(new Decoding(mCore, request));
     const std::shared_ptr<Decoding::Core> core = mCore;
-    QRunnable *runnable = QRunnable::create([core, decoding, work = std::move(work)] {
+    QRunnable *runnable = QRunnable::create([core, decoding, work = std::move(work), lane] {
         {
             const std::lock_guard lock(core->mutex);
             decoding->mRunnable = nullptr;
         }
+        if (lane == Lane::Ahead)
+            yieldToTheWindow();
         decoding->finish(work(*decoding));
     });
     const std::lock_guard lock(mCore->mutex);
@@ -348,15 +368,26 @@ void LoaderService::deliver(const std::shared_ptr<Decoding> &decoding)
     std::optional<LoadResult> result;
     {
         const std::lock_guard lock(decoding->mMutex);
-        job = decoding->mFollower;
-        // Delivered already (the worker and the follower may both have
-        // asked), or the job is gone: its result is dropped.
-        if (!job || !decoding->mDone)
+        if (!decoding->mDone)
             return;
+        job = decoding->mFollower;
         decoding->mFollower = nullptr;
         decoding->mFollowed = false;
         result = std::move(decoding->mResult);
         decoding->mResult.reset();
+    }
+    // Delivered already (the worker and the follower may both have asked),
+    // or the job is gone: the result is dropped, and a large picture (the
+    // sharp one is 96 MB) is given back on a worker, as freeing it takes
+    // longer than a frame.
+    if (!job) {
+        if (result && !result->picture.isNull()) {
+            const std::lock_guard lock(mCore->mutex);
+            if (mCore->shownPool)
+                mCore->shownPool->start(
+                    [picture = std::move(result->picture)]() mutable { picture = QImage(); });
+        }
+        return;
     }
     if (!result) {
         // The worker's picture cannot stand for the file as it is now.

@@ -272,8 +272,8 @@ private Q_SLOTS:
         EndOnRequest &end = *rig.end;
         QVERIFY(rig.main.select(QStringLiteral("b.jpg")));
         bool openAfterTheFiling = false;
-        // Taken in the first event pump of the filing, or by the dialog's
-        // own loop: either way the dialog ends as Cancel.
+        // Taken while the click waits for the picture shown, or by the
+        // dialog's own loop: either way the dialog ends as Cancel.
         runAsTheProgram(end, [&] {
             QCOMPARE(::raise(SIGTERM), 0);
             rig.main.clickTarget(0);

@@ -532,8 +532,8 @@ private Q_SLOTS:
     }
 
     // The pictures around the shown one are read ahead at the screen's size:
-    // a step to one of them shows it at once, without a decoding on the
-    // window's thread, in the main window's preview too.
+    // a step to one of them shows it at once, without a decoding of its
+    // own, in the main window's preview too.
     void stepToAPictureReadAheadShowsItWithoutDecoding()
     {
         HeldDecodes decodes;

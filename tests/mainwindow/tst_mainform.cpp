@@ -502,7 +502,7 @@ private Q_SLOTS:
     void secondQueuedDelWaitsForThePicture()
     {
         MainFormRig rig;
-        // Large enough that decoding reports progress (and so pumps events).
+        // Large enough that b decodes for a while when it is not read ahead.
         for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
             QVERIFY(writeJpeg(rig.picture(name), 1600, 1200, true));
         rig.start();
