@@ -221,6 +221,9 @@ void TOverForm::Edit2Change()
 void TOverForm::FormClose()
 {
     setTallForm(false);
+    // Closed before the existing picture came (the close box, a signal to
+    // end): it is no longer wanted.
+    PMultiImage2->stopLoading();
 }
 
 void TOverForm::done(int result)
