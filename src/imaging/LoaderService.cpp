@@ -252,6 +252,16 @@ void LoaderService::stopAll(int msecs)
         delete pool;
 }
 
+void LoaderService::giveBack(QImage picture)
+{
+    if (picture.isNull())
+        return;
+    const std::lock_guard lock(mCore->mutex);
+    // After the end it goes here; the process is ending anyway.
+    if (mCore->shownPool)
+        mCore->shownPool->start([picture = std::move(picture)]() mutable { picture = QImage(); });
+}
+
 int LoaderService::readAheadWorkers() const
 {
     const std::lock_guard lock(mCore->mutex);
@@ -377,16 +387,10 @@ void LoaderService::deliver(const std::shared_ptr<Decoding> &decoding)
         decoding->mResult.reset();
     }
     // Delivered already (the worker and the follower may both have asked),
-    // or the job is gone: the result is dropped, and a large picture (the
-    // sharp one is 96 MB) is given back on a worker, as freeing it takes
-    // longer than a frame.
+    // or the job is gone: the result is dropped.
     if (!job) {
-        if (result && !result->picture.isNull()) {
-            const std::lock_guard lock(mCore->mutex);
-            if (mCore->shownPool)
-                mCore->shownPool->start(
-                    [picture = std::move(result->picture)]() mutable { picture = QImage(); });
-        }
+        if (result)
+            giveBack(std::move(result->picture));
         return;
     }
     if (!result) {

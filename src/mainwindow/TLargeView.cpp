@@ -74,8 +74,6 @@ TLargeView::TLargeView(TMainForm &form, controls::FileListBox &list, controls::I
         mBarOpacity = value.toReal();
         update();
     });
-
-    mReleaser.setMaxThreadCount(1);
 }
 
 TLargeView::~TLargeView() = default;
@@ -245,7 +243,7 @@ void TLargeView::dropFull()
         return;
     // Giving back a hundred megabytes takes the kernel longer than a frame;
     // the last reference goes on another thread.
-    mReleaser.start([picture = std::exchange(mFull, QImage())]() mutable { picture = QImage(); });
+    imaging::LoaderService::shared().giveBack(std::exchange(mFull, QImage()));
 }
 
 void TLargeView::takeFull(const QImage &picture)

@@ -6,7 +6,6 @@
 
 #include <QImage>
 #include <QPointF>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -159,7 +158,6 @@ private:
     bool mReadAheadEnabled = true;
     bool mShownFromReadAhead = false;
     std::unique_ptr<imaging::PreviewCache> mAhead;
-    QThreadPool mReleaser;
 };
 
 } // namespace vornet
