@@ -2,6 +2,7 @@
 #include "LoaderService.h"
 
 #include "imaging/DecodeBudget.h"
+#include "imaging/HandedOver.h"
 
 #include <QCoreApplication>
 #include <QRunnable>
@@ -259,7 +260,7 @@ void LoaderService::giveBack(QImage picture)
     const std::lock_guard lock(mCore->mutex);
     // After the end it goes here; the process is ending anyway.
     if (mCore->shownPool)
-        mCore->shownPool->start([picture = std::move(picture)]() mutable { picture = QImage(); });
+        mCore->shownPool->start(HandedOver([picture = std::move(picture)]() mutable { picture = QImage(); }));
 }
 
 int LoaderService::readAheadWorkers() const
@@ -278,7 +279,7 @@ std::shared_ptr<Decoding> LoaderService::start(const LoadRequest &request, Lane 
 {
     std::shared_ptr<Decoding> decoding(new Decoding(mCore, request));
     const std::shared_ptr<Decoding::Core> core = mCore;
-    QRunnable *runnable = QRunnable::create([core, decoding, work = std::move(work), lane] {
+    QRunnable *runnable = QRunnable::create(HandedOver([core, decoding, work = std::move(work), lane] {
         {
             const std::lock_guard lock(core->mutex);
             decoding->mRunnable = nullptr;
@@ -286,7 +287,7 @@ std::shared_ptr<Decoding> LoaderService::start(const LoadRequest &request, Lane 
         if (lane == Lane::Ahead)
             yieldToTheWindow();
         decoding->finish(work(*decoding));
-    });
+    }));
     const std::lock_guard lock(mCore->mutex);
     std::erase_if(mCore->live, [](const std::weak_ptr<Decoding> &weak) { return weak.expired(); });
     QThreadPool *pool = lane == Lane::Shown ? mCore->shownPool : mCore->aheadPool;
