@@ -21,12 +21,13 @@ namespace vornet::imaging {
 // end, when a worker did not stop in time): then nothing more is posted.
 struct Decoding::Core
 {
-    // Posts fn to the service's thread, unless the service is gone.
+    // Posts fn to the service's thread, unless the service is gone. Its
+    // captures cross to that thread through Qt's event queue (HandedOver).
     void post(std::function<void()> fn)
     {
         const std::lock_guard lock(mutex);
         if (service)
-            QMetaObject::invokeMethod(service, std::move(fn), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(service, HandedOver(std::move(fn)), Qt::QueuedConnection);
     }
 
     std::mutex mutex;
