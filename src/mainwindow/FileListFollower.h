@@ -74,7 +74,7 @@ private:
 
     controls::FileListBox &mList;
     std::function<bool()> mMayFollow;
-    files::FolderWatcher mWatcher;
+    files::FolderWatcher mWatcher { this };
     QTimer mTimer;
     int mHolds = 0;
     bool mHeldBack = false;

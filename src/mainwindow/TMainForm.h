@@ -70,12 +70,15 @@ public:
     state::TargetTable &targets() { return mTargets; }
     files::FileServices &fileServices() { return mFiles; }
     files::Trash &trash() { return mTrash; }
-    // Busy while a picture decodes: the gauge shows.
+    // Busy while a shown picture decodes: the gauge shows.
     bool isBusy() const;
+    // The input already waiting when a read-ahead picture showed is being
+    // dropped (for a few turns of the event loop).
+    bool dropsWaitingInput() const;
     bool usesTargets() const;
     TLargeView *largeView() const { return mLargeView; }
-    // The large view of the selected picture; asked for while a picture
-    // decodes, it opens once that one is shown.
+    // The large view of the selected picture; asked for while the picture
+    // decodes, it opens at once and shows it once it is decoded.
     void openLargeView();
     // The number key of a target slot, pressed anywhere in the window or in
     // the large view.
@@ -105,11 +108,9 @@ public:
     void setLabel6(const QString &text) override;
     void setLabel7(const QString &text) override;
     void setUndoCommand(const QString &text, bool enabled) override;
-    bool isTerminating() const override { return mTerminating; }
+    // The main window's close has begun.
+    bool isTerminating() const { return mTerminating; }
     std::optional<files::FileStamp> shownFileStamp() const override { return mShownStamp; }
-
-    // The image view's one progress callback: percent 0..100, false to stop.
-    static bool LoadProgress(qint32 percent);
 
 public Q_SLOTS:
     void FileListBox1Change() override;
@@ -130,6 +131,9 @@ public Q_SLOTS:
     void FileListBox1KeyDown(QKeyEvent *event);
     void BeginBusy();
     void EndBusy();
+    // The progress of the shown pictures' decodings (LoaderService::
+    // progressed()): moves the gauge, busy below 100.
+    void LoadProgress(int percent);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -140,6 +144,7 @@ protected:
 
 private:
     class OverFormResolver;
+    class WaitingInputDrop;
 
     void createControls();
     void createMenu();
@@ -153,10 +158,12 @@ private:
     void showTargetNames();
     // FileListBox1Change's jobs, in their order. showFigures fills the info
     // panel: the number of pictures, and the figures of the one shown (blank
-    // while it has yet to decode).
+    // while it has yet to decode). The rest follows once the picture shows.
     void showFigures(std::optional<imaging::ImageInfo> shown);
     void showCount();
+    void beginShowing(const QString &path);
     void showSelectedPicture();
+    void pictureShown();
     // The list changed on the disk and was read again, the selection kept.
     void fileListFollowed();
     void readAheadAfterSelected();
@@ -179,6 +186,7 @@ private:
     files::Trash mTrash;
     state::Journal mJournal;
     std::unique_ptr<OverFormResolver> mResolver;
+    std::unique_ptr<WaitingInputDrop> mInputDrop;
     std::unique_ptr<actions::FileActions> mActions;
     state::Settings mLoaded;
     QString mHelpFile;
@@ -188,6 +196,10 @@ private:
     std::optional<QString> mStartPath;
     QStringList mStartErrors;
     bool mTerminating = false;
+    // The picture asked for last, its file as it was before it was read, and
+    // as it was shown (nothing until then).
+    QString mShowing;
+    std::optional<files::FileStamp> mShowingStamp;
     std::optional<files::FileStamp> mShownStamp;
     bool mBusyCursor = false;
     QList<QShortcut *> mTargetKeys; // 1 to 4, on the main row and the keypad

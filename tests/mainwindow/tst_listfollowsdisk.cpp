@@ -8,9 +8,11 @@
 // itself going away leaves an empty list and one message.
 #include "MainFormFixture.h"
 
+#include "common/HeldDecodes.h"
 #include "common/TestRegistry.h"
 #include "dialogs/DialogFixtures.h"
 #include "files/FolderReader.h"
+#include "files/FolderWatcher.h"
 #include "files/SystemError.h"
 #include "mainwindow/FileListFollower.h"
 #include "mainwindow/ProgramTexts.h"
@@ -101,7 +103,8 @@ bool startWithPicked(MainFormRig &rig, const QString &picked)
     if (!QTest::qWaitForWindowActive(rig.form()) || !clickRow(rig, picked))
         return false;
     FileListFollower *watching = follower(rig);
-    return watching && QTest::qWaitFor([watching] { return !watching->hasWaitingChange(); }, Patience);
+    return watching && rig.waitUntilShown()
+        && QTest::qWaitFor([watching] { return !watching->hasWaitingChange(); }, Patience);
 }
 
 QString totalImages(int count)
@@ -164,6 +167,7 @@ private Q_SLOTS:
             QVERIFY2(changeAsAnotherProgram(rig, change), qPrintable(change));
 
         QTRY_COMPARE_WITH_TIMEOUT(rig.list()->names(), listed, Patience);
+        QVERIFY(rig.waitUntilShown());
         QCOMPARE(rig.selectedName(), selected);
         QCOMPARE(rig.preview()->fileName(), selected.isEmpty() ? QString() : rig.picture(selected));
         QCOMPARE(rig.label("Label1")->text(), totalImages(int(listed.size())));
@@ -196,6 +200,30 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!view->isOpen(), Patience);
         QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
         QCOMPARE(rig.selectedName(), QString());
+    }
+
+    // While a picture decodes the list stays as it is; the change shows
+    // once the picture does.
+    void changeWhileAPictureDecodes()
+    {
+        MainFormRig rig;
+        QVERIFY(startWithPicked(rig, QStringLiteral("b.jpg")));
+        HeldDecodes decodes;
+        QVERIFY(pickWhileHeld(rig, decodes, QStringLiteral("a.jpg")));
+        const QStringList before = rig.list()->names();
+
+        QVERIFY(changeAsAnotherProgram(rig, QStringLiteral("add d.jpg")));
+        QVERIFY(changeAsAnotherProgram(rig, QStringLiteral("remove c.jpg")));
+        QTRY_VERIFY_WITH_TIMEOUT(follower(rig)->holdsChangeBack(), Patience);
+        QVERIFY(rig.form()->isBusy());
+        QCOMPARE(rig.list()->names(), before);
+
+        decodes.release();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.list()->names(), QStringList({ "a.jpg", "b.jpg", "d.jpg" }), Patience);
+        QVERIFY(rig.waitUntilShown());
+        QCOMPARE(rig.selectedName(), QStringLiteral("a.jpg"));
+        QCOMPARE(rig.preview()->fileName(), rig.picture(QStringLiteral("a.jpg")));
+        QCOMPARE(rig.label("Label1")->text(), totalImages(3));
     }
 
     // While the duplicate dialog is up the list stays as the user saw it
@@ -273,14 +301,19 @@ private Q_SLOTS:
         QVERIFY(!keep.isEmpty());
         QVERIFY(startWithPicked(rig, QStringLiteral("b.jpg")));
         FileListFollower *watching = follower(rig);
+        auto *told = watching->findChild<files::FolderWatcher *>();
+        QVERIFY(told);
         QVERIFY(rig.mainWindowActive());
         if (action == QLatin1String("undo")) {
+            QSignalSpy moved(told, &files::FolderWatcher::changed);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
-            QTRY_VERIFY_WITH_TIMEOUT(watching->hasWaitingChange(), Patience);
+            QVERIFY(rig.waitUntilShown());
+            QTRY_VERIFY_WITH_TIMEOUT(moved.count() > 0, Patience);
             QTRY_VERIFY_WITH_TIMEOUT(!watching->hasWaitingChange(), Patience);
             QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "c.jpg" }));
         }
         QSignalSpy rereads(rig.list()->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(told, &files::FolderWatcher::changed);
 
         if (action == QLatin1String("Del"))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
@@ -288,6 +321,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
         else
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(rig.waitUntilShown());
         const qsizetype byTheAction = rereads.count();
         QVERIFY(byTheAction >= 1);
         const QStringList listed = rig.list()->names();
@@ -295,7 +329,7 @@ private Q_SLOTS:
 
         // The change the action made reaches the watch, which finds the list
         // as it is.
-        QTRY_VERIFY_WITH_TIMEOUT(watching->hasWaitingChange(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(changes.count() > 0, Patience);
         QTRY_VERIFY_WITH_TIMEOUT(!watching->hasWaitingChange(), Patience);
         QCOMPARE(rereads.count(), byTheAction);
         QCOMPARE(rig.list()->names(), listed);
