@@ -36,7 +36,9 @@ class TRelocSetup;
 
 // The main window. It owns the program state (settings, target table,
 // counters) and the file services for the life of the process and hands them
-// to the rest by reference.
+// to the rest by reference. Its controls and menu commands, built by
+// MainFormUi, it names as its own and connects to its handlers; the busy
+// state is BusyState's, what the preview reads ahead ReadAheadControl's.
 class TMainForm : public QMainWindow, public actions::MainWindowView, private MainFormUi
 {
     Q_OBJECT
