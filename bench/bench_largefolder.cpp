@@ -3,8 +3,12 @@
 // offscreen platform: the time to open the folder (folder list, picture list,
 // info panel, repaint) and the time of one Del step in the middle of it
 // (delete, re-read of the whole list from disk, the next picture shown).
+// With --sidecars each picture has a "<base>.xmp" beside it, which the Del
+// takes along: the folder then holds twice as many names, and every step
+// looks through them for the picture's sidecars and for another picture of
+// its base.
 //
-//   QT_QPA_PLATFORM=offscreen bench_largefolder [FILE_COUNT] [DEL_STEPS]
+//   QT_QPA_PLATFORM=offscreen bench_largefolder [FILE_COUNT] [DEL_STEPS] [--sidecars]
 
 #include "BenchSupport.h"
 
@@ -23,8 +27,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 using namespace vornet;
@@ -43,7 +47,7 @@ QByteArray smallJpeg(int index)
     return writer.write(image) ? buffer.data() : QByteArray();
 }
 
-bool makeFolder(const QString &folder, int count)
+bool makeFolder(const QString &folder, int count, bool sidecars)
 {
     std::vector<QByteArray> pictures;
     for (int i = 0; i < 16; ++i)
@@ -57,6 +61,10 @@ bool makeFolder(const QString &folder, int count)
         QFile file(QDir(folder).filePath(name));
         const QByteArray &bytes = pictures[size_t(i) % pictures.size()];
         if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        QFile sidecar(
+            QDir(folder).filePath(name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xmp")));
+        if (sidecars && (!sidecar.open(QIODevice::WriteOnly) || sidecar.write("<x:xmpmeta/>") != 12))
             return false;
     }
     return true;
@@ -118,18 +126,21 @@ bool run(const QString &root, const QString &big, int steps, bool readAhead, Res
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(10, std::atoi(argv[1])) : 10000;
-    const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    QStringList numbers = app.arguments().mid(1);
+    const bool sidecars = numbers.removeAll(QStringLiteral("--sidecars")) > 0;
+    const int count = numbers.size() > 0 ? std::max(10, numbers[0].toInt()) : 10000;
+    const int steps = numbers.size() > 1 ? std::max(1, numbers[1].toInt()) : 200;
     QTemporaryDir scratch;
     const QString big = scratch.filePath(QStringLiteral("big"));
-    if (!scratch.isValid() || !QDir().mkpath(big) || !makeFolder(big, count)) {
+    if (!scratch.isValid() || !QDir().mkpath(big) || !makeFolder(big, count, sidecars)) {
         std::fprintf(stderr, "cannot make the pictures\n");
         return 1;
     }
-    std::printf("%d pictures of 64 x 48, %d Del steps from the middle of the list\n", count, steps);
+    std::printf("%d pictures of 64 x 48%s, %d Del steps from the middle of the list\n", count,
+        sidecars ? ", each with a <base>.xmp" : "", steps);
     for (const bool readAhead : { true, false }) {
         // The deleted pictures come back for the second run.
-        if (!makeFolder(big, count)) {
+        if (!makeFolder(big, count, sidecars)) {
             std::fprintf(stderr, "cannot make the pictures\n");
             return 1;
         }

@@ -21,6 +21,7 @@
 #include "app/ProgramWindows.h"
 #include "controls/FileListBox.h"
 #include "imaging/DecodeBudget.h"
+#include "imaging/DecodeMessages.h"
 #include "mainwindow/TLargeView.h"
 #include "mainwindow/TMainForm.h"
 
@@ -244,6 +245,8 @@ bool memoryRun(const QString &folder, long &windowUpKb, long &peakKb, qint64 &bu
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // As the program does: a read-ahead stopped on purpose prints nothing.
+    imaging::installDecodeMessageFilter();
     const QStringList args = app.arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: %s FOLDER [--pause MS]\n", argv[0]);

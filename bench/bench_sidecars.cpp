@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // What looking for a picture's sidecars costs on every delete and filing, in
 // a folder of many pictures: without sidecars, with a "<name>.<ext>.xmp" for
-// each, and with a "<base>.xmp" for each (which makes the folder be read to
-// look for the other picture of a pair); against one read of the folder,
-// which every delete and move costs anyway when the list is read again.
+// each, and with a "<base>.xmp" for each (which makes the folder's names be
+// looked through for the other picture of a pair). Each right after the
+// file list read the folder, as after every delete and filing, whose names
+// the look then uses; and after a change in the folder that no read of the
+// list followed, when the look reads the folder itself. Against one read of
+// the folder, which every delete and move costs anyway when the list is read
+// again.
 //
 //   bench_sidecars [PICTURE_COUNT]
 
@@ -49,8 +53,16 @@ QString pictureName(int i)
 
 template <typename Work> std::vector<double> timed(int rounds, Work work)
 {
+    return timed(
+        rounds, [](int) {}, work);
+}
+
+// prepare(round) runs before each timed work(round), outside the time.
+template <typename Prepare, typename Work> std::vector<double> timed(int rounds, Prepare prepare, Work work)
+{
     std::vector<double> times;
     for (int round = 0; round < rounds; ++round) {
+        prepare(round);
         const auto start = std::chrono::steady_clock::now();
         work(round);
         times.push_back(
@@ -61,7 +73,7 @@ template <typename Work> std::vector<double> timed(int rounds, Work work)
 
 void report(const char *what, const std::vector<double> &times)
 {
-    std::printf("%-44s median %.3f ms, p95 %.3f ms\n", what, median(times), percentile(times, 95));
+    std::printf("%-58s median %.3f ms, p95 %.3f ms\n", what, median(times), percentile(times, 95));
 }
 
 } // namespace
@@ -94,10 +106,25 @@ int main(int argc, char **argv)
     int found = 0;
     for (const char *form : forms) {
         const QString folder = root.filePath(QLatin1String(form));
-        const std::vector<double> times = timed(rounds, [&](int round) {
+        const QString scratch = folder + QStringLiteral("/.scratch");
+        const auto look = [&](int round) {
             found += int(files::Sidecars::of(folder, pictureName(round * 37 % count), Pictures).size());
-        });
-        report(qPrintable(QStringLiteral("sidecars of one picture, %1").arg(QLatin1String(form))), times);
+        };
+        const std::vector<double> afterList = timed(
+            rounds, [&](int) { files::FolderReader::files(folder, Pictures); }, look);
+        report(qPrintable(QStringLiteral("sidecars of one picture, %1, after the list's read")
+                              .arg(QLatin1String(form))),
+            afterList);
+        const std::vector<double> afterChange = timed(
+            rounds,
+            [&](int) {
+                if (!makeFile(scratch) || ::unlink(files::toFileName(scratch).value_or("").constData()) != 0)
+                    std::fprintf(stderr, "cannot change the folder\n");
+            },
+            look);
+        report(qPrintable(
+                   QStringLiteral("sidecars of one picture, %1, after a change").arg(QLatin1String(form))),
+            afterChange);
     }
     const QString folder = root.filePath(QStringLiteral("none"));
     const std::vector<double> reads = timed(

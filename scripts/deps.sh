@@ -14,6 +14,8 @@ VORNET_RUN_PACKAGES=(
     qt6-base-dev-tools
     qt6-image-formats-plugins
     libheif-dev
+    libde265-dev
+    libyuv-dev
     libraw-dev
     libwebp-dev
     libgl1-mesa-dev
@@ -39,10 +41,15 @@ VORNET_TEST_PACKAGES=(
     xdotool
     clang-14
     libclang-rt-14-dev
+    libtsan2
     exfat-fuse
     exfatprogs
+    dosfstools
     e2fsprogs
     libglib2.0-bin
+    shared-mime-info
+    xdg-utils
+    lintian
 )
 
 # vornet_install_deps [run]: both lists, or with "run" only what running needs.
@@ -65,6 +72,9 @@ vornet_install_deps() {
         sudo=(sudo)
     fi
     echo "Installing missing packages: ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    # Another apt run (an unattended upgrade, a second build) holds dpkg's
+    # lock for a while; wait for it rather than fail the build.
+    local lock=(-o DPkg::Lock::Timeout=600)
+    "${sudo[@]}" apt-get "${lock[@]}" update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y --no-install-recommends "${missing[@]}"
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, builds every test with AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-test/ and runs them on Qt's offscreen platform.
+# UndefinedBehaviorSanitizer in build-test/ and runs them on Qt's offscreen
+# platform; then, unless arguments for ctest narrow the run, the tests of the
+# threaded code with ThreadSanitizer (scripts/tsan.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/deps.sh"
@@ -18,3 +20,10 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$root/build-test"
 ctest --output-on-failure -j "$(nproc)" "$@"
+
+# The whole suite also runs the threaded tests under ThreadSanitizer
+# (scripts/tsan.sh: some 80 s from an empty build folder on 15 cores, 25 s
+# once built); a run narrowed by ctest arguments does not.
+if [ $# -eq 0 ]; then
+    bash "$root/scripts/tsan.sh"
+fi

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "app/CommandLine.h"
 #include "app/EndOnRequest.h"
 #include "app/ProgramWindows.h"
 #include "app/TerminationSignals.h"
 #include "controls/Fonts.h"
+#include "files/Paths.h"
+#include "imaging/DecodeMessages.h"
 #include "imaging/LoaderService.h"
 #include "mainwindow/HelpWindow.h"
 #include "mainwindow/ProgramTexts.h"
@@ -13,6 +16,9 @@
 
 #include <QApplication>
 #include <QIcon>
+
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -26,11 +32,55 @@ QIcon applicationIcon()
     return icon;
 }
 
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Read before the application object, which needs a display: --help and
+    // --version work over SSH and in scripts.
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const vornet::CommandLine line = vornet::parseCommandLine(arguments);
+    switch (line.action) {
+    case vornet::CommandLine::Action::ShowHelp:
+        print(stdout, vornet::commandLineUsage());
+        return 0;
+    case vornet::CommandLine::Action::ShowVersion:
+        print(stdout, vornet::versionText());
+        return 0;
+    case vornet::CommandLine::Action::UnknownOption:
+        print(stderr, vornet::unknownOptionMessage(line.option) + vornet::commandLineUsage());
+        return 2;
+    case vornet::CommandLine::Action::MissingValue:
+        print(stderr, vornet::optionNeedsValueMessage(line.option) + vornet::commandLineUsage());
+        return 2;
+    case vornet::CommandLine::Action::Start:
+        break;
+    }
+    if (!line.extraNames.isEmpty())
+        print(stderr, vornet::onlyFirstNameMessage(*line.name, line.extraNames));
+    // Once, now: the program never changes its working folder, but a name is
+    // the user's from where the program was started.
+    const std::optional<QString> startName = line.name
+        ? std::optional(vornet::startPath(*line.name, vornet::files::currentFolder()))
+        : std::nullopt;
+
+    // Qt gets its own options and nothing else.
+    QList<QByteArray> qtArguments { argc > 0 ? QByteArray(argv[0]) : QByteArray("vornet") };
+    qtArguments << line.qtArguments;
+    std::vector<char *> qtArgv;
+    for (QByteArray &argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArguments.size());
+    QApplication app(qtArgc, qtArgv.data());
     // After the application object, so that it goes before it and after the
     // windows: the decodings still under way are stopped, and their workers
     // are waited for a bounded time.
@@ -44,6 +94,8 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("org.vornet.Vornet"));
     QApplication::setWindowIcon(applicationIcon());
     vornet::controls::installFontSubstitutions();
+    // A decoding stopped on purpose prints no decoder's warning.
+    vornet::imaging::installDecodeMessageFilter();
 
     // Before the windows, so that it goes after them: until the program's
     // last step a signal to end it is taken as a request.
@@ -55,6 +107,8 @@ int main(int argc, char **argv)
     vornet::QtHelpService help;
     vornet::ProgramWindows windows(vornet::state::SettingsStore::defaultFilePath(), messages, help);
     messages.setParent(windows.mainForm);
+    if (startName)
+        windows.mainForm->openAtStart(*startName);
     // A logout, kill or Ctrl+C in a terminal ends the program as closing the
     // main window does, once the file action under way has ended.
     vornet::EndOnRequest end(windows.mainForm);

@@ -2,8 +2,11 @@
 #include "ModalForm.h"
 
 #include "controls/Fonts.h"
+#include "controls/WindowActivation.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -45,8 +48,20 @@ QSize ModalForm::outerSize() const
 
 void ModalForm::showEvent(QShowEvent *event)
 {
+    // Before this form takes the activation.
+    if (!event->spontaneous())
+        mReturnTo = controls::windowToReturnTo(parentWidget());
     QDialog::showEvent(event);
     mShownBefore = true;
+}
+
+void ModalForm::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // Not when another window has the keyboard: a form ended from outside
+    // (the program asked to end) takes it from nowhere the user is.
+    if (!event->spontaneous() && (isActiveWindow() || !QApplication::activeWindow()))
+        controls::returnActivation(mReturnTo);
 }
 
 void ModalForm::reject()

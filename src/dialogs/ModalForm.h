@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 namespace vornet {
 
@@ -46,10 +47,13 @@ protected:
     void setEscapeCloses(bool closes) { mEscapeCloses = closes; }
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Gives the window the user came from its keyboard back.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     bool mEscapeCloses = false;
     bool mShownBefore = false;
+    QPointer<QWidget> mReturnTo;
 };
 
 } // namespace vornet

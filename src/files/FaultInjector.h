@@ -56,6 +56,15 @@ public:
     // leftover temporary file is. A change time cannot be set into the past,
     // so a test moves the clock on instead.
     virtual timespec now(timespec real) { return real; }
+
+    // Moments inside an operation at which another program may act: a test
+    // acts there as that program would, to make a race happen every time.
+    enum class Moment {
+        // A move across file systems has copied its source completely and is
+        // about to check that the name still leads to that file and remove it.
+        SourceRemoval,
+    };
+    virtual void reached(Moment moment) { (void)moment; }
 };
 
 } // namespace vornet::files

@@ -18,6 +18,10 @@ enum class FileResult {
     Failed, // nothing happened (target folder as it was, source intact); errorText says why
     SourceKept, // moves only: the copy is complete and on disk at the destination, but the source
                 // could not be deleted
+    SourceChanged, // moves only: the copy is complete and on disk at the destination, but the
+                   // source's name no longer led to the file that was copied, in the state it was
+                   // copied in (another program replaced it or wrote into it meanwhile): the
+                   // name was left alone, and the move is a copy
     ReplaceRefused, // replaceByCopy/replaceByMove only: the target folder refused to take a name or to
                     // give one up (EPERM, EACCES, EROFS: an immutable file, a read-only folder);
                     // nothing changed, the existing file is as it was
@@ -27,11 +31,16 @@ struct FileOutcome
 {
     FileResult result;
     QString errorText; // the system's error text (strerror) when not Done
-    // Done or SourceKept: the copy is complete, but the target's file system
+    // Done, SourceKept or SourceChanged: the copy is complete, but the target's file system
     // could not hold some of the source's extended attributes (tags, ratings,
     // an ACL), so they stayed behind, as with mv.
     bool attributesLost = false;
     bool ok() const { return result == FileResult::Done; }
+    // The copy of a move is complete in its target, whether or not its source could go.
+    bool arrived() const
+    {
+        return ok() || result == FileResult::SourceKept || result == FileResult::SourceChanged;
+    }
 };
 
 // Deleting, copying and moving picture files without ever losing one, and the
@@ -75,7 +84,8 @@ public:
     // A rename that refuses to replace when both are on one file system;
     // otherwise copyFile() and then deleting the source, which happens only
     // once the copy is complete and on disk (SourceKept when it cannot be
-    // deleted). A symlink is never renamed (a relative one would dangle in
+    // deleted), and only while its name still leads to the file copied, as it
+    // was copied (SourceChanged when not). A symlink is never renamed (a relative one would dangle in
     // its new folder): the picture it stands for is copied and the link
     // removed; the picture itself stays where it is. Never replaces anything.
     // A rename keeps every attribute; the copy keeps what copyFile() keeps.
@@ -93,7 +103,7 @@ public:
     FileOutcome replaceByCopy(const QString &source, const QString &destination) const;
     // The same for a move: within one file system a single rename over the
     // name (no copy); otherwise replaceByCopy() and then deleting the
-    // source (SourceKept when it cannot be). A selected symlink is treated as
+    // source as moveFile() does (SourceKept, SourceChanged). A selected symlink is treated as
     // by moveFile().
     FileOutcome replaceByMove(const QString &source, const QString &destination) const;
 

@@ -3,6 +3,8 @@
 
 #include "FileNames.h"
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 namespace vornet::files {
@@ -33,6 +35,19 @@ std::optional<FileStamp> FileStamp::of(const QString &path)
     stamp.modifiedNs = nanoseconds(st.st_mtim);
     stamp.changedNs = nanoseconds(st.st_ctim);
     return stamp;
+}
+
+bool FileStamp::surelyNone(const QString &path)
+{
+    const std::optional<QByteArray> name = toFileName(path);
+    if (!name || name->isEmpty())
+        return false;
+    struct stat st
+    {
+    };
+    if (::stat(name->constData(), &st) == 0)
+        return !S_ISREG(st.st_mode);
+    return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
 }
 
 } // namespace vornet::files

@@ -24,6 +24,10 @@ struct FileStamp
     // The stamp of the regular file at path (symlinks followed); nothing when
     // the path is empty, names nothing, or names something else.
     static std::optional<FileStamp> of(const QString &path);
+    // The path surely leads to no regular file: it names nothing, or
+    // something else. False when it leads to one, or when the system could
+    // not look (an I/O error, no permission): of() gives nothing then too.
+    static bool surelyNone(const QString &path);
 
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
 };

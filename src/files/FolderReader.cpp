@@ -2,11 +2,14 @@
 #include "FolderReader.h"
 
 #include "FileNames.h"
+#include "FolderNames.h"
+#include "SystemCalls.h"
 #include "SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace vornet::files {
@@ -41,7 +44,10 @@ Kind kindOf(int dirFd, const dirent *entry)
     return Kind::Other;
 }
 
-template <typename Accept> FolderReader::Listing readFolder(const QString &directory, Accept accept)
+// keepNames: every name the read finds is kept for the look for sidecars
+// (FolderNames.h), which then needs no read of its own.
+template <typename Accept>
+FolderReader::Listing readFolder(const QString &directory, bool keepNames, Accept accept)
 {
     if (!directory.startsWith(QLatin1Char('/')))
         return { FolderReader::ReadResult::Failed, {}, systemErrorText(ENOENT) };
@@ -52,27 +58,27 @@ template <typename Accept> FolderReader::Listing readFolder(const QString &direc
     if (!dir)
         return { FolderReader::ReadResult::Failed, {}, systemErrorText(errno) };
     const int fd = ::dirfd(dir);
+    std::optional<FolderNames::Recording> recording;
+    if (keepNames)
+        recording.emplace(fd);
     QStringList names;
-    int readError = 0;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            readError = errno;
-            break;
-        }
-        if (entry->d_name[0] == '.')
-            continue;
-        const QString name = fromFileName(QByteArray(entry->d_name));
-        if (accept(fd, entry, name))
+    const int readError = detail::readEntries(dir, [&](const dirent &entry) {
+        if (recording)
+            recording->add(entry.d_name);
+        if (entry.d_name[0] == '.')
+            return;
+        const QString name = fromFileName(QByteArray(entry.d_name));
+        if (accept(fd, &entry, name))
             names.append(name);
-    }
+    });
     const int closeResult = ::closedir(dir);
     const int closeError = errno;
     if (readError != 0)
         return { FolderReader::ReadResult::Failed, {}, systemErrorText(readError) };
     if (closeResult != 0)
         return { FolderReader::ReadResult::Failed, {}, systemErrorText(closeError) };
+    if (recording)
+        recording->keep();
     std::sort(names.begin(), names.end(), FolderReader::nameLess);
     return { FolderReader::ReadResult::Read, names, {} };
 }
@@ -81,7 +87,7 @@ template <typename Accept> FolderReader::Listing readFolder(const QString &direc
 
 FolderReader::Listing FolderReader::files(const QString &directory, const FileMask &mask)
 {
-    return readFolder(directory, [&mask](int fd, const dirent *entry, const QString &name) {
+    return readFolder(directory, true, [&mask](int fd, const dirent *entry, const QString &name) {
         // The mask first: it is cheaper than a stat for a link.
         return mask.matches(name) && kindOf(fd, entry) == Kind::File;
     });
@@ -89,7 +95,7 @@ FolderReader::Listing FolderReader::files(const QString &directory, const FileMa
 
 FolderReader::Listing FolderReader::subfolders(const QString &directory)
 {
-    return readFolder(directory,
+    return readFolder(directory, false,
         [](int fd, const dirent *entry, const QString &) { return kindOf(fd, entry) == Kind::Folder; });
 }
 

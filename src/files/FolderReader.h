@@ -27,7 +27,8 @@ public:
     };
 
     // The regular files (and symlinks to regular files) whose names the mask
-    // admits.
+    // admits. Every name the read finds is kept for the look for a picture's
+    // sidecars (FolderNames.h).
     static Listing files(const QString &directory, const FileMask &mask);
     // The folders (and symlinks to folders).
     static Listing subfolders(const QString &directory);

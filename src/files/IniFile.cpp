@@ -3,6 +3,7 @@
 
 #include "FileNames.h"
 #include "Paths.h"
+#include "RegularFile.h"
 #include "SystemCalls.h"
 #include "SystemError.h"
 
@@ -96,31 +97,31 @@ struct FileBytes
     QByteArray bytes;
 };
 
-// The one place the file is read. Opened without blocking, so that a FIFO put
-// in its place cannot hang the program; only a regular file is read, and no
-// more of it than MaxFileSize, however large it says it is or grows meanwhile.
+// The one place the file is read, opened as every file of our own is
+// (RegularFile.h); no more of it is read than MaxFileSize, however large it
+// says it is or grows meanwhile.
 FileBytes readFileBytes(const QString &path)
 {
     using R = IniFile::ReadResult;
     const std::optional<QByteArray> name = toFileName(path);
     if (!name)
         return { { R::Missing, {} }, {} };
-    const int fd = ::open(name->constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    const RegularFile::Opened opened = RegularFile::open(*name, O_RDONLY);
+    switch (opened.result) {
+    case RegularFile::Result::Opened:
+        break;
+    case RegularFile::Result::NotRegular:
+        return { { R::NotRegular, {} }, {} };
+    case RegularFile::Result::Failed:
         // No file, or no folder for it: nothing there that a save could lose.
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (opened.error == ENOENT || opened.error == ENOTDIR)
             return { { R::Missing, {} }, {} };
-        return { { R::Failed, systemErrorText(errno) }, {} };
+        return { { R::Failed, systemErrorText(opened.error) }, {} };
     }
+    const int fd = opened.fd;
+    const struct stat &st = opened.info;
     FileBytes out { { R::Read, {} }, {} };
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0) {
-        out.outcome = { R::Failed, systemErrorText(errno) };
-    } else if (!S_ISREG(st.st_mode)) {
-        out.outcome = { R::NotRegular, {} };
-    } else if (st.st_size > IniFile::MaxFileSize) {
+    if (st.st_size > IniFile::MaxFileSize) {
         out.outcome = { R::TooLarge, {} };
     } else {
         out.bytes.resize(qsizetype(st.st_size) + 1);
@@ -373,7 +374,7 @@ IniFile::SaveOutcome IniFile::save() const
         exists = ::stat(path.constData(), &existing) == 0;
     }
     const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray folder = detail::folderOf(path);
     if (const int error = makeFolders(folder, 0777))
         return { SaveResult::Failed, systemErrorText(error) };
 

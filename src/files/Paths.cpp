@@ -3,6 +3,7 @@
 
 #include "FileNames.h"
 #include "SystemCalls.h"
+#include "SystemError.h"
 
 #include <cstdlib>
 
@@ -43,6 +44,20 @@ QString currentFolder()
     const QString folder = fromFileName(QByteArray(path));
     std::free(path);
     return folder;
+}
+
+PathLookup lookUpPath(const QString &path)
+{
+    const std::optional<QByteArray> bytes = toFileName(path);
+    if (!bytes || bytes->isEmpty())
+        return { PathKind::Nothing, systemErrorText(ENOENT) };
+    struct stat info;
+    detail::Sys sys(nullptr);
+    if (sys.statAt(AT_FDCWD, bytes->constData(), &info, 0) != 0)
+        return { PathKind::Nothing, systemErrorText(errno) };
+    if (S_ISDIR(info.st_mode))
+        return { PathKind::Folder, {} };
+    return { S_ISREG(info.st_mode) ? PathKind::RegularFile : PathKind::Other, {} };
 }
 
 } // namespace vornet::files

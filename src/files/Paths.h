@@ -29,4 +29,15 @@ int makeFolders(const QByteArray &path, mode_t mode);
 // empty when it cannot be told (it was removed, or its path is too long).
 QString currentFolder();
 
+// What a path leads to, symlinks followed: a folder, a regular file,
+// something else (a device, a pipe, a socket), or nothing, with the system's
+// reason ("No such file or directory", "Permission denied").
+enum class PathKind { Nothing, Folder, RegularFile, Other };
+struct PathLookup
+{
+    PathKind kind;
+    QString errorText; // for Nothing
+};
+PathLookup lookUpPath(const QString &path);
+
 } // namespace vornet::files

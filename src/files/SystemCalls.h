@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -117,6 +118,11 @@ public:
         ::clock_gettime(CLOCK_REALTIME, &real);
         return mInjector ? mInjector->now(real) : real;
     }
+    void reach(FaultInjector::Moment moment)
+    {
+        if (mInjector)
+            mInjector->reached(moment);
+    }
     // Linux releases the descriptor even when close reports an error, so the
     // real call always runs; an injected error is reported after it.
     int close(int fd)
@@ -204,6 +210,20 @@ inline QByteArray folderOf(const QByteArray &path)
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
+// Hands each entry of an open folder stream to each, "." and ".." among
+// them, up to the end. 0, or the errno with which the reading stopped:
+// readdir tells its end from an error only by errno.
+template <typename Each> int readEntries(DIR *dir, Each each)
+{
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            return errno;
+        each(*entry);
+    }
+}
+
 // Writes all the bytes, however many calls that takes. 0 or errno (EIO for
 // a write that takes nothing).
 inline int writeAll(Sys &sys, int fd, const char *data, size_t size)
@@ -240,6 +260,51 @@ inline int removeWithRetries(Sys &sys, int folder, const QByteArray &name)
     }
     return error;
 }
+
+// Errors with which a file system says it cannot do a thing at all (as opposed
+// to failing at it): FAT has no hard links, FUSE often no RENAME_NOREPLACE.
+inline bool unsupported(int error)
+{
+    return oneOf(error, { EPERM, EOPNOTSUPP, ENOTSUP, ENOSYS, EINVAL, EMLINK, ENOTTY });
+}
+
+// How renameNoReplace() goes on where the file system has no RENAME_NOREPLACE.
+enum class NoReplace {
+    Claim, // the claim of the new name described below
+    // The old name is a hidden one of the program's own: first a hard link,
+    // which refuses a taken name in one step, then the old name removed;
+    // the claim only where there are no hard links either.
+    LinkThenClaim,
+};
+
+// The one rename that must never replace a file, for every such rename of the
+// file layer (a copy taking its final name, a file going into the trash and
+// coming back out of it): renameat2(RENAME_NOREPLACE), and where the file
+// system refuses that flag (EINVAL from exfat-fuse and other FUSE file
+// systems) a claim of the new name: an empty file of our own, made with
+// O_CREAT | O_EXCL (which fails while anything holds the name), and then a
+// plain rename over it, made only while the name still holds that claim
+// (same inode, still empty). A file that was under the name before the claim
+// is never replaced. Between that last look and the rename a narrow window
+// remains, in which a file put over the claim by another program would be
+// replaced; such a file system offers no way to close it, and the claim
+// makes it far smaller than a look at a free name followed by the rename.
+//
+// A crash between the claim and the rename leaves the empty claim under the
+// new name while the file is still whole under its old one: in a copy's
+// target folder under the picture's name (the copy is then under its hidden
+// name, the source untouched), in a trash's files/ beside the .trashinfo just
+// written (the picture still where it was), or under a restored file's old
+// name (the picture still in the trash). The empty file holds no picture, and
+// nothing takes it for one: a copy counts a name as its own claim only while
+// it is empty and of the inode it made, the trash restores only the very file
+// it put there (device, inode, size, modification time), and Undo acts only on
+// the file an action left (the same).
+//
+// 0; EEXIST when the name is taken; or the errno of the failure, after which
+// the file is under its old name and no claim of ours is left.
+int renameNoReplace(Sys &sys, int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to,
+    NoReplace how = NoReplace::Claim);
 
 // Flushes a folder's entries to disk after a name in it was made, changed or
 // removed, as far as it goes: the callers' files are in place already, so a

@@ -90,12 +90,6 @@ QByteArray percentEncoded(const QByteArray &path)
     return encoded;
 }
 
-// Errors with which a file system says it has no RENAME_NOREPLACE (FUSE, exFAT).
-bool noReplaceUnsupported(int error)
-{
-    return oneOf(error, { EINVAL, ENOSYS, EOPNOTSUPP, ENOTSUP });
-}
-
 int writeAll(Sys &sys, int fd, const QByteArray &bytes)
 {
     return detail::writeAll(sys, fd, bytes.constData(), size_t(bytes.size()));
@@ -380,21 +374,11 @@ TrashOutcome Trash::place(const QString &path, Placing placing) const
             return { TrashResult::Trashed, {},
                 trashedFile(path, destination.trash, trashName, infoName, fileStat) };
         }
-        int renamed = sys.renameAt(
-            folder.get(), name.constData(), files.get(), trashName.constData(), RENAME_NOREPLACE);
-        if (renamed != 0 && noReplaceUnsupported(errno)) {
-            // No RENAME_NOREPLACE here: the name is looked at first, and a
-            // file put there by someone else between that look and the
-            // rename would be replaced. Such a file system offers no way to
-            // close that window.
-            struct stat existing;
-            if (sys.statAt(files.get(), trashName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0)
-                errno = EEXIST;
-            else if (errno == ENOENT)
-                renamed = sys.renameAt(folder.get(), name.constData(), files.get(), trashName.constData(), 0);
-        }
-        if (renamed != 0) {
-            const int renameError = errno;
+        // Where the file system has no RENAME_NOREPLACE, the name in files/
+        // is claimed first; a crash may then leave an empty file there with
+        // its .trashinfo, and the picture where it was.
+        if (const int renameError
+            = detail::renameNoReplace(sys, folder.get(), name, files.get(), trashName)) {
             removeWithRetries(sys, info.get(), infoName);
             // A file without its .trashinfo has the name in files/ (left by
             // another program): the next number is tried, GLib would replace it.
@@ -435,13 +419,11 @@ RestoreOutcome Trash::restore(const TrashedFile &file) const
     if (errno != ENOENT)
         return restoreRefused(RestoreResult::Failed, errno);
 
-    int renamed = sys.renameAt(AT_FDCWD, from->constData(), AT_FDCWD, to->constData(), RENAME_NOREPLACE);
-    // No RENAME_NOREPLACE here: the name was free a moment ago, and a file
-    // put there since would be replaced; such a file system cannot do better.
-    if (renamed != 0 && noReplaceUnsupported(errno))
-        renamed = sys.renameAt(AT_FDCWD, from->constData(), AT_FDCWD, to->constData(), 0);
-    if (renamed != 0)
-        return restoreRefused(errno == EEXIST ? RestoreResult::NameTaken : RestoreResult::Failed, errno);
+    // Where the file system has no RENAME_NOREPLACE, the old name is claimed
+    // first; a crash may then leave an empty file under it, with the picture
+    // still in the trash.
+    if (const int error = detail::renameNoReplace(sys, AT_FDCWD, *from, AT_FDCWD, *to))
+        return restoreRefused(error == EEXIST ? RestoreResult::NameTaken : RestoreResult::Failed, error);
     detail::syncFolder(sys, folderOf(*to));
     detail::syncFolder(sys, folderOf(*from));
 

@@ -65,10 +65,19 @@ bool ProgressDevice::report(qint32 percent)
         return true;
     mLastReported = percent;
     if (!mCallback(percent)) {
-        mStopped = true;
+        stop();
         return false;
     }
     return true;
+}
+
+void ProgressDevice::stop()
+{
+    mStopped = true;
+    // A decoder may read on threads of its own (libheif's tile threads);
+    // only the decoding thread's messages are the decoding's.
+    if (std::this_thread::get_id() == mThread)
+        mMessages.markStopped();
 }
 
 // A stopped or failed read looks like the end of the file to the decoder:
@@ -77,8 +86,8 @@ bool ProgressDevice::report(qint32 percent)
 // two apart by stopped() and readFailed().
 qint64 ProgressDevice::readData(char *data, qint64 maxSize)
 {
-    if ((mCancelFlag && mCancelFlag->load()) || (mStopFlag && mStopFlag->load()))
-        mStopped = true;
+    if (!mStopped && ((mCancelFlag && mCancelFlag->load()) || (mStopFlag && mStopFlag->load())))
+        stop();
     if (mStopped || mReadFailed)
         return 0;
     const qint64 got = mSource->read(data, maxSize);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "imaging/DecodeMessages.h"
 #include "imaging/ImageLoader.h"
 
 #include <QIODevice>
 
 #include <atomic>
+#include <thread>
 
 namespace vornet::imaging {
 
@@ -17,6 +19,10 @@ namespace vornet::imaging {
 //
 // It also notes how the file ended for the decoder, which tells a truncated
 // file from a complete one for decoders that do not fail on their own.
+//
+// Its life is the span of one decoding for the messages of the thread that
+// made it: once it stops the decoder on purpose, that thread's messages are
+// dropped (DecodeMessages.h), as they tell only of the end it made.
 class ProgressDevice : public QIODevice
 {
 public:
@@ -60,7 +66,10 @@ protected:
 
 private:
     bool report(qint32 percent);
+    void stop();
 
+    DecodeMessageScope mMessages;
+    const std::thread::id mThread = std::this_thread::get_id();
     QIODevice *mSource;
     ProgressCallback mCallback;
     const std::atomic<bool> *mCancelFlag = nullptr;

@@ -29,7 +29,7 @@ QList<HelpTopic> helpTopics()
         { 50, QStringLiteral("configuring"), QStringLiteral("Configuring the targets") },
         { 60, QStringLiteral("duplicates"),
             QStringLiteral("When the target already holds a file of that name") },
-        { 65, QStringLiteral("sidecars"), QStringLiteral("Sidecar files (.xmp)") },
+        { 65, QStringLiteral("sidecars"), QStringLiteral("Sidecar files (.xmp, .pp3, .dop)") },
         { 70, QStringLiteral("statistics"), QStringLiteral("Statistics") },
         { 80, QStringLiteral("formats"), QStringLiteral("Extended file formats") },
         { 90, QStringLiteral("keys"), QStringLiteral("Keys") },

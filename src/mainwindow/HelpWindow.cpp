@@ -2,9 +2,12 @@
 #include "HelpWindow.h"
 
 #include "controls/Fonts.h"
+#include "controls/WindowActivation.h"
 #include "mainwindow/HelpText.h"
 #include "mainwindow/ProgramTexts.h"
 
+#include <QApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -34,6 +37,8 @@ HelpWindow::HelpWindow(QWidget *parent)
 void HelpWindow::showTopic(const QString &anchor)
 {
     mCurrentTopic = anchor;
+    if (QWidget *from = controls::windowToReturnTo(nullptr); from && from != this)
+        mReturnTo = from;
     show();
     raise();
     activateWindow();
@@ -51,6 +56,15 @@ void HelpWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void HelpWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Only when the user was reading here: the help may stay open while the
+    // user works in the main window, and its closing then takes nothing.
+    if (!event->spontaneous() && (isActiveWindow() || !QApplication::activeWindow()))
+        controls::returnActivation(mReturnTo);
 }
 
 } // namespace vornet

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QTextBrowser;
@@ -26,10 +27,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Gives the window the help was opened from its keyboard back.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QTextBrowser *mBrowser;
     QString mCurrentTopic;
+    QPointer<QWidget> mReturnTo;
 };
 
 } // namespace vornet

@@ -107,4 +107,58 @@ QString largeViewBarText(const QString &name, int position, int count, qint64 ki
     return parts.join(QStringLiteral("    "));
 }
 
+QString commandLineUsage()
+{
+    return QStringLiteral("Usage: vornet [OPTION]... [FOLDER | PICTURE]\n"
+                          "Weed and file the pictures of a folder.\n"
+                          "\n"
+                          "With a FOLDER, Vornet opens that folder; with a PICTURE, it opens the\n"
+                          "picture's folder and selects the picture (turning Extended File Formats\n"
+                          "on for a format that needs it). Without either it opens the folder it\n"
+                          "showed when it was last closed.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help     show this help and exit\n"
+                          "  -v, --version  show the version and exit\n"
+                          "\n"
+                          "Qt's own options (-platform, -display, -style and the others Qt takes)\n"
+                          "are passed to Qt.\n");
+}
+
+QString versionText()
+{
+    return applicationTitle() + QLatin1Char('\n');
+}
+
+QString unknownOptionMessage(const QString &option)
+{
+    return QStringLiteral("vornet: unknown option '%1'\n").arg(files::displayName(option));
+}
+
+QString optionNeedsValueMessage(const QString &option)
+{
+    return QStringLiteral("vornet: the option '%1' needs a value\n").arg(files::displayName(option));
+}
+
+QString onlyFirstNameMessage(const QString &opened, const QStringList &leftAlone)
+{
+    QStringList shown;
+    for (const QString &name : leftAlone)
+        shown << files::displayName(name);
+    return QStringLiteral("vornet: only one folder or picture is opened, %1; left alone: %2\n")
+        .arg(files::displayName(opened), shown.join(QStringLiteral(", ")));
+}
+
+QString startNameNotFoundMessage(const QString &name, const QString &reason)
+{
+    return QStringLiteral("Cannot open %1: %2.\nThe program starts without it")
+        .arg(files::displayName(name), reason);
+}
+
+QString startNameNotPictureMessage(const QString &name)
+{
+    return QStringLiteral("%1 is neither a folder nor a picture Vornet shows.\nThe program starts without it")
+        .arg(files::displayName(name));
+}
+
 } // namespace vornet

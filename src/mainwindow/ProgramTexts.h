@@ -56,4 +56,22 @@ QString lineBreakNotSavedMessage(const QStringList &keys);
 QString largeViewBarText(const QString &name, int position, int count, qint64 kilobytes, int width,
     int height, const QStringList &targetNames);
 
+// The command line. What --help prints: how to start the program, its
+// options, and that Qt's own go to Qt.
+QString commandLineUsage();
+// What --version prints.
+QString versionText();
+// The line before the usage on standard error when an option is unknown, or
+// is one of Qt's that takes a value and has none.
+QString unknownOptionMessage(const QString &option);
+QString optionNeedsValueMessage(const QString &option);
+// On standard error when more than one folder or picture is named.
+QString onlyFirstNameMessage(const QString &opened, const QStringList &leftAlone);
+
+// The standard error box's text for a folder or picture named at start that
+// is not opened: one that cannot be found (reason is the system's), and a
+// file that is no picture the file list shows.
+QString startNameNotFoundMessage(const QString &name, const QString &reason);
+QString startNameNotPictureMessage(const QString &name);
+
 } // namespace vornet

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "QtMessageService.h"
 
+#include "controls/WindowActivation.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/TLargeView.h"
 #include "mainwindow/TMainForm.h"
@@ -16,7 +17,7 @@ QtMessageService::QtMessageService(QWidget *parent)
 
 namespace {
 
-// The window a box comes up over. The main window's large view gets the keys
+// The window a box comes up over, and the window that gets the keyboard
 // back when the box closes: without a window manager no window would.
 class BoxOwner
 {
@@ -27,22 +28,17 @@ public:
         // A box stays above the window it belongs to: while the large view
         // is open that is the view, or the box would open behind it.
         if (auto *form = qobject_cast<TMainForm *>(mainWindow)) {
-            if (form->largeView()->isOpen()) {
-                mView = form->largeView();
+            if (form->largeView()->isOpen())
                 mWindow = form->largeView();
-            }
         }
+        mReturnTo = controls::windowToReturnTo(mWindow);
     }
-    ~BoxOwner()
-    {
-        if (mView && mView->isOpen())
-            mView->activateWindow();
-    }
+    ~BoxOwner() { controls::returnActivation(mReturnTo); }
     QWidget *window() const { return mWindow; }
 
 private:
     QWidget *mWindow;
-    QPointer<TLargeView> mView;
+    QPointer<QWidget> mReturnTo;
 };
 
 } // namespace

@@ -435,6 +435,8 @@ void TLargeView::keyPressEvent(QKeyEvent *event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if (modifiers == Qt::ControlModifier && key == Qt::Key_Z) {
+        if (!TMainForm::keyMayAct(this))
+            return;
         undo();
         afterAction();
         return;
@@ -488,6 +490,8 @@ void TLargeView::keyPressEvent(QKeyEvent *event)
         step(mList.count() - 1);
         return;
     case Qt::Key_Delete:
+        if (!TMainForm::keyMayAct(this))
+            return;
         mForm.DeleteClick();
         afterAction();
         return;
@@ -495,6 +499,8 @@ void TLargeView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_2:
     case Qt::Key_3:
     case Qt::Key_4:
+        if (!TMainForm::keyMayAct(this))
+            return;
         mForm.fileByKey(key - Qt::Key_0);
         afterAction();
         return;

@@ -20,6 +20,7 @@
 #include "files/FileCompare.h"
 #include "files/HomeFolder.h"
 #include "files/Paths.h"
+#include "files/SystemError.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/LoaderService.h"
 #include "mainwindow/HelpText.h"
@@ -42,6 +43,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <cerrno>
 #include <utility>
 
 namespace vornet {
@@ -218,6 +220,8 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     // click keeps the list disabled, and open the large view at once.
     FileListBox1->viewport()->installEventFilter(this);
     PMultiImage1->installEventFilter(this);
+    // The grid's arrow keys file, so they are let through only as keyMayAct() says.
+    StringGrid1->installEventFilter(this);
     mActions = std::make_unique<actions::FileActions>(
         *this, mCounters, mTargets, mFiles, mMessages, *mResolver, mTrash, mJournal);
     // Every format the program knows counts as a picture for the sidecars a
@@ -336,10 +340,18 @@ void TMainForm::createControls()
             auto *shortcut = new QShortcut(QKeySequence(combination), this);
             shortcut->setContext(Qt::WindowShortcut);
             shortcut->setAutoRepeat(false);
-            connect(shortcut, &QShortcut::activated, this, [this, slot] { fileByKey(slot); });
+            connect(shortcut, &QShortcut::activated, this, [this, slot] {
+                if (keyMayAct(this))
+                    fileByKey(slot);
+            });
             mTargetKeys.append(shortcut);
         }
     }
+}
+
+bool TMainForm::keyMayAct(const QWidget *receiver)
+{
+    return receiver && receiver->window() == QApplication::activeWindow();
 }
 
 void TMainForm::fileByKey(int slot)
@@ -448,7 +460,47 @@ void TMainForm::FormActivate()
     mActivated = true;
     for (const QString &error : std::exchange(mStartErrors, {}))
         mMessages.showError(error);
-    openDirectory(mStore.savedCurrentDirectory());
+    const std::optional<QString> startPath = std::exchange(mStartPath, std::nullopt);
+    if (!startPath || !openStartPath(*startPath))
+        openDirectory(mStore.savedCurrentDirectory());
+}
+
+bool TMainForm::openStartPath(const QString &path)
+{
+    // Cleaned first, as the folder list cleans what it opens, so that what is
+    // looked at is what is opened.
+    const QString cleaned = path.startsWith(QLatin1Char('/')) ? QDir::cleanPath(path) : path;
+    const files::PathLookup found = cleaned.startsWith(QLatin1Char('/'))
+        ? files::lookUpPath(cleaned)
+        : files::PathLookup { files::PathKind::Nothing, files::systemErrorText(ENOENT) };
+    if (found.kind == files::PathKind::Nothing) {
+        mMessages.showError(startNameNotFoundMessage(cleaned, found.errorText));
+        return false;
+    }
+    // As a folder chosen in the folder list.
+    if (found.kind == files::PathKind::Folder)
+        return openDirectory(cleaned);
+    // A picture is a file the list shows in its folder.
+    const QString name = actions::fileNamePart(cleaned);
+    const bool extendedOnly = !files::FileMask(NarrowMask).matches(name);
+    if (found.kind == files::PathKind::Other || name.startsWith(QLatin1Char('.'))
+        || (extendedOnly && !files::FileMask(ExtendedMask).matches(name))) {
+        mMessages.showError(startNameNotPictureMessage(cleaned));
+        return false;
+    }
+    if (!openDirectory(files::folderOf(cleaned)))
+        return false;
+    // As chosen from the menu; the list is read again with the wider mask.
+    if (extendedOnly && !ExtendedFileFormats1->isChecked())
+        ExtendedFileFormats1->trigger();
+    // Not listed only when it went away meanwhile: the folder shows as it is.
+    const int index = indexOfFile(name);
+    if (index >= 0) {
+        setSelectedIndex(index);
+        focusFileList();
+        FileListBox1Change();
+    }
+    return true;
 }
 
 void TMainForm::FormClose()
@@ -495,7 +547,7 @@ void TMainForm::reportError(const QString &text)
         mStartErrors << text;
 }
 
-void TMainForm::openDirectory(const QString &path)
+bool TMainForm::openDirectory(const QString &path)
 {
     const controls::DirectoryListBox::OpenOutcome opened = DirectoryListBox1->setDirectory(path);
     if (opened.result == controls::DirectoryListBox::OpenResult::Failed)
@@ -504,6 +556,7 @@ void TMainForm::openDirectory(const QString &path)
     // folder just opened has set it already (followDirectory).
     if (opened.result != controls::DirectoryListBox::OpenResult::Opened)
         DriveComboBox1->setDirectory(DirectoryListBox1->directory());
+    return opened.result != controls::DirectoryListBox::OpenResult::Failed;
 }
 
 void TMainForm::followDirectory(const QString &path)
@@ -706,8 +759,11 @@ void TMainForm::pictureShown()
 {
     mShownStamp = mShowingStamp == mFiles.stampOf(mShowing) ? mShowingStamp : std::nullopt;
     // An entry that could not be opened has no figures to show (its info is
-    // 0 x 0); a delete still counts the length stat gave for it.
-    const bool opened = PMultiImage1->loadStatus() != imaging::LoadStatus::Unreadable;
+    // 0 x 0); a delete still counts the length stat gave for it. With
+    // nothing selected, or the file gone, the view keeps the figures of the
+    // picture before, which describe nothing shown.
+    const imaging::LoadStatus status = PMultiImage1->loadStatus();
+    const bool opened = status != imaging::LoadStatus::Unreadable && status != imaging::LoadStatus::NoFile;
     showFigures(opened ? std::optional(PMultiImage1->info()) : std::nullopt);
     readAheadAfterSelected();
     dropInputGivenBeforeThePicture();
@@ -765,7 +821,8 @@ void TMainForm::FileListBox1KeyDown(QKeyEvent *event)
     if (isBusy())
         return;
     if (event->key() == Qt::Key_Delete) {
-        DeleteClick();
+        if (keyMayAct(FileListBox1))
+            DeleteClick();
     } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         event->accept();
@@ -953,7 +1010,7 @@ void TMainForm::keyPressEvent(QKeyEvent *event)
     const bool unmodified = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (event->key() == Qt::Key_Escape && unmodified) {
         event->accept();
-        if (Delete->isEnabled())
+        if (Delete->isEnabled() && keyMayAct(this))
             Delete->click();
         return;
     }
@@ -981,6 +1038,9 @@ void TMainForm::showEvent(QShowEvent *event)
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The grid's arrow keys file into the next target.
+    if (watched == StringGrid1 && event->type() == QEvent::KeyPress && !keyMayAct(StringGrid1))
+        return true;
     if (event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == PMultiImage1) {

@@ -68,6 +68,7 @@ public:
     state::Counters &counters() { return mCounters; }
     state::TargetTable &targets() { return mTargets; }
     files::FileServices &fileServices() { return mFiles; }
+    files::Trash &trash() { return mTrash; }
     // Busy while a shown picture decodes: the gauge shows.
     bool isBusy() const;
     // The input already waiting when a read-ahead picture showed is being
@@ -81,6 +82,15 @@ public:
     // The number key of a target slot, pressed anywhere in the window or in
     // the large view.
     void fileByKey(int slot);
+    // A folder or picture named when the program was started, as an
+    // absolute path: opened in place of the saved folder when the window
+    // first comes up, a picture selected in its folder.
+    void openAtStart(const QString &path) { mStartPath = path; }
+    // May a key that deletes or files act now? Only in the window the user
+    // sees active: without a window manager keys also reach a window that is
+    // not active (the one under the pointer), which may not be where the
+    // user looks.
+    static bool keyMayAct(const QWidget *receiver);
 
     // MainWindowView
     int selectedIndex() const override;
@@ -155,7 +165,8 @@ private:
     void readAheadAfterSelected();
     void dropInputGivenBeforeThePicture();
     void reportError(const QString &text);
-    void openDirectory(const QString &path);
+    bool openDirectory(const QString &path);
+    bool openStartPath(const QString &path);
     void followDirectory(const QString &path);
     void TargetsToDialog();
     void TargetDirsToDialog();
@@ -178,6 +189,7 @@ private:
     int mClientWidth = NarrowClientWidth;
     int mClientHeight = ShortClientHeight;
     bool mActivated = false;
+    std::optional<QString> mStartPath;
     QStringList mStartErrors;
     bool mTerminating = false;
     // The picture asked for last, its file as it was before it was read, and

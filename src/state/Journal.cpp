@@ -3,6 +3,7 @@
 
 #include "files/FileNames.h"
 #include "files/Paths.h"
+#include "files/RegularFile.h"
 #include "files/SystemError.h"
 
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,25 @@ QByteArray isoTime(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + (offset < 0 ? '-' : '+')
         + QByteArray::number(minutes / 60).rightJustified(2, '0') + ':'
         + QByteArray::number(minutes % 60).rightJustified(2, '0');
+}
+
+// Instances take turns at the journal, each holding the lock for one line.
+// One that holds it for longer (stopped, or another program) is not waited
+// for beyond a moment: the line is written all the same. False when the
+// lock was not had.
+bool lockBriefly(int fd)
+{
+    constexpr int Attempts = 20;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return false; // a file system without locks
+        ::usleep(5000);
+    }
+    return false;
 }
 
 } // namespace
@@ -70,36 +91,67 @@ QByteArray Journal::lineOf(const JournalEntry &entry, const QDateTime &time)
     return line + '}';
 }
 
-bool Journal::append(const JournalEntry &entry, const QDateTime &time)
+Journal::AppendResult Journal::append(const JournalEntry &entry, const QDateTime &time)
 {
-    const std::optional<QByteArray> path = files::toFileName(mFilePath);
-    if (!path || !path->startsWith('/')) {
-        mErrorText = files::systemErrorText(EINVAL);
-        return false;
-    }
-    // The state folders are the user's alone.
-    if (const int error = files::makeFolders(path->left(path->lastIndexOf('/')), 0700)) {
+    const auto fail = [this](int error) {
         mErrorText = files::systemErrorText(error);
-        return false;
+        return AppendResult::Failed;
+    };
+    const std::optional<QByteArray> path = files::toFileName(mFilePath);
+    if (!path || !path->startsWith('/'))
+        return fail(EINVAL);
+    // The state folders are the user's alone.
+    if (const int error = files::makeFolders(path->left(path->lastIndexOf('/')), 0700))
+        return fail(error);
+    // Read too, to see how the last line ends; a journal the user may only
+    // write to is still written.
+    files::RegularFile::Opened opened = files::RegularFile::open(*path, O_RDWR | O_APPEND | O_CREAT, 0600);
+    if (opened.result == files::RegularFile::Result::Failed && opened.error == EACCES)
+        opened = files::RegularFile::open(*path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    switch (opened.result) {
+    case files::RegularFile::Result::Opened:
+        break;
+    case files::RegularFile::Result::NotRegular:
+        mErrorText.clear();
+        return AppendResult::NotRegular;
+    case files::RegularFile::Result::Failed:
+        return fail(opened.error);
     }
-    const int fd = ::open(path->constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) {
-        mErrorText = files::systemErrorText(errno);
-        return false;
+    const int fd = opened.fd;
+    const bool locked = lockBriefly(fd);
+    struct stat st
+    {
+    };
+    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    QByteArray line = lineOf(entry, time) + '\n';
+    // A line that was cut short and could not be taken back (or a crash in
+    // the middle of one) is ended before this one begins.
+    char last = '\n';
+    if (before > 0 && ::pread(fd, &last, 1, before - 1) == 1 && last != '\n')
+        line.prepend('\n');
+    int writeError = 0;
+    for (qsizetype done = 0; done < line.size() && writeError == 0;) {
+        const ssize_t written = ::write(fd, line.constData() + done, size_t(line.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            writeError = written < 0 ? errno : EIO;
+        else
+            done += written;
+        // Without the lock another instance's line may follow a part of
+        // this one: it is left as it is, and never written in two parts.
+        if (!locked && writeError == 0 && done < line.size())
+            writeError = ENOSPC;
     }
-    const QByteArray line = lineOf(entry, time) + '\n';
-    ssize_t written;
-    do {
-        written = ::write(fd, line.constData(), size_t(line.size()));
-    } while (written < 0 && errno == EINTR);
-    const int writeError = written < 0 ? errno : written != line.size() ? ENOSPC : 0;
+    // What a failed write left is cut off, so that the journal ends in a
+    // whole line; only under the lock, where nothing can follow it.
+    if (writeError != 0 && locked && before >= 0 && ::fstat(fd, &st) == 0 && st.st_size > before)
+        (void)::ftruncate(fd, before);
     const int closeError = ::close(fd) != 0 ? errno : 0;
-    if (writeError != 0 || closeError != 0) {
-        mErrorText = files::systemErrorText(writeError != 0 ? writeError : closeError);
-        return false;
-    }
+    if (writeError != 0 || closeError != 0)
+        return fail(writeError != 0 ? writeError : closeError);
     mErrorText.clear();
-    return true;
+    return AppendResult::Appended;
 }
 
 } // namespace vornet::state

@@ -20,9 +20,10 @@ struct JournalEntry
 
 // Where each picture went: one JSON object per line, appended after the
 // action succeeded, so that a user can always find a picture again
-// (grep beach ~/.local/state/vornet/journal.jsonl). Each line is written in
-// one write() of a file opened for appending, so lines of two instances never
-// interleave.
+// (grep beach ~/.local/state/vornet/journal.jsonl). Every line is whole or
+// absent: two instances take turns at the file (an flock), and a line the
+// disk had no room for is cut off again, so that it cannot glue itself to
+// the next one.
 class Journal
 {
 public:
@@ -31,9 +32,13 @@ public:
     // $XDG_STATE_HOME/vornet/journal.jsonl, by default in ~/.local/state.
     static QString defaultFilePath(const QString &home);
 
-    // Appends the entry; false, with the reason in errorText(), when the
-    // journal cannot be written (its folder is made when missing).
-    bool append(const JournalEntry &entry, const QDateTime &time = QDateTime::currentDateTime());
+    enum class AppendResult {
+        Appended,
+        NotRegular, // a FIFO, a device or a folder stands in its place: never written to
+        Failed, // errorText() says why
+    };
+    // Appends the entry; its folder is made when missing.
+    AppendResult append(const JournalEntry &entry, const QDateTime &time = QDateTime::currentDateTime());
     QString errorText() const { return mErrorText; }
     QString filePath() const { return mFilePath; }
 

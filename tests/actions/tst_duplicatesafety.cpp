@@ -8,6 +8,7 @@
 // to delete is still there, and the user was told which way it went.
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -181,13 +182,13 @@ private Q_SLOTS:
             exfat = std::make_unique<LoopMount>(
                 tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
             if (!exfat->isValid())
-                QSKIP(qPrintable(exfat->error()));
+                VORNET_MISSING_FIXTURE(exfat->error());
             pics = exfat->path() + QStringLiteral("/Pics");
             target = exfat->path() + QStringLiteral("/pics");
         } else if (cond == Condition::FullTarget) {
             full = std::make_unique<TmpfsMount>(tmp.path(), QByteArray("size=128k"), QStringLiteral("full"));
             if (!full->isValid())
-                QSKIP(qPrintable(full->error()));
+                VORNET_MISSING_FIXTURE(full->error());
             target = full->path();
         }
         QVERIFY(QDir().mkpath(pics) && QDir().mkpath(target));

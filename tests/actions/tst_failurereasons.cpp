@@ -6,6 +6,7 @@
 #include "common/CountingFaultInjector.h"
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -135,7 +136,7 @@ private Q_SLOTS:
         if (fullVolume) {
             small = std::make_unique<TmpfsMount>(rig.tmp.path(), 64 * 1024, QStringLiteral("small"));
             if (!small->isValid())
-                QSKIP(qPrintable(small->error()));
+                VORNET_MISSING_FIXTURE(small->error());
             rig.targets.setTargetDir(1, small->path());
         }
         const QString target = rig.target(1);

@@ -9,10 +9,13 @@
 // did not happen. With Delete to Trash, the file an Overwrite replaces is
 // whole either under its name or in the trash, never in both and never in
 // neither, and a trashed delete leaves the picture in the folder or in the
-// trash with its .trashinfo.
+// trash with its .trashinfo, also where RENAME_NOREPLACE is refused and the
+// trash claims the name first. A move across file systems whose source
+// another program replaced meanwhile keeps that file, whatever fails.
 #include "common/CountingFaultInjector.h"
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -105,17 +109,19 @@ bool fits(Call call, int error)
 
 // Fails the n-th call with the given errno when that errno fits the call; a
 // call it does not fit runs normally (the run then counts as one without a
-// failure at n, and the loop goes on).
+// failure at n, and the loop goes on). With refuseNoReplace, the first rename
+// of a run is refused with EINVAL, as exfat-fuse refuses RENAME_NOREPLACE.
 class FittingInjector : public test::CountingFaultInjector
 {
 public:
     int errorFor(Call call) override
     {
         const int error = CountingFaultInjector::errorFor(call);
-        if (error == 0)
-            return 0;
-        if (!fits(call, error))
-            return 0;
+        const bool refusal = refuseNoReplace && call == Call::Rename && !mRefused;
+        if (refusal)
+            mRefused = true;
+        if (error == 0 || !fits(call, error))
+            return refusal ? EINVAL : 0;
         mInjected = true;
         mInjectedCall = call;
         return error;
@@ -124,13 +130,16 @@ public:
     {
         reset();
         mInjected = false;
+        mRefused = false;
         failCallNumber(number, error);
     }
     bool injected() const { return mInjected; }
     Call injectedCall() const { return mInjectedCall; }
+    bool refuseNoReplace = false;
 
 private:
     bool mInjected = false;
+    bool mRefused = false;
     Call mInjectedCall = Call::Open;
 };
 
@@ -198,7 +207,7 @@ private Q_SLOTS:
         const FaultLoopFolders folders(op == Operation::MoveAcross);
         QVERIFY(folders.tmp.isValid());
         if (!folders.error.isEmpty())
-            QSKIP(qPrintable(folders.error));
+            VORNET_MISSING_FIXTURE(folders.error);
         const QString browsed = folders.browsed;
         const QString targetDir = folders.target;
         const bool duplicate = overwrites(op) || op == Operation::Rename;
@@ -347,12 +356,17 @@ private Q_SLOTS:
     void trashedDeleteFailsInTurn_data()
     {
         QTest::addColumn<int>("error");
-        for (int error : { EIO, ENOSPC, EACCES })
-            QTest::addRow("%s", strerrorname_np(error)) << error;
+        QTest::addColumn<bool>("noReplace"); // RENAME_NOREPLACE refused: the name in files/ is claimed
+        for (bool noReplace : { false, true }) {
+            for (int error : { EIO, ENOSPC, EACCES })
+                QTest::addRow("%s%s", strerrorname_np(error), noReplace ? ", no RENAME_NOREPLACE" : "")
+                    << error << noReplace;
+        }
     }
     void trashedDeleteFailsInTurn()
     {
         QFETCH(int, error);
+        QFETCH(bool, noReplace);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         const QString browsed = tmp.filePath(QStringLiteral("pics"));
@@ -371,6 +385,7 @@ private Q_SLOTS:
             QVERIFY2(n < 500, "the delete never ran through");
             QVERIFY(prepare(rig, incoming, false));
             injector.plan(n, error);
+            injector.refuseNoReplace = noReplace;
             rig.actionsPtr->DeleteClick();
             const bool reached = injector.callCount() >= n;
             const QByteArray context
@@ -406,8 +421,116 @@ private Q_SLOTS:
         rig.files.setFaultInjector(nullptr);
         rig.trash.setFaultInjector(nullptr);
         QVERIFY(failedRuns > 0);
-        qInfo("trashed delete, %s: %d calls failed in turn, %d made the delete fail", strerrorname_np(error),
+        qInfo("trashed delete, %s: %d calls failed in turn, %d made the delete fail", QTest::currentDataTag(),
             n - 1, failedRuns);
+    }
+
+    // A move across file systems whose source another program replaces at
+    // the moment of its removal, failing call after call: that program's
+    // file is never removed, the picture is whole in the target or still in
+    // its folder, and the filing counts once, as a copy, exactly when the
+    // copy arrived; the user hears why the original stayed.
+    void changedSourceFailsInTurn_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("error");
+        for (Operation operation : { Operation::MoveAcross, Operation::OverwriteMove }) {
+            for (int error : { EIO, ENOSPC, EACCES })
+                QTest::addRow("%s, %s", operationName(operation), strerrorname_np(error))
+                    << int(operation) << error;
+        }
+    }
+    void changedSourceFailsInTurn()
+    {
+        QFETCH(int, operation);
+        QFETCH(int, error);
+        const Operation op = Operation(operation);
+        const FaultLoopFolders folders(true);
+        QVERIFY(folders.tmp.isValid());
+        if (!folders.error.isEmpty())
+            QSKIP(qPrintable(folders.error));
+        const QString browsed = folders.browsed;
+        const QString targetDir = folders.target;
+        const bool duplicate = overwrites(op);
+        const QString source = browsed + QLatin1Char('/') + Picture;
+        const QString dest = targetDir + QLatin1Char('/') + Picture;
+        const QByteArray incoming = randomBytes(150 * 1024, 61);
+        const QByteArray other = randomBytes(40 * 1024, 67);
+
+        FilingRig rig(browsed, targetDir, true);
+        FittingInjector injector;
+        bool replaced = false;
+        // cp other.jpg .t && mv .t b.jpg, done by another program once the copy is complete.
+        injector.whenReached = [&](files::FaultInjector::Moment moment) {
+            const QString temporary = browsed + QStringLiteral("/.t");
+            if (moment == files::FaultInjector::Moment::SourceRemoval && !replaced)
+                replaced = writeFile(temporary, other)
+                    && ::rename(
+                           QFile::encodeName(temporary).constData(), QFile::encodeName(source).constData())
+                        == 0;
+        };
+        rig.files.setFaultInjector(&injector);
+        rig.trash.setFaultInjector(&injector);
+        int n = 1;
+        for (;; ++n) {
+            QVERIFY2(n < 500, "the filing never ran through");
+            QVERIFY(prepare(rig, incoming, duplicate));
+            if (duplicate)
+                rig.resolver->answer(DuplicateOutcome::Overwrite);
+            replaced = false;
+            injector.plan(n, error);
+            rig.clickSlot(1);
+            const bool reached = injector.callCount() >= n;
+            const QStringList warnings = rig.messages.warnings;
+            const QByteArray context
+                = QStringLiteral("call %1 (%2)")
+                      .arg(n)
+                      .arg(injector.injected() ? QString::fromLatin1(test::callName(injector.injectedCall()))
+                                               : QStringLiteral("nothing injected"))
+                      .toUtf8()
+                + " " + warnings.join(' ').toUtf8();
+
+            const bool arrived = readFile(dest) == incoming;
+            const state::LifetimeTotals totals = rig.counters.totals();
+            if (replaced) {
+                // The other program's file is never removed, and the copy is whole.
+                QVERIFY2(readFile(source) == other, context);
+                QVERIFY2(arrived, context);
+                // The look at the name may fail itself: then the original
+                // could not be removed, and the box gives the reason.
+                const QStringList told { sourceChangedText(Picture), sourceKeptBecause(error) };
+                QVERIFY2(warnings.size() == 1 && told.contains(warnings.front()), context);
+                if (warnings.front() != sourceChangedText(Picture))
+                    QVERIFY2(injector.injected() && injector.injectedCall() == Call::Stat, context);
+                QVERIFY2(totals.TotalFilesTransferred == 1, context);
+                QVERIFY2(rig.view->label7 == QStringLiteral("# Transfered: 1"), context);
+                QVERIFY2(rig.view->selectedName() == Picture, context);
+            } else {
+                // The copy failed before the source was ever looked at again.
+                QVERIFY2(injector.injected(), context);
+                QVERIFY2(readFile(source) == incoming, context);
+                QVERIFY2(!arrived, context);
+                if (duplicate)
+                    QVERIFY2(readFile(dest) == Existing, context);
+                const bool askedAgain = rig.resolver->prepared.size() > 1;
+                QVERIFY2(warnings.size() + (askedAgain ? 1 : 0) == 1, context);
+                QVERIFY2(totals.TotalFilesTransferred == 0, context);
+            }
+            QVERIFY2(totals.TotalFilesDeleted == 0, context);
+            // No temporary file of the copy's or of the other program's is left.
+            QVERIFY2(allEntries(browsed) == Pictures,
+                context + " pics: " + allEntries(browsed).join(' ').toUtf8());
+            QVERIFY2(
+                allEntries(targetDir) == (arrived || duplicate ? QStringList { Picture } : QStringList()),
+                context + " target: " + allEntries(targetDir).join(' ').toUtf8());
+            if (!reached) {
+                QVERIFY2(replaced && warnings == QStringList { sourceChangedText(Picture) }, context);
+                break;
+            }
+        }
+        rig.files.setFaultInjector(nullptr);
+        rig.trash.setFaultInjector(nullptr);
+        qInfo("%s: %d calls failed in turn", QTest::currentDataTag(), n - 1);
     }
 
     // Each undo, failing call after call: every picture is whole in a
@@ -417,7 +540,7 @@ private Q_SLOTS:
     // happened, and a refused or failed undo says so.
     void undoFailsInTurn_data()
     {
-        QTest::addColumn<int>("operation"); // -1: a delete into the trash
+        QTest::addColumn<int>("operation"); // -1: a delete into the trash; -2: the same, no RENAME_NOREPLACE
         QTest::addColumn<int>("error");
         const Operation undone[] = { Operation::Copy, Operation::MoveAcross, Operation::MoveWithin,
             Operation::Rename, Operation::OverwriteCopyTrash, Operation::OverwriteMoveTrash };
@@ -426,6 +549,8 @@ private Q_SLOTS:
                 QTest::addRow("undo %s, %s", operationName(operation), strerrorname_np(error))
                     << int(operation) << error;
             QTest::addRow("undo trashed delete, %s", strerrorname_np(error)) << -1 << error;
+            QTest::addRow("undo trashed delete, no RENAME_NOREPLACE, %s", strerrorname_np(error))
+                << -2 << error;
         }
     }
     void undoFailsInTurn()
@@ -437,7 +562,7 @@ private Q_SLOTS:
         const FaultLoopFolders folders(op == Operation::MoveAcross);
         QVERIFY(folders.tmp.isValid());
         if (!folders.error.isEmpty())
-            QSKIP(qPrintable(folders.error));
+            VORNET_MISSING_FIXTURE(folders.error);
         const QString browsed = folders.browsed;
         const QString targetDir = folders.target;
         const bool duplicate = !trashedDelete && (overwrites(op) || op == Operation::Rename);
@@ -466,6 +591,7 @@ private Q_SLOTS:
             const QString undoText = rig.view->undoText;
 
             injector.plan(n, error);
+            injector.refuseNoReplace = operation == -2;
             rig.files.setFaultInjector(&injector);
             rig.trash.setFaultInjector(&injector);
             rig.actionsPtr->Undo();
@@ -489,6 +615,9 @@ private Q_SLOTS:
             const int incomingCopies = (readFile(source) == incoming) + (readFile(dest) == incoming)
                 + (readFile(trashed) == incoming);
             QVERIFY2(incomingCopies >= 1, context);
+            // Nothing but the picture under its old name: no claim left there.
+            if (QFile::exists(source))
+                QVERIFY2(readFile(source) == incoming, context);
             if (incomingCopies > 1)
                 QVERIFY2(op == Operation::Copy || op == Operation::OverwriteCopyTrash
                         || rig.messages.warnings.size() == 1,

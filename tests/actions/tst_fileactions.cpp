@@ -2,6 +2,7 @@
 #include "common/CountingFaultInjector.h"
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -87,7 +88,7 @@ private Q_SLOTS:
         FilingRig rig;
         ReadOnlyBindMount readOnly(rig.pics, rig.tmp.path());
         if (!readOnly.isValid())
-            QSKIP(qPrintable(readOnly.error()));
+            VORNET_MISSING_FIXTURE(readOnly.error());
         rig.reset(readOnly.path());
         QVERIFY(rig.view->select(QStringLiteral("b.jpg")));
         rig.actionsPtr->DeleteClick();
@@ -404,7 +405,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(rig.pics + QStringLiteral("/next.jpg"), "n"));
         TmpfsMount small(rig.tmp.path(), 64 * 1024, QStringLiteral("small"));
         if (!small.isValid())
-            QSKIP(qPrintable(small.error()));
+            VORNET_MISSING_FIXTURE(small.error());
         rig.targets.setTargetDir(1, small.path());
         rig.targets.setMoveFiles(moveFiles);
         rig.reset(rig.pics);
@@ -426,7 +427,7 @@ private Q_SLOTS:
         TmpfsMount from(rig.tmp.path(), 4 << 20, QStringLiteral("from"));
         TmpfsMount to(rig.tmp.path(), 4 << 20, QStringLiteral("to"));
         if (!from.isValid() || !to.isValid())
-            QSKIP(qPrintable(from.error() + to.error()));
+            VORNET_MISSING_FIXTURE(from.error() + to.error());
         const QString source = from.path() + QStringLiteral("/p.jpg");
         const QByteArray bytes(300 * 1024, 'q');
         QVERIFY(writeFile(source, bytes));
@@ -458,7 +459,7 @@ private Q_SLOTS:
         FilingRig rig;
         ReadOnlyBindMount readOnly(rig.pics, rig.tmp.path());
         if (!readOnly.isValid())
-            QSKIP(qPrintable(readOnly.error()));
+            VORNET_MISSING_FIXTURE(readOnly.error());
         rig.targets.setMoveFiles(true);
         rig.reset(readOnly.path());
         QVERIFY(rig.view->select(QStringLiteral("b.jpg")));

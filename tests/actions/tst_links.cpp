@@ -4,6 +4,7 @@
 // A link is never written through and never truncates what it points to.
 #include "common/CountingFaultInjector.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -71,7 +72,7 @@ private Q_SLOTS:
         if (action == QLatin1String("move across")) {
             other = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("other"));
             if (!other->isValid())
-                QSKIP(qPrintable(other->error()));
+                VORNET_MISSING_FIXTURE(other->error());
             target = other->path();
         }
         const QByteArray bytes(120 * 1024, 'p');

@@ -6,6 +6,7 @@
 #include "common/CountingFaultInjector.h"
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -75,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(tmp.isValid());
         LoopMount exfat(tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!exfat.isValid())
-            QSKIP(qPrintable(exfat.error()));
+            VORNET_MISSING_FIXTURE(exfat.error());
         const QString pics = tmp.filePath(QStringLiteral("pics"));
         QVERIFY(QDir().mkpath(pics));
         const QByteArray incoming(70 * 1024, 'i');
@@ -115,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(tmp.isValid());
         LoopMount exfat(tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!exfat.isValid())
-            QSKIP(qPrintable(exfat.error()));
+            VORNET_MISSING_FIXTURE(exfat.error());
         const QString source = tmp.filePath(QStringLiteral("A.jpg"));
         const QByteArray incoming(90 * 1024, 'j');
         QVERIFY(writeFile(source, incoming));
@@ -168,7 +169,7 @@ private Q_SLOTS:
         const QStringList before = allEntries(folder);
         ReadOnlyBindMount readOnly(folder, tmp.path());
         if (!readOnly.isValid())
-            QSKIP(qPrintable(readOnly.error()));
+            VORNET_MISSING_FIXTURE(readOnly.error());
 
         FilingRig rig(pics, readOnly.path(), moveFiles);
         if (duplicate)
@@ -214,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(tmp.isValid());
         TmpfsMount small(tmp.path(), options, QStringLiteral("limited"));
         if (!small.isValid())
-            QSKIP(qPrintable(small.error()));
+            VORNET_MISSING_FIXTURE(small.error());
         const QString pics = tmp.filePath(QStringLiteral("pics"));
         QVERIFY(QDir().mkpath(pics));
         const QByteArray incoming(200 * 1024, 'f');
@@ -256,10 +257,10 @@ private Q_SLOTS:
         QVERIFY(tmp.isValid());
         AttributeMount pics(tmp.path(), QStringLiteral("pics"));
         if (!pics.isValid())
-            QSKIP(qPrintable(pics.error()));
+            VORNET_MISSING_FIXTURE(pics.error());
         LoopMount exfat(tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!exfat.isValid())
-            QSKIP(qPrintable(exfat.error()));
+            VORNET_MISSING_FIXTURE(exfat.error());
         const QStringList names { QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
             QStringLiteral("d.jpg") };
         for (int i = 0; i < names.size(); ++i)

@@ -8,6 +8,7 @@
 // counted, and a sidecar that stayed behind its picture was named to the user.
 #include "common/CountingFaultInjector.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -119,7 +120,7 @@ private Q_SLOTS:
         const FaultLoopFolders folders(op == Operation::MoveAcross);
         QVERIFY(folders.tmp.isValid());
         if (!folders.error.isEmpty())
-            QSKIP(qPrintable(folders.error));
+            VORNET_MISSING_FIXTURE(folders.error);
         const QString browsed = folders.browsed;
         const QString targetDir = folders.target;
         const bool moves = op != Operation::Copy;

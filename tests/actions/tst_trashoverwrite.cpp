@@ -8,6 +8,7 @@
 #include "common/CountingFaultInjector.h"
 #include "common/FailureTexts.h"
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QDir>
@@ -126,7 +127,7 @@ private Q_SLOTS:
         OverwriteCase overwrite;
         QString why;
         if (!overwrite.setUp(exfat, moveFiles, &why))
-            QSKIP(qPrintable(why));
+            VORNET_MISSING_FIXTURE(why);
         NameWatcher watcher(overwrite.dest);
         overwrite.overwrite(&watcher);
         const FilingRig &rig = *overwrite.rig;
@@ -155,12 +156,14 @@ private Q_SLOTS:
         OverwriteCase overwrite;
         QString why;
         if (!overwrite.setUp(true, false, &why))
-            QSKIP(qPrintable(why));
+            VORNET_MISSING_FIXTURE(why);
         CountingFaultInjector faults;
         // The files made before the copy's own: the probe that tells the
-        // target from the browsed folder, and two .trashinfo files (one for
-        // the link that exFAT refuses, one for the move into the trash).
-        faults.failNext(Call::Create, ENOSPC, 1, 3);
+        // target from the browsed folder, two .trashinfo files (one for the
+        // link that exFAT refuses, one for the move into the trash) and the
+        // claim of the name in the trash's files/ (exFAT has no
+        // RENAME_NOREPLACE).
+        faults.failNext(Call::Create, ENOSPC, 1, 4);
         overwrite.overwrite(&faults);
         const FilingRig &rig = *overwrite.rig;
 

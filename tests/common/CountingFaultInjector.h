@@ -4,6 +4,7 @@
 #include "files/FaultInjector.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace vornet::test {
@@ -27,6 +28,13 @@ public:
     timespec now(timespec real) override;
     // Makes the file services' clock run ahead by seconds more; reset() leaves it.
     void advanceClock(long seconds) { mClockShift += seconds; }
+    // What another program does at a moment of an operation (reset() leaves it).
+    void reached(Moment moment) override
+    {
+        if (whenReached)
+            whenReached(moment);
+    }
+    std::function<void(Moment)> whenReached;
 
     void failCallNumber(int number, int error);
     void failNext(Call call, int error, int times = 1, int after = 0);

@@ -22,4 +22,12 @@ inline QString sourceKeptBecause(int error)
         + files::systemErrorText(error);
 }
 
+// A move whose copy arrived in the target while another program replaced
+// the original or wrote into it: the original stays.
+inline QString sourceChangedText(const QString &name)
+{
+    return QStringLiteral("The picture was filed, but the original was changed meanwhile and was kept: ")
+        + name;
+}
+
 } // namespace vornet::test

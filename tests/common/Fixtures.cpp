@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTest>
 
 #include <cerrno>
@@ -296,6 +298,15 @@ LoopMount::Format LoopMount::exfat()
         QStringLiteral("exfatprogs, exfat-fuse") };
 }
 
+bool LoopMount::kernelHasDriver(const QString &type)
+{
+    if (readFile(QStringLiteral("/proc/filesystems")).contains('\t' + type.toLatin1() + '\n'))
+        return true;
+    QDirIterator modules(QStringLiteral("/lib/modules/%1/kernel/fs").arg(QSysInfo::kernelVersion()),
+        { type + QStringLiteral(".ko*") }, QDir::Files, QDirIterator::Subdirectories);
+    return modules.hasNext();
+}
+
 LoopMount::LoopMount(const QString &parent, const Format &format, qint64 size, const QString &name)
     : FolderMount(parent, name)
     , mImage(QDir(parent).filePath(name + QStringLiteral(".img")))
@@ -431,8 +442,8 @@ AttributeMount::AttributeMount(const QString &parent, const QString &name)
 AttributeMount::~AttributeMount() = default;
 
 namespace {
-// Sets or clears FS_IMMUTABLE_FL of a file; 0 or errno.
-int setImmutable(const QString &path, bool on)
+// Sets or clears an inode flag (FS_IMMUTABLE_FL, FS_APPEND_FL) of a file; 0 or errno.
+int setFlag(const QString &path, int flag, bool on)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -442,7 +453,7 @@ int setImmutable(const QString &path, bool on)
     if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
         error = errno;
     } else {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        flags = on ? (flags | flag) : (flags & ~flag);
         if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
             error = errno;
     }
@@ -451,20 +462,22 @@ int setImmutable(const QString &path, bool on)
 }
 } // namespace
 
-ImmutableFile::ImmutableFile(const QString &path)
+ImmutableFile::ImmutableFile(const QString &path, bool appendOnly)
     : mPath(path)
+    , mFlag(appendOnly ? FS_APPEND_FL : FS_IMMUTABLE_FL)
 {
-    const int error = setImmutable(path, true);
+    const int error = setFlag(path, mFlag, true);
     mSet = error == 0;
     if (!mSet)
-        mError = QStringLiteral("cannot make %1 immutable: %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+        mError = QStringLiteral("cannot make %1 %2: %3")
+                     .arg(path, appendOnly ? QStringLiteral("append-only") : QStringLiteral("immutable"),
+                         QString::fromLocal8Bit(std::strerror(error)));
 }
 
 ImmutableFile::~ImmutableFile()
 {
     if (mSet)
-        setImmutable(mPath, false);
+        setFlag(mPath, mFlag, false);
 }
 
 ReadOnlyBindMount::ReadOnlyBindMount(const QString &source, const QString &parent, const QString &name)

@@ -127,7 +127,7 @@ private:
 // A file system mounted on a fresh folder for one test, and unmounted when it
 // goes. Needs the right to mount (root in a namespace that allows it);
 // isValid() says whether it worked, and error() why not, so that the caller
-// can skip cleanly.
+// can skip cleanly (VORNET_MISSING_FIXTURE, common/MissingFixture.h).
 class FolderMount
 {
 public:
@@ -183,6 +183,10 @@ public:
     // links, O_TMPFILE or RENAME_NOREPLACE, for kernels without their own exFAT
     // or FAT driver.
     static Format exfat();
+    // Whether the kernel has a driver for a file system type ("vfat"), built
+    // in or as a module: a kernel without one cannot mount that type at all,
+    // whatever the rights of the process.
+    static bool kernelHasDriver(const QString &type);
 
     LoopMount(const QString &parent, const Format &format, qint64 size, const QString &name);
     ~LoopMount();
@@ -233,13 +237,15 @@ private:
 };
 
 // An existing file made immutable (FS_IMMUTABLE_FL, as chattr +i; root on
-// ext4 or tmpfs) for one test: no rename may replace or remove it. Made
-// mutable again when this goes. isValid() is false, with the reason in
-// error(), where the file system or the process cannot set the flag.
+// ext4 or tmpfs) for one test: no rename may replace or remove it. Or, with
+// appendOnly, only appended to (FS_APPEND_FL, as chattr +a): it cannot be
+// cut shorter. Made mutable again when this goes. isValid() is false, with
+// the reason in error(), where the file system or the process cannot set
+// the flag.
 class ImmutableFile
 {
 public:
-    explicit ImmutableFile(const QString &path);
+    explicit ImmutableFile(const QString &path, bool appendOnly = false);
     ImmutableFile(const ImmutableFile &) = delete;
     ImmutableFile &operator=(const ImmutableFile &) = delete;
     ~ImmutableFile();
@@ -250,6 +256,7 @@ public:
 private:
     QString mPath;
     QString mError;
+    int mFlag;
     bool mSet = false;
 };
 

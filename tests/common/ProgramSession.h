@@ -101,7 +101,7 @@ public:
     ~ProgramRun() { stopProcess(mProcess); }
 
     bool start(const QString &program, const QProcessEnvironment &environment, const QString &folder,
-        const QString &logFile)
+        const QString &logFile, const QStringList &arguments = {})
     {
         mLogFile = logFile;
         dieWithTheTest(mProcess);
@@ -110,7 +110,7 @@ public:
         mProcess.setProcessChannelMode(QProcess::MergedChannels);
         mProcess.setStandardOutputFile(logFile);
         mProcess.setStandardInputFile(QProcess::nullDevice());
-        mProcess.start(program, {});
+        mProcess.start(program, arguments);
         return mProcess.waitForStarted(StepTimeoutMs);
     }
     qint64 pid() const { return mProcess.processId(); }
@@ -132,6 +132,29 @@ private:
     QProcess mProcess;
     QString mLogFile;
 };
+
+// The environment of the program on the test's X server: the xcb platform on
+// that display, unscaled (controls are found by their pixels), and below
+// root the home, settings (config), trash (data), journal (state) and
+// runtime folders of the test's own.
+inline QProcessEnvironment programEnvironment(const QString &display, const QString &root)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The suite runs on the offscreen platform; the program here runs on X.
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    for (const char *scaling : { "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI" })
+        environment.remove(QLatin1String(scaling));
+    environment.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), root + QStringLiteral("/state"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    // The space totals are written with the locale's decimal separator.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
 
 // xdotool and ImageMagick's import on the test's display.
 class Desktop

@@ -14,6 +14,8 @@ using TestApplication = QCoreApplication;
 
 int main(int argc, char **argv)
 {
+    if (vornet::test::isListRequest(argc, argv))
+        return vornet::test::listRegisteredTests();
     TestApplication app(argc, argv);
     return vornet::test::runRegisteredTests(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,18 @@ std::map<std::string, TestFactory> &registry()
 int registerTest(const char *name, TestFactory factory)
 {
     registry().emplace(name, std::move(factory));
+    return 0;
+}
+
+bool isListRequest(int argc, char **argv)
+{
+    return argc == 2 && std::strcmp(argv[1], "--list-classes") == 0;
+}
+
+int listRegisteredTests()
+{
+    for (const auto &entry : registry())
+        std::printf("%s\n", entry.first.c_str());
     return 0;
 }
 

@@ -16,6 +16,12 @@ int registerTest(const char *name, TestFactory factory);
 // Runs every registered class (or only the one named by argv[1]) with QTest::qExec.
 int runRegisteredTests(int argc, char **argv);
 
+// "tst_x --list-classes": the registered classes, one a line, so that the
+// build can check that CTest has an entry for each (cmake/CheckTestClasses.cmake).
+// Needs no application object.
+bool isListRequest(int argc, char **argv);
+int listRegisteredTests();
+
 } // namespace vornet::test
 
 #define VORNET_TEST(Class)                                                                                   \

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "common/UserInput.h"
 #include "controls/DriveComboBox.h"
@@ -28,7 +29,7 @@ private Q_SLOTS:
         DriveComboBox combo;
         TmpfsMount mount(dir.path(), 1 << 20);
         if (!mount.isValid())
-            QSKIP(qPrintable(mount.error()));
+            VORNET_MISSING_FIXTURE(mount.error());
         const QString mountPoint = QFileInfo(mount.path()).canonicalFilePath();
         QVERIFY(QDir().mkpath(mount.path() + QStringLiteral("/sub/deeper")));
         QSignalSpy changed(&combo, &DriveComboBox::driveChanged);

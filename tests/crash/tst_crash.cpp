@@ -7,6 +7,7 @@
 // either the old or the new one and reads cleanly, and whatever temporary
 // file was left is hidden from the file list and recognisably ours.
 #include "common/FilingRig.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "files/FileMask.h"
 #include "files/FolderReader.h"
@@ -269,7 +270,7 @@ private Q_SLOTS:
             exfat = std::make_unique<LoopMount>(
                 tmp.path(), LoopMount::exfat(), 64 << 20, QStringLiteral("exfat"));
             if (!exfat->isValid())
-                QSKIP(qPrintable(exfat->error()));
+                VORNET_MISSING_FIXTURE(exfat->error());
             to = exfat->path();
         }
         fileKilledMidway(false, from, to, hidden, bool(exfat), kills);
@@ -293,7 +294,8 @@ private Q_SLOTS:
         if (!one.isValid() || !two.isValid()) {
             // Within one file system the move is a rename, with far fewer
             // points to be killed at, but still worth the kills.
-            qInfo("moving within one file system: %s%s", qPrintable(one.error()), qPrintable(two.error()));
+            VORNET_LESSER_FIXTURE(
+                QStringLiteral("moving within one file system: %1%2").arg(one.error(), two.error()));
             from = tmp.filePath(QStringLiteral("pics"));
             to = tmp.filePath(QStringLiteral("target"));
             QVERIFY(QDir().mkpath(from) && QDir().mkpath(to));
@@ -368,7 +370,7 @@ private Q_SLOTS:
             = std::make_unique<LoopMount>(tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         QString target = exfat->path();
         if (!exfat->isValid()) {
-            qInfo("on the local file system: %s", qPrintable(exfat->error()));
+            VORNET_LESSER_FIXTURE(QStringLiteral("on the local file system: %1").arg(exfat->error()));
             exfat.reset();
             target = tmp.filePath(QStringLiteral("target"));
         }

@@ -2,7 +2,8 @@
 # Installs the build into an empty staging prefix and checks that every file a
 # desktop needs is where it looks for it, and that the files name each other
 # consistently: the launcher's icon name, the metainfo's launchable, the
-# rendered icon's size.
+# rendered icon's size. The manual page and the Debian copyright and changelog
+# go where man and dpkg look for them.
 #
 #   cmake -DBUILD_DIR=<build> -DSTAGING=<empty folder> -DAPP_ID=<id> -P CheckInstall.cmake
 foreach(var BUILD_DIR STAGING APP_ID)
@@ -23,8 +24,10 @@ set(desktop ${STAGING}/share/applications/${APP_ID}.desktop)
 set(svg ${STAGING}/share/icons/hicolor/scalable/apps/${APP_ID}.svg)
 set(png ${STAGING}/share/icons/hicolor/48x48/apps/${APP_ID}.png)
 set(metainfo ${STAGING}/share/metainfo/${APP_ID}.metainfo.xml)
+set(manual ${STAGING}/share/man/man1/vornet.1.gz)
+set(docs ${STAGING}/share/doc/vornet)
 set(missing)
-foreach(f ${program} ${desktop} ${svg} ${png} ${metainfo})
+foreach(f ${program} ${desktop} ${svg} ${png} ${metainfo} ${manual} ${docs}/copyright ${docs}/changelog.Debian.gz)
     if(NOT EXISTS ${f} OR IS_DIRECTORY ${f})
         list(APPEND missing ${f})
     endif()
@@ -68,4 +71,4 @@ if(NOT meta MATCHES "<id>${APP_ID}</id>"
    OR NOT meta MATCHES "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>")
     message(FATAL_ERROR "the metainfo does not name ${APP_ID} as its id and its launcher")
 endif()
-message(STATUS "installed into ${STAGING}: bin/vornet, launcher, icons, metainfo")
+message(STATUS "installed into ${STAGING}: bin/vornet, launcher, icons, metainfo, manual page, copyright, changelog")

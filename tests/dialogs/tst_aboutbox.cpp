@@ -2,6 +2,7 @@
 #include "DialogFixtures.h"
 
 #include "common/CountingFaultInjector.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "controls/BevelPanel.h"
 #include "controls/DecoratedLabel.h"
@@ -87,7 +88,7 @@ private Q_SLOTS:
         MainFormRig rig;
         TmpfsMount volume(rig.tmp.path(), volumeBytes * 1024 * 1024, QStringLiteral("card"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + volume.path().toUtf8() + "\n"));
         rig.start();
         TMainForm *form = rig.form();

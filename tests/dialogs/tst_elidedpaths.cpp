@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "DialogFixtures.h"
 
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "controls/DriveComboBox.h"
 #include "mainwindow/MainFormFixture.h"
@@ -51,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(media));
         TmpfsMount volume(media, 4 * 1024 * 1024, QStringLiteral("USB STICK"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + volume.path().toUtf8() + "\n"));
         rig.start();
 
@@ -119,7 +120,7 @@ private Q_SLOTS:
         MainFormRig rig;
         TmpfsMount volume(rig.tmp.path(), 4 * 1024 * 1024, QStringLiteral("card"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         QVERIFY(writeFile(rig.settingsPath, "[Other]\nCurrent Directory=" + volume.path().toUtf8() + "\n"));
         rig.start();
         ModalScript script;

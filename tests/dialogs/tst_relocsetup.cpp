@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "DialogFixtures.h"
 
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "common/UserInput.h"
 #include "controls/DirectoryListBox.h"
@@ -530,7 +531,7 @@ private Q_SLOTS:
         MainFormRig rig;
         TmpfsMount volume(rig.tmp.path(), 4 * 1024 * 1024, QStringLiteral("card"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         QVERIFY(QDir().mkpath(volume.path() + QStringLiteral("/DCIM")));
         rig.start();
         TBrowser *browser = rig.windows->browser;

@@ -70,6 +70,7 @@ constexpr QPoint SetupCategory2(64, 50);
 constexpr QPoint SetupCatDir2(218, 50);
 constexpr QPoint SetupMove(90, 128);
 constexpr QPoint SetupOk(329, 124);
+constexpr QPoint DuplicateDelete(42, 210);
 constexpr QPoint DuplicateRename(114, 210);
 constexpr QPoint DuplicateOverwrite(230, 210);
 constexpr QPoint DuplicateNewName(230, 254);
@@ -327,22 +328,7 @@ private:
 
     void startProgram()
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // The suite runs on the offscreen platform; the program here runs on X.
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("DISPLAY"), mX.display());
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        // The controls are found by their geometry in pixels.
-        for (const char *scaling : { "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI" })
-            environment.remove(QLatin1String(scaling));
-        environment.insert(QStringLiteral("HOME"), mHome);
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), mConfig);
-        // The trash and the journal of the test's own.
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), mData);
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), mState);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), mRoot.filePath(QStringLiteral("runtime")));
-        // The space totals are written with the locale's decimal separator.
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        const QProcessEnvironment environment = programEnvironment(mX.display(), mRoot.path());
         mRun = std::make_unique<ProgramRun>();
         ++mRuns;
         const QString log = mRoot.filePath(QStringLiteral("vornet-run%1.log").arg(mRuns));
@@ -879,5 +865,306 @@ private Q_SLOTS:
     }
 };
 
+// Without a window manager nothing gives the keyboard back when a window
+// closes: X moves its focus to the root window and sends the keys to the
+// window under the pointer. After each box and dialog (a message box, the
+// duplicate dialog, the About box, the help window) the main window must be
+// the active window again, its shortcuts (F5, Ctrl+Z, 1 to 4) working, with
+// no click or focus given by the test; and while it is not active, Escape,
+// Del and 1 given to it act on nothing.
+class KeysInTheActiveWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir mRoot { QDir::tempPath() + QStringLiteral("/vornet-keys-XXXXXX") };
+    QString mPictures, mKeep;
+    XServer mX;
+    Desktop mDesktop;
+    std::unique_ptr<ProgramRun> mRun;
+    QString mWindow;
+    int mMenuBarHeight = -1;
+    bool mBroken = false;
+
+    QPoint client(const QPoint &p) const { return p + QPoint(0, mMenuBarHeight); }
+    QString listing(const QString &folder) const
+    {
+        return folder + QStringLiteral(": ") + allEntries(folder).join(QStringLiteral(", "));
+    }
+    bool waitForFolder(const QString &folder, const QStringList &names) const
+    {
+        return QTest::qWaitFor([&] { return allEntries(folder) == names; }, StepTimeoutMs);
+    }
+    // Both folders as they should be, waited for; a message when they are not.
+    QString waitForFolders(const QStringList &pictures, const QStringList &keep) const
+    {
+        if (waitForFolder(mPictures, pictures) && waitForFolder(mKeep, keep))
+            return {};
+        return listing(mPictures) + QStringLiteral("; ") + listing(mKeep);
+    }
+    QString waitForWindow(const QString &title) const
+    {
+        QString window;
+        QTest::qWaitFor(
+            [&] {
+                window = mDesktop.windowNamed(title);
+                return !window.isEmpty();
+            },
+            StepTimeoutMs);
+        return window;
+    }
+    bool waitForNoWindow(const QString &title) const
+    {
+        return QTest::qWaitFor([&] { return mDesktop.windowNamed(title).isEmpty(); }, StepTimeoutMs);
+    }
+    bool waitForPreview(const QColor &wanted, QString *seen) const
+    {
+        QColor last;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                const QImage shot = mDesktop.grab(mWindow);
+                const QPoint at = client(PreviewCentre);
+                last = shot.valid(at) ? QColor(shot.pixel(at)) : QColor();
+                return closeTo(last, wanted);
+            },
+            StepTimeoutMs);
+        *seen = QStringLiteral("the preview shows %1, not %2").arg(describe(last), describe(wanted));
+        return shown;
+    }
+    // The X server sends the keys to the main window: it has the keyboard
+    // focus. Keys pressed after that reach the program after its word that
+    // the window is active.
+    bool waitForKeyboardInMainWindow() const
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return QString::fromLatin1(mDesktop.xdo({ QStringLiteral("getwindowfocus") }).trimmed())
+                    == mWindow;
+            },
+            StepTimeoutMs);
+    }
+    // The file list as drawn: its selected row looks different in a window
+    // that is not active.
+    QImage fileList() const
+    {
+        return mDesktop.grab(mWindow).copy(QRect(client(QPoint(0, 120)), QSize(145, 129)));
+    }
+    bool keys(const QStringList &names) const
+    {
+        return mDesktop.pointAt(mWindow, client(QuietSpot)) && mDesktop.keys(names);
+    }
+    // Opens a menu of the main window by its letter and chooses its item
+    // that many steps below the first.
+    bool chooseFromMenu(const QString &altLetter, int stepsDown) const
+    {
+        if (!keys({ altLetter }))
+            return false;
+        if (!QTest::qWaitFor([&] { return mDesktop.windowsOf(mRun->pid()).size() > 1; }, StepTimeoutMs))
+            return false;
+        QStringList names(stepsDown, QStringLiteral("Down"));
+        return mDesktop.keys(names << QStringLiteral("Return"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        mDesktop.xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        mDesktop.import = QStandardPaths::findExecutable(QStringLiteral("import"));
+        if (xvfb.isEmpty() || mDesktop.xdotool.isEmpty() || mDesktop.import.isEmpty())
+            QSKIP("Xvfb, xdotool or ImageMagick's import is not installed (scripts/deps.sh installs them)");
+        QVERIFY(mRoot.isValid());
+        mPictures = mRoot.filePath(QStringLiteral("Pictures"));
+        mKeep = mRoot.filePath(QStringLiteral("Keep"));
+        for (const char *folder : { "home", "config", "runtime", "Pictures", "Keep" })
+            QVERIFY(QDir().mkpath(mRoot.filePath(QLatin1String(folder))));
+        QVERIFY(QFile::setPermissions(mRoot.filePath(QStringLiteral("runtime")),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        for (const Picture &picture : FolderPictures)
+            QVERIFY(writeImage(mPictures + QLatin1Char('/') + QLatin1String(picture.name),
+                flatPicture(picture.colour), "jpg"));
+        // Another b.jpg waits in Keep, for the duplicate dialog.
+        QVERIFY(writeImage(mKeep + QStringLiteral("/b.jpg"), flatPicture(QColor(230, 130, 20)), "jpg"));
+        // Use Targets on, filing moves into target 1, Keep.
+        QVERIFY(writeFile(mRoot.filePath(QStringLiteral("config/VORN32.INI")),
+            "[Options]\nUse Targets=1\n[Other]\nCurrent Directory=" + mPictures.toUtf8()
+                + "\n[Targets]\nMove Files=1\nTarget 1 Name=Keep\nTarget 1 Directory=" + mKeep.toUtf8()
+                + "\n"));
+
+        QString error;
+        QVERIFY2(mX.start(xvfb, mRoot.filePath(QStringLiteral("xvfb.log")), &error), qPrintable(error));
+        mDesktop.environment = QProcessEnvironment::systemEnvironment();
+        mDesktop.environment.insert(QStringLiteral("DISPLAY"), mX.display());
+        QVERIFY2(
+            QTest::qWaitFor([&] { return !mDesktop.xdo({ QStringLiteral("getdisplaygeometry") }).isNull(); },
+                StepTimeoutMs),
+            qPrintable(QStringLiteral("the X server takes no clients") + mX.log()));
+        mRun = std::make_unique<ProgramRun>();
+        QVERIFY(mRun->start(QStringLiteral(VORNET_PROGRAM), programEnvironment(mX.display(), mRoot.path()),
+            mRoot.filePath(QStringLiteral("home")), mRoot.filePath(QStringLiteral("vornet.log"))));
+        mWindow = waitForWindow(MainWindowTitle);
+        QVERIFY2(!mWindow.isEmpty(), qPrintable("the main window did not appear; " + mRun->report()));
+        // Wide (Use Targets) and short (no statistics): the rest is the menu bar.
+        QVERIFY(
+            QTest::qWaitFor([&] { return mDesktop.geometry(mWindow).width() == WideWidth; }, StepTimeoutMs));
+        mMenuBarHeight = mDesktop.geometry(mWindow).height() - ShortHeight;
+        QVERIFY(mMenuBarHeight > 10 && mMenuBarHeight < 60);
+    }
+
+    void init()
+    {
+        if (mBroken)
+            QSKIP("an earlier step failed, and this one goes on from where that one should have left off");
+    }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            mBroken = true;
+    }
+    void cleanupTestCase()
+    {
+        mRun.reset();
+        mX.stop();
+    }
+
+    void afterAMessageBox()
+    {
+        // A click on a.jpg, and 1 moves it into Keep.
+        QVERIFY(mDesktop.click(mWindow, client(FirstFileRow)));
+        QString seen;
+        QVERIFY2(waitForPreview(colourOf("a.jpg"), &seen), qPrintable(seen));
+        QVERIFY(keys({ QStringLiteral("1") }));
+        QString wrong
+            = waitForFolders({ "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg" });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        // Another program takes the name: Undo is refused in a message box,
+        // which Enter closes.
+        QVERIFY(writeFile(mPictures + QStringLiteral("/a.jpg"), "another a"));
+        QVERIFY(keys({ QStringLiteral("ctrl+z") }));
+        QVERIFY2(!waitForWindow(QStringLiteral("^Warning$")).isEmpty(), "the refused Undo showed no box");
+        QVERIFY(mDesktop.keys({ QStringLiteral("Return") }));
+        QVERIFY2(waitForNoWindow(QStringLiteral("^Warning$")), "Enter did not close the box");
+        QVERIFY2(
+            waitForKeyboardInMainWindow(), "the main window did not get the keyboard back after the box");
+        QVERIFY(QFile::remove(mPictures + QStringLiteral("/a.jpg")));
+
+        // From here on no click and no focus from the test: the keys go
+        // where the program left them.
+        QVERIFY(keys({ QStringLiteral("ctrl+z") }));
+        wrong
+            = waitForFolders({ "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg" }, { "b.jpg" });
+        QVERIFY2(wrong.isEmpty(), qPrintable("Ctrl+Z after a message box: " + wrong));
+        QVERIFY2(waitForPreview(colourOf("a.jpg"), &seen), qPrintable(seen));
+        QVERIFY(keys({ QStringLiteral("1") }));
+        wrong
+            = waitForFolders({ "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg" });
+        QVERIFY2(wrong.isEmpty(), qPrintable("1 after a message box: " + wrong));
+        QVERIFY2(waitForPreview(colourOf("b.jpg"), &seen), qPrintable(seen));
+        // F5 reads the list again, which leaves nothing selected.
+        QVERIFY(keys({ QStringLiteral("F5") }));
+        QVERIFY2(waitForPreview(Qt::black, &seen), qPrintable("F5 after a message box: " + seen));
+    }
+
+    void afterTheDuplicateDialog()
+    {
+        QVERIFY(mDesktop.click(mWindow, client(FirstFileRow)));
+        QString seen;
+        QVERIFY2(waitForPreview(colourOf("b.jpg"), &seen), qPrintable(seen));
+        QVERIFY(keys({ QStringLiteral("1") }));
+        const QString dialog = waitForWindow(DuplicateTitle);
+        QVERIFY2(!dialog.isEmpty(), "filing b.jpg into Keep showed no duplicate dialog");
+        // Its Delete deletes the incoming b.jpg.
+        QVERIFY(mDesktop.click(dialog, DuplicateDelete));
+        QVERIFY2(waitForNoWindow(DuplicateTitle), "Delete did not close the duplicate dialog");
+        QVERIFY2(waitForKeyboardInMainWindow(),
+            "the main window did not get the keyboard back after the duplicate dialog");
+        QString wrong = waitForFolders({ "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg" });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QVERIFY2(waitForPreview(colourOf("c.jpg"), &seen), qPrintable(seen));
+
+        QVERIFY(keys({ QStringLiteral("1") }));
+        wrong = waitForFolders({ "d.jpg", "e.jpg", "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg", "c.jpg" });
+        QVERIFY2(wrong.isEmpty(), qPrintable("1 after the duplicate dialog: " + wrong));
+        QVERIFY(keys({ QStringLiteral("ctrl+z") }));
+        wrong = waitForFolders({ "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg" });
+        QVERIFY2(wrong.isEmpty(), qPrintable("Ctrl+Z after the duplicate dialog: " + wrong));
+        QVERIFY2(waitForPreview(colourOf("c.jpg"), &seen), qPrintable(seen));
+    }
+
+    void keysReachingAWindowThatIsNotActiveDoNothing()
+    {
+        // The keyboard on the root window, the pointer over the main window:
+        // X gives the keys to the main window, which is not active.
+        QVERIFY(mDesktop.pointAt(mWindow, client(QuietSpot)));
+        const QImage active = fileList();
+        const QByteArray root = mDesktop.xdo({ QStringLiteral("search"), QStringLiteral("--maxdepth"),
+            QStringLiteral("0"), QStringLiteral("--name"), QString() });
+        QVERIFY(!root.trimmed().isEmpty());
+        QVERIFY(mDesktop.focus(QString::fromLatin1(root.trimmed())));
+        QVERIFY2(QTest::qWaitFor([&] { return fileList() != active; }, StepTimeoutMs),
+            "the main window still looks active");
+        QVERIFY(keys({ QStringLiteral("Escape"), QStringLiteral("Delete"), QStringLiteral("1") }));
+
+        // A click makes it active again (drawn as before, unless a key above
+        // took c.jpg); its Escape deletes c.jpg, the one picture gone if the
+        // keys before acted on nothing.
+        QVERIFY(mDesktop.click(mWindow, client(FirstFileRowAgain)));
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return fileList() == active || !QFile::exists(mPictures + QStringLiteral("/c.jpg")); },
+                StepTimeoutMs),
+            "a click did not make the main window active");
+        QVERIFY(keys({ QStringLiteral("Escape") }));
+        const QString wrong = waitForFolders({ "d.jpg", "e.jpg", "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg" });
+        QVERIFY2(
+            wrong.isEmpty(), qPrintable("a key given to the window that was not active acted: " + wrong));
+        QString seen;
+        QVERIFY2(waitForPreview(colourOf("d.jpg"), &seen), qPrintable(seen));
+    }
+
+    void afterTheAboutBox()
+    {
+        // Help > About... is the item after Contents; Enter closes it.
+        QVERIFY(chooseFromMenu(QStringLiteral("alt+h"), 1));
+        QVERIFY2(!waitForWindow(QStringLiteral("^About Box$")).isEmpty(), "Help > About... showed no box");
+        QVERIFY(mDesktop.keys({ QStringLiteral("Return") }));
+        QVERIFY2(waitForNoWindow(QStringLiteral("^About Box$")), "Enter did not close the About box");
+        QVERIFY2(waitForKeyboardInMainWindow(),
+            "the main window did not get the keyboard back after the About box");
+
+        QVERIFY(keys({ QStringLiteral("1") }));
+        QString wrong = waitForFolders({ "e.jpg", "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg", "d.jpg" });
+        QVERIFY2(wrong.isEmpty(), qPrintable("1 after the About box: " + wrong));
+        QString seen;
+        QVERIFY2(waitForPreview(colourOf("e.jpg"), &seen), qPrintable(seen));
+        QVERIFY(keys({ QStringLiteral("Escape") }));
+        wrong = waitForFolders({ "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg", "d.jpg" });
+        QVERIFY2(wrong.isEmpty(), qPrintable("Escape after the About box: " + wrong));
+        QVERIFY2(waitForPreview(colourOf("f.jpg"), &seen), qPrintable(seen));
+    }
+
+    void afterTheHelpWindow()
+    {
+        // Help > Contents opens the help window; Escape closes it.
+        QVERIFY(chooseFromMenu(QStringLiteral("alt+h"), 0));
+        QVERIFY2(!waitForWindow(QStringLiteral("^Vornet Help$")).isEmpty(), "Help > Contents showed no help");
+        QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
+        QVERIFY2(waitForNoWindow(QStringLiteral("^Vornet Help$")), "Escape did not close the help window");
+        QVERIFY2(waitForKeyboardInMainWindow(),
+            "the main window did not get the keyboard back after the help window");
+
+        QVERIFY(keys({ QStringLiteral("1") }));
+        QString wrong = waitForFolders({ "g.jpg" }, { "a.jpg", "b.jpg", "d.jpg", "f.jpg" });
+        QVERIFY2(wrong.isEmpty(), qPrintable("1 after the help window: " + wrong));
+        QVERIFY(keys({ QStringLiteral("ctrl+z") }));
+        wrong = waitForFolders({ "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg", "d.jpg" });
+        QVERIFY2(wrong.isEmpty(), qPrintable("Ctrl+Z after the help window: " + wrong));
+        QVERIFY(keys({ QStringLiteral("ctrl+x") }));
+        QVERIFY2(mRun->waitForExit(), "Ctrl+X did not close the program");
+        QVERIFY2(mRun->exitedCleanly(), qPrintable(mRun->report()));
+    }
+};
+
 VORNET_TEST(EndToEndTest)
+VORNET_TEST(KeysInTheActiveWindowTest)
 #include "tst_endtoend.moc"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include "CopyRoutes.h"
@@ -25,9 +26,10 @@ namespace vornet::files {
 // Lets QCOMPARE print the results it compares.
 char *toString(const FileResult &result)
 {
-    static const char *const names[] = { "Done", "TargetExists", "Failed", "SourceKept", "ReplaceRefused" };
+    static const char *const names[]
+        = { "Done", "TargetExists", "Failed", "SourceKept", "SourceChanged", "ReplaceRefused" };
     const int index = int(result);
-    return qstrdup(index >= 0 && index < 5 ? names[index] : "?");
+    return qstrdup(index >= 0 && index < 6 ? names[index] : "?");
 }
 } // namespace vornet::files
 
@@ -48,6 +50,8 @@ const char *resultName(FileResult result)
         return "Failed";
     case FileResult::SourceKept:
         return "SourceKept";
+    case FileResult::SourceChanged:
+        return "SourceChanged";
     case FileResult::ReplaceRefused:
         return "ReplaceRefused";
     }
@@ -141,8 +145,9 @@ void addOperationRows()
 class IntruderInjector : public CountingFaultInjector
 {
 public:
-    IntruderInjector(QString path, Call when, int skip)
+    IntruderInjector(QString path, Call when, int skip, QByteArray content = "intruder")
         : mPath(std::move(path))
+        , mContent(std::move(content))
         , mWhen(when)
         , mSkip(skip)
     { }
@@ -151,7 +156,7 @@ public:
         if (call == mWhen && !mDone && mSkip-- == 0) {
             mDone = true;
             QFile::remove(mPath);
-            writeFile(mPath, "intruder");
+            writeFile(mPath, mContent);
         }
         return CountingFaultInjector::errorFor(call);
     }
@@ -159,6 +164,7 @@ public:
 
 private:
     QString mPath;
+    QByteArray mContent;
     Call mWhen;
     int mSkip;
     bool mDone = false;
@@ -405,15 +411,26 @@ private slots:
         QTest::addColumn<bool>("move");
         QTest::addColumn<int>("when");
         QTest::addColumn<int>("skip");
-        QTest::newRow("unnamed: before linkat") << int(Route::Unnamed) << false << int(Call::Link) << 0;
-        QTest::newRow("hidden: before renameat2") << int(Route::Hidden) << false << int(Call::Rename) << 0;
-        QTest::newRow("hidden+link: before link") << int(Route::HiddenLink) << false << int(Call::Link) << 0;
-        QTest::newRow("claim: before the claim") << int(Route::Claim) << false << int(Call::Create) << 1;
+        QTest::addColumn<QByteArray>("intruder"); // what the other file holds
+        const QByteArray other = "intruder";
+        QTest::newRow("unnamed: before linkat")
+            << int(Route::Unnamed) << false << int(Call::Link) << 0 << other;
+        QTest::newRow("hidden: before renameat2")
+            << int(Route::Hidden) << false << int(Call::Rename) << 0 << other;
+        QTest::newRow("hidden+link: before link")
+            << int(Route::HiddenLink) << false << int(Call::Link) << 0 << other;
+        QTest::newRow("claim: before the claim")
+            << int(Route::Claim) << false << int(Call::Create) << 1 << other;
+        // An empty file, as a crash leaves a claim, is no claim of this copy's.
+        QTest::newRow("claim: an empty file before the claim")
+            << int(Route::Claim) << false << int(Call::Create) << 1 << QByteArray("");
         // The claim's descriptor is the second one closed (after the temporary file's).
         QTest::newRow("claim: claim replaced before it is checked")
-            << int(Route::Claim) << false << int(Call::Close) << 1;
+            << int(Route::Claim) << false << int(Call::Close) << 1 << other;
+        QTest::newRow("claim: claim replaced by another empty file before it is checked")
+            << int(Route::Claim) << false << int(Call::Close) << 1 << QByteArray("");
         QTest::newRow("move in one file system: before renameat2")
-            << int(Route::Unnamed) << true << int(Call::Rename) << 0;
+            << int(Route::Unnamed) << true << int(Call::Rename) << 0 << other;
     }
     void publishingRefusesANameTakenMeanwhile()
     {
@@ -421,13 +438,14 @@ private slots:
         QFETCH(bool, move);
         QFETCH(int, when);
         QFETCH(int, skip);
+        QFETCH(QByteArray, intruder);
         const QString from = freshFolder();
         const QString to = freshFolder();
         SourceFile source;
         QVERIFY(source.make(from + "/pic.jpg", randomBytes(70000, 5)));
         const QString dest = to + "/pic.jpg";
 
-        IntruderInjector injector(dest, Call(when), skip);
+        IntruderInjector injector(dest, Call(when), skip, intruder);
         forceRoute(injector, Route(route));
         FileServices files(TestTemporaryPrefix);
         files.setFaultInjector(&injector);
@@ -435,7 +453,8 @@ private slots:
             = move ? files.moveFile(source.path, dest) : files.copyFile(source.path, dest);
         QVERIFY(injector.intruded());
         QCOMPARE(outcome.result, FileResult::TargetExists);
-        QCOMPARE(readFile(dest), QByteArray("intruder"));
+        QVERIFY(QFile::exists(dest));
+        QCOMPARE(readFile(dest), intruder);
         QCOMPARE(allEntries(to), QStringList { QStringLiteral("pic.jpg") });
         QVERIFY(source.intact());
     }
@@ -470,8 +489,17 @@ private slots:
         QCOMPARE(allEntries(to), QStringList { QStringLiteral("pic.jpg") });
     }
 
+    // Also where RENAME_NOREPLACE is refused (FUSE, here through the seam):
+    // the name is claimed and the file renamed over the claim, not copied.
+    void moveWithinOneFileSystemIsARename_data()
+    {
+        QTest::addColumn<bool>("noReplace");
+        QTest::newRow("RENAME_NOREPLACE") << false;
+        QTest::newRow("no RENAME_NOREPLACE") << true;
+    }
     void moveWithinOneFileSystemIsARename()
     {
+        QFETCH(bool, noReplace);
         const QString from = freshFolder();
         const QString to = freshFolder();
         SourceFile source;
@@ -480,6 +508,8 @@ private slots:
         QVERIFY(lstatOf(source.path, &before));
         FileServices files(TestTemporaryPrefix);
         CountingFaultInjector injector;
+        if (noReplace)
+            injector.failNext(Call::Rename, EINVAL);
         files.setFaultInjector(&injector);
         QCOMPARE(files.moveFile(source.path, to + "/moved.jpg").result, FileResult::Done);
         struct stat after;
@@ -487,9 +517,43 @@ private slots:
         QCOMPARE(after.st_ino, before.st_ino);
         QCOMPARE(after.st_dev, before.st_dev);
         QCOMPARE(injector.callCount(Call::Write) + injector.callCount(Call::CopyRange), 0);
+        QCOMPARE(injector.callCount(Call::Create), noReplace ? 1 : 0);
         QVERIFY(!QFile::exists(source.path));
         QCOMPARE(allEntries(from), QStringList());
         QCOMPARE(allEntries(to), QStringList { QStringLiteral("moved.jpg") });
+    }
+
+    // A move within one exFAT volume (no RENAME_NOREPLACE) is a rename over
+    // a claim of the name: no copy, and a name another program takes before
+    // the claim is kept.
+    void moveWithinExfat_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a free name") << false;
+        QTest::newRow("the name taken before the claim") << true;
+    }
+    void moveWithinExfat()
+    {
+        QFETCH(bool, taken);
+        const QString base = freshFolder();
+        LoopMount exfat(base, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+        if (!exfat.isValid())
+            QSKIP(qPrintable(exfat.error()));
+        QVERIFY(QDir().mkpath(exfat.path() + "/from"));
+        QVERIFY(QDir().mkpath(exfat.path() + "/to"));
+        const QByteArray bytes = randomBytes(100000, 47);
+        QVERIFY(writeFile(exfat.path() + "/from/pic.jpg", bytes));
+        const QString dest = exfat.path() + "/to/pic.jpg";
+        IntruderInjector injector(dest, taken ? Call::Create : Call::ReadFolder, taken ? 0 : 1000);
+        FileServices files(TestTemporaryPrefix);
+        files.setFaultInjector(&injector);
+        const FileOutcome outcome = files.moveFile(exfat.path() + "/from/pic.jpg", dest);
+        QCOMPARE(outcome.result, taken ? FileResult::TargetExists : FileResult::Done);
+        QCOMPARE(injector.intruded(), taken);
+        QCOMPARE(injector.callCount(Call::Write) + injector.callCount(Call::CopyRange), 0);
+        QCOMPARE(readFile(dest), taken ? QByteArray("intruder") : bytes);
+        QCOMPARE(allEntries(exfat.path() + "/from"), taken ? QStringList { "pic.jpg" } : QStringList());
+        QCOMPARE(allEntries(exfat.path() + "/to"), QStringList { "pic.jpg" });
     }
 
     void moveOfSymlinkFilesThePicture()
@@ -522,7 +586,7 @@ private slots:
         TmpfsMount one(base, 16 << 20, QStringLiteral("one"));
         TmpfsMount two(base, 16 << 20, QStringLiteral("two"));
         if (!one.isValid() || !two.isValid())
-            QSKIP(qPrintable(QStringLiteral("cannot mount tmpfs: %1%2").arg(one.error(), two.error())));
+            VORNET_MISSING_FIXTURE(QStringLiteral("cannot mount tmpfs: %1%2").arg(one.error(), two.error()));
         SourceFile source;
         QVERIFY(source.make(one.path() + "/pic.jpg", randomBytes(3 << 20, 13), 0640));
         struct stat before;
@@ -564,7 +628,7 @@ private slots:
         const qint64 size = 256 * 1024;
         TmpfsMount small(base, size, QStringLiteral("small"));
         if (!small.isValid())
-            QSKIP(qPrintable(small.error()));
+            VORNET_MISSING_FIXTURE(small.error());
         SourceFile source;
         QVERIFY(source.make(base + "/big.jpg", randomBytes(1 << 20, 17)));
         QVERIFY(writeFile(small.path() + "/already.jpg", "there before"));
@@ -596,7 +660,7 @@ private slots:
         QVERIFY(original.make(folder + "/pic.jpg", randomBytes(300000, 19)));
         ReadOnlyBindMount ro(folder, base, QStringLiteral("ro"));
         if (!ro.isValid())
-            QSKIP(qPrintable(ro.error()));
+            VORNET_MISSING_FIXTURE(ro.error());
         const QString stuck = ro.path() + "/pic.jpg";
 
         FileServices files(TestTemporaryPrefix);
@@ -670,7 +734,7 @@ private slots:
         const QString base = freshFolder();
         TmpfsMount target(base, 32 << 20, QStringLiteral("target"));
         if (!target.isValid())
-            QSKIP(qPrintable(target.error()));
+            VORNET_MISSING_FIXTURE(target.error());
         SourceFile source;
         QVERIFY(source.make(base + "/pic.jpg", randomBytes((2 << 20) + 99, 23)));
         const QString dest = target.path() + "/pic.jpg";
@@ -703,6 +767,61 @@ private slots:
         }
     }
 
+    // Without /proc the unnamed copy is linked by its descriptor
+    // (AT_EMPTY_PATH): the error of that link is the reason given, and one
+    // that says there are no hard links here starts over with a hidden name.
+    void unnamedLinkWithoutProcSaysWhy_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("expected");
+        const int failed = int(FileResult::Failed);
+        QTest::newRow("no space") << ENOSPC << failed;
+        QTest::newRow("quota") << EDQUOT << failed;
+        QTest::newRow("no CAP_DAC_READ_SEARCH") << ENOENT << failed;
+        QTest::newRow("no hard links: a hidden name instead") << EPERM << int(FileResult::Done);
+    }
+    void unnamedLinkWithoutProcSaysWhy()
+    {
+        QFETCH(int, error);
+        QFETCH(int, expected);
+        const QString base = freshFolder();
+        TmpfsMount target(base, 16 << 20, QStringLiteral("target"));
+        if (!target.isValid())
+            QSKIP(qPrintable(target.error()));
+        SourceFile source;
+        QVERIFY(source.make(base + "/pic.jpg", randomBytes(200000, 43)));
+        const QString dest = target.path() + "/pic.jpg";
+
+        // The first link goes through /proc/self/fd, which is not there.
+        struct NoProc : CountingFaultInjector
+        {
+            int second = 0;
+            int errorFor(Call call) override
+            {
+                const int planned = CountingFaultInjector::errorFor(call);
+                if (call != Call::Link)
+                    return planned;
+                const int links = callCount(Call::Link);
+                return links == 1 ? ENOENT : links == 2 ? second : planned;
+            }
+        } injector;
+        injector.second = error;
+        FileServices files(TestTemporaryPrefix);
+        files.setFaultInjector(&injector);
+        const FileOutcome outcome = files.copyFile(source.path, dest);
+        files.setFaultInjector(nullptr);
+
+        QCOMPARE(int(outcome.result), expected);
+        QVERIFY(source.intact());
+        if (FileResult(expected) == FileResult::Done) {
+            QVERIFY(readFile(dest) == source.bytes);
+            QCOMPARE(allEntries(target.path()), QStringList { QStringLiteral("pic.jpg") });
+        } else {
+            QCOMPARE(outcome.errorText, sysText(error));
+            QCOMPARE(allEntries(target.path()), QStringList());
+        }
+    }
+
     // Each call of an operation fails in turn, once, until the operation runs
     // through without reaching the failing call: whatever failed, either the
     // copy is complete under its name or nothing is there, and the source is
@@ -715,7 +834,7 @@ private slots:
         const QString base = freshFolder();
         TmpfsMount target(base, 16 << 20, QStringLiteral("target"));
         if (!target.isValid())
-            QSKIP(qPrintable(target.error()));
+            VORNET_MISSING_FIXTURE(target.error());
         const QString toFolder = operation == "rename" ? base + "/same" : target.path();
         QVERIFY(QDir().mkpath(toFolder));
         const QString dest = toFolder + "/pic.jpg";
@@ -766,6 +885,8 @@ private slots:
                 QVERIFY2(!QFile::exists(dest), context);
                 QVERIFY2(source.intact(), context);
                 break;
+            // A failure never passes for another program's change.
+            case FileResult::SourceChanged:
             case FileResult::TargetExists:
             case FileResult::ReplaceRefused:
                 QFAIL(context.constData());
@@ -911,7 +1032,7 @@ private slots:
         const qint64 size = 1 << 20;
         TmpfsMount volume(base, size, QStringLiteral("volume"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         FileServices files(TestTemporaryPrefix);
         QCOMPARE(files.freeSpace(volume.path()), size);
         QVERIFY(writeFile(volume.path() + "/block", QByteArray(64 * 1024, 'x')));
@@ -973,13 +1094,17 @@ private slots:
     // The claim route on a real FAT file system, where one can be made here.
     void copyAndMoveOntoVfat()
     {
+        // A kernel without FAT cannot be given it by any right of the test.
+        if (!LoopMount::kernelHasDriver(QStringLiteral("vfat")))
+            QSKIP("this kernel has no FAT driver; the claim route is covered on exFAT and through the seam");
         const QString base = freshFolder();
         LoopMount fat(base,
             LoopMount::kernel(QStringLiteral("mkfs.vfat"), { QStringLiteral("-n"), QStringLiteral("VORNET") },
                 QStringLiteral("dosfstools")),
             16 << 20, QStringLiteral("mnt"));
         if (!fat.isValid())
-            QSKIP(qPrintable(fat.error() + QStringLiteral("; the claim route is covered through the seam")));
+            VORNET_MISSING_FIXTURE(
+                fat.error() + QStringLiteral("; the claim route is covered through the seam"));
         const QString mountPoint = fat.path();
 
         SourceFile source;
@@ -1008,7 +1133,7 @@ private slots:
                 QStringLiteral("mkfs.btrfs"), { QStringLiteral("-q") }, QStringLiteral("btrfs-progs")),
             128 << 20, QStringLiteral("mnt"));
         if (!btrfs.isValid())
-            QSKIP(qPrintable(btrfs.error()));
+            VORNET_MISSING_FIXTURE(btrfs.error());
         const QString folder = btrfs.path();
         QVERIFY(QDir().mkdir(folder + "/out"));
         SourceFile source;
@@ -1046,10 +1171,10 @@ private slots:
         const QString base = freshFolder();
         AttributeMount one(base, QStringLiteral("one"));
         if (!one.isValid())
-            QSKIP(qPrintable(one.error()));
+            VORNET_MISSING_FIXTURE(one.error());
         AttributeMount two(base, QStringLiteral("two"));
         if (!two.isValid())
-            QSKIP(qPrintable(two.error()));
+            VORNET_MISSING_FIXTURE(two.error());
         const QString toFolder = operation == "rename" ? one.path() + "/filed" : two.path();
         QVERIFY(QDir().mkpath(toFolder));
         const QString dest = toFolder + "/pic.jpg";
@@ -1102,10 +1227,10 @@ private slots:
         const QString base = freshFolder();
         AttributeMount one(base, QStringLiteral("one"));
         if (!one.isValid())
-            QSKIP(qPrintable(one.error()));
+            VORNET_MISSING_FIXTURE(one.error());
         LoopMount exfat(base, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!exfat.isValid())
-            QSKIP(qPrintable(exfat.error()));
+            VORNET_MISSING_FIXTURE(exfat.error());
         SourceFile source;
         const QString path = one.path() + "/pic.jpg";
         const QByteArray bytes = randomBytes(300000, 43);
@@ -1177,10 +1302,10 @@ private slots:
         const QString base = freshFolder();
         AttributeMount one(base, QStringLiteral("one"));
         if (!one.isValid())
-            QSKIP(qPrintable(one.error()));
+            VORNET_MISSING_FIXTURE(one.error());
         AttributeMount two(base, QStringLiteral("two"));
         if (!two.isValid())
-            QSKIP(qPrintable(two.error()));
+            VORNET_MISSING_FIXTURE(two.error());
         SourceFile source;
         QVERIFY(makeTaggedPicture(&source, one.path() + "/pic.jpg", randomBytes(100000, 47)));
 

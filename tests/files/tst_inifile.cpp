@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "files/FileNames.h"
 #include "files/IniFile.h"
@@ -257,7 +258,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TmpfsMount disk(dir.path(), 64 * 1024);
         if (!disk.isValid())
-            QSKIP(qPrintable(disk.error()));
+            VORNET_MISSING_FIXTURE(disk.error());
         const QString path = disk.path() + QStringLiteral("/VORN32.INI");
         const QByteArray old = "[Statistics]\nTotal Files Deleted=3\n";
         QVERIFY(writeFile(path, old));

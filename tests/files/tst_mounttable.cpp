@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "files/MountTable.h"
 
@@ -192,11 +193,11 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         TmpfsMount outer(QFileInfo(dir.path()).canonicalFilePath(), 1 << 20, QStringLiteral("outer"));
         if (!outer.isValid())
-            QSKIP(qPrintable(outer.error()));
+            VORNET_MISSING_FIXTURE(outer.error());
         TmpfsMount plain(outer.path(), 1 << 20, QStringLiteral("plain"));
         TmpfsMount spaced(outer.path(), 1 << 20, QStringLiteral("with space\tand tab"));
         if (!plain.isValid() || !spaced.isValid())
-            QSKIP(qPrintable(plain.error() + spaced.error()));
+            VORNET_MISSING_FIXTURE(plain.error() + spaced.error());
         QVERIFY(QDir().mkpath(plain.path() + QStringLiteral("/deeper")));
         QVERIFY(QFile::link(
             plain.path() + QStringLiteral("/deeper"), outer.path() + QStringLiteral("/shortcut")));

@@ -6,6 +6,7 @@
 #include "CopyRoutes.h"
 #include "common/CountingFaultInjector.h"
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "files/FileServices.h"
 #include "files/SystemError.h"
@@ -97,7 +98,7 @@ private Q_SLOTS:
         if (operation == QLatin1String("move across")) {
             other = std::make_unique<TmpfsMount>(tmp.path(), 8 << 20, QStringLiteral("other"));
             if (!other->isValid())
-                QSKIP(qPrintable(other->error()));
+                VORNET_MISSING_FIXTURE(other->error());
             target = other->path();
         }
         const QByteArray incoming = randomBytes(300 * 1024, 7);
@@ -172,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(tmp.isValid());
         TmpfsMount target(tmp.path(), 8 << 20, QStringLiteral("target"));
         if (!target.isValid())
-            QSKIP(qPrintable(target.error()));
+            VORNET_MISSING_FIXTURE(target.error());
         const QByteArray incoming = randomBytes(300 * 1024, 8);
         const QString source = tmp.filePath(QStringLiteral("b.jpg"));
         const QString dest = target.path() + QStringLiteral("/b.jpg");
@@ -301,7 +302,7 @@ private Q_SLOTS:
         }
         if (mount) {
             if (!mount->isValid())
-                QSKIP(qPrintable(mount->error()));
+                VORNET_MISSING_FIXTURE(mount->error());
             target = mount->path();
         }
         const QString dest = target + QStringLiteral("/b.jpg");
@@ -310,7 +311,7 @@ private Q_SLOTS:
         if (kind == QLatin1String("immutable")) {
             immutable = std::make_unique<ImmutableFile>(dest);
             if (!immutable->isValid())
-                QSKIP(qPrintable(immutable->error()));
+                VORNET_MISSING_FIXTURE(immutable->error());
         }
 
         FileServices files(TestTemporaryPrefix);

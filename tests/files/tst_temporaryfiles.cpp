@@ -5,6 +5,7 @@
 // that tells one folder under two spellings from two folders is such a file.
 #include "common/CountingFaultInjector.h"
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "files/FileServices.h"
 
@@ -269,7 +270,7 @@ private Q_SLOTS:
         if (Filing(how) == Filing::MoveAcross) {
             other = std::make_unique<TmpfsMount>(tmp.path(), 4 << 20, QStringLiteral("other"));
             if (!other->isValid())
-                QSKIP(qPrintable(other->error()));
+                VORNET_MISSING_FIXTURE(other->error());
             target = other->path();
         }
         const QString pics = tmp.filePath(QStringLiteral("pics"));
@@ -425,7 +426,7 @@ private Q_SLOTS:
             exfat = std::make_unique<LoopMount>(
                 tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
             if (!exfat->isValid())
-                QSKIP(qPrintable(exfat->error()));
+                VORNET_MISSING_FIXTURE(exfat->error());
             base = exfat->path();
         }
         QVERIFY(
@@ -434,7 +435,7 @@ private Q_SLOTS:
         if (volume == QLatin1String("read-only")) {
             readOnly = std::make_unique<ReadOnlyBindMount>(base + QStringLiteral("/Dir"), base);
             if (!readOnly->isValid())
-                QSKIP(qPrintable(readOnly->error()));
+                VORNET_MISSING_FIXTURE(readOnly->error());
         }
         FileServices files(TestTemporaryPrefix);
         QCOMPARE(

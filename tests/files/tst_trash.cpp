@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include "common/CountingFaultInjector.h"
@@ -365,7 +366,7 @@ private slots:
         const QString folder = freshFolder();
         TmpfsMount other(folder, 1 << 20, QStringLiteral("other"));
         if (!other.isValid())
-            QSKIP(qPrintable(other.error()));
+            VORNET_MISSING_FIXTURE(other.error());
         QVERIFY(QDir().mkpath(folder + "/data"));
         QVERIFY(makeSymlink(other.path(), folder + "/data/Trash"));
         QVERIFY(writeBytes(folder + "/beach.jpg", "picture"));
@@ -404,7 +405,7 @@ private slots:
         const QString folder = freshFolder();
         TmpfsMount volume(folder, 4 << 20, QStringLiteral("volume"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString top = volume.path();
         const QString own = top + "/.Trash-" + uidText();
         if (setup == "own exists")
@@ -468,7 +469,7 @@ private slots:
         const QString folder = freshFolder();
         TmpfsMount volume(folder, 4 << 20, QStringLiteral("volume"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         QVERIFY(makeFolder(volume.path() + "/pics"));
         QVERIFY(makeSymlink(volume.path() + "/pics", folder + "/link"));
         QVERIFY(writeBytes(folder + "/link/beach.jpg", "picture"));
@@ -487,14 +488,14 @@ private slots:
     }
 
     // exFAT through FUSE has no RENAME_NOREPLACE: the name in files/ is
-    // looked at before a plain rename, so a file there is still never
-    // replaced, and the restore goes the same way.
+    // claimed before a plain rename over the claim, so a file there is still
+    // never replaced, and the restore goes the same way.
     void trashWithoutNoReplaceRename()
     {
         const QString folder = freshFolder();
         LoopMount volume(folder, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString trashFolder = volume.path() + "/.Trash-" + uidText();
         QVERIFY(QDir().mkpath(trashFolder + "/files"));
         QVERIFY(writeBytes(trashFolder + "/files/beach.jpg", "stray"));
@@ -517,6 +518,96 @@ private slots:
         QCOMPARE(readBytes(picture), QByteArray("picture"));
         QVERIFY(!exists(outcome.file.infoPath));
         QCOMPARE(readBytes(trashFolder + "/files/beach.jpg"), QByteArray("stray"));
+    }
+
+    // Where RENAME_NOREPLACE is refused, another program that takes the name
+    // after the refusal (before the claim, or before the rename) has its file
+    // kept: a put takes the next number, a restore is refused. Nothing the
+    // trash claimed is left behind.
+    void aNameTakenMeanwhileIsNeverReplaced_data()
+    {
+        QTest::addColumn<bool>("exfat"); // else the local file system, the flag refused through the seam
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("exFAT, into the trash") << true << false;
+        QTest::newRow("exFAT, back out") << true << true;
+        QTest::newRow("no RENAME_NOREPLACE, into the trash") << false << false;
+        QTest::newRow("no RENAME_NOREPLACE, back out") << false << true;
+    }
+    void aNameTakenMeanwhileIsNeverReplaced()
+    {
+        QFETCH(bool, exfat);
+        QFETCH(bool, restore);
+        const QString folder = freshFolder();
+        std::unique_ptr<LoopMount> volume;
+        QString pictures = folder + "/pics";
+        QString trashFolder = folder + "/data/Trash";
+        if (exfat) {
+            volume
+                = std::make_unique<LoopMount>(folder, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+            if (!volume->isValid())
+                QSKIP(qPrintable(volume->error()));
+            pictures = volume->path() + "/pics";
+            trashFolder = volume->path() + "/.Trash-" + uidText();
+        }
+        QVERIFY(QDir().mkpath(pictures));
+        const QString picture = pictures + "/beach.jpg";
+        QVERIFY(writeBytes(picture, "picture"));
+        Trash trash(environmentWith(folder, folder + "/data"), fixedClock());
+        TrashedFile trashed;
+        if (restore) {
+            const TrashOutcome put = trash.moveToTrash(picture);
+            QCOMPARE(put.result, TrashResult::Trashed);
+            trashed = put.file;
+        }
+        const QString name = restore ? picture : trashFolder + "/files/beach.jpg";
+
+        // After the first rename, refused, another program takes the name
+        // wherever it is free before the trash's next step.
+        CountingFaultInjector injector;
+        struct Intruder : FaultInjector
+        {
+            CountingFaultInjector *counts;
+            QString path;
+            bool refuse;
+            int renames = 0;
+            bool intruded = false;
+            int errorFor(Call call) override
+            {
+                const int error = counts->errorFor(call);
+                if (call == Call::Rename && ++renames == 1)
+                    return refuse ? EINVAL : error;
+                if (renames >= 1 && (call == Call::Create || call == Call::Rename) && !exists(path))
+                    intruded = writeBytes(path, "stray");
+                return error;
+            }
+        } intruder;
+        intruder.counts = &injector;
+        intruder.path = name;
+        intruder.refuse = !exfat;
+        trash.setFaultInjector(&intruder);
+        if (restore) {
+            const RestoreOutcome back = trash.restore(trashed);
+            trash.setFaultInjector(nullptr);
+            QVERIFY(intruder.intruded);
+            QCOMPARE(back.result, RestoreResult::NameTaken);
+            QCOMPARE(back.errorText, sysText(EEXIST));
+            QCOMPARE(readBytes(picture), QByteArray("stray"));
+            QCOMPARE(allEntries(pictures), QStringList { "beach.jpg" });
+            QCOMPARE(readBytes(trashed.trashedPath), QByteArray("picture"));
+            QVERIFY(exists(trashed.infoPath));
+            QVERIFY(trash.isStillTrashed(trashed));
+        } else {
+            const TrashOutcome put = trash.moveToTrash(picture);
+            trash.setFaultInjector(nullptr);
+            QVERIFY(intruder.intruded);
+            QCOMPARE(put.result, TrashResult::Trashed);
+            QCOMPARE(put.file.trashedPath, trashFolder + "/files/beach.2.jpg");
+            QCOMPARE(readBytes(put.file.trashedPath), QByteArray("picture"));
+            QCOMPARE(readBytes(name), QByteArray("stray"));
+            QCOMPARE(allEntries(trashFolder + "/files"), (QStringList { "beach.2.jpg", "beach.jpg" }));
+            QCOMPARE(allEntries(trashFolder + "/info"), QStringList { "beach.2.jpg.trashinfo" });
+            QVERIFY(!exists(picture));
+        }
     }
 
     // What GLib's "gio trash" makes of the same pictures: the same names in
@@ -572,7 +663,7 @@ private slots:
                 QStringLiteral("e2fsprogs")),
             16 << 20, QStringLiteral("ext4"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString top = volume.path();
         if (sticky)
             QVERIFY(makeFolder(top + "/.Trash", 01777));
@@ -627,9 +718,9 @@ private slots:
             else
                 tmpfs = std::make_unique<TmpfsMount>(folder, 4 << 20, "volume");
             if (exfat && !exfat->isValid())
-                QSKIP(qPrintable(exfat->error()));
+                VORNET_MISSING_FIXTURE(exfat->error());
             if (tmpfs && !tmpfs->isValid())
-                QSKIP(qPrintable(tmpfs->error()));
+                VORNET_MISSING_FIXTURE(tmpfs->error());
             const QString volume = exfat ? exfat->path() : tmpfs->path();
             const QString pictures = place == "home" ? folder + "/pics" : volume + "/pics";
             QVERIFY(makeFolder(pictures));
@@ -746,7 +837,7 @@ private slots:
         const QString folder = freshFolder();
         LoopMount volume(folder, LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString picture = volume.path() + "/beach.jpg";
         QVERIFY(writeBytes(picture, "a beach"));
         Trash trash(environmentWith(folder + "/home", folder + "/data"), fixedClock());
@@ -773,7 +864,7 @@ private slots:
         const QString folder = freshFolder();
         TmpfsMount volume(folder, 4 << 20, QStringLiteral("volume"));
         if (otherVolume && !volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString picture = (otherVolume ? volume.path() : folder) + "/a b\xc3\xa9.jpg";
         if (symlink)
             QVERIFY(makeSymlink(QStringLiteral("elsewhere.jpg"), picture));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "common/FormatFixtures.h"
+#include "common/HeifGrid.h"
 #include "common/ImageFixtures.h"
 #include "common/ProgressRecorder.h"
 #include "common/TestRegistry.h"
@@ -105,6 +106,96 @@ private slots:
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.picture.size(), expected.size());
         QVERIFY(largestDifference(result.picture, expected) <= 1);
+    }
+
+    // As phones write them: 512 x 512 tiles (here 256), the last row and
+    // column running over the edge, and a thumbnail.
+    void readsATiledPicture()
+    {
+        const QString file = path("tiled.heic");
+        const QString failed = writeHeicGrid(file, makeHalvesImage(1200, 900), 256, 320);
+        if (!failed.isEmpty())
+            QFAIL(qPrintable(failed));
+        const LoadResult whole = loadImage(file, QSize(), 1.0, false);
+        QCOMPARE(whole.status, LoadStatus::Loaded);
+        QCOMPARE(whole.formatName, QStringLiteral("heic"));
+        QCOMPARE(whole.info, (ImageInfo { 1200, 900, QFileInfo(file).size() }));
+        QCOMPARE(whole.picture.size(), QSize(1200, 900));
+        QVERIFY(!whole.picture.hasAlphaChannel());
+        QCOMPARE(redSide(whole.picture), QStringLiteral("left"));
+
+        const QString converted = path("tiled.png");
+        const QString convertFailed = runTool(QStringLiteral("heif-convert"), { file, converted });
+        if (!convertFailed.isEmpty())
+            QFAIL(qPrintable(convertFailed));
+        QVERIFY(largestDifference(whole.picture, QImage(converted)) <= 3);
+
+        const LoadResult preview = loadImage(file, QSize(191, 188), 1.0, false);
+        QCOMPARE(preview.status, LoadStatus::Loaded);
+        QCOMPARE(preview.picture.size(), QSize(191, 143));
+        QCOMPARE(redSide(preview.picture), QStringLiteral("left"));
+    }
+
+    // A known colour, whole (libheif's conversion) and scaled (libyuv's for
+    // the common kinds, libheif's for the rest), as libheif shows it.
+    void keepsTheColourOfEachKind_data()
+    {
+        QTest::addColumn<int>("chroma");
+        QTest::addColumn<int>("matrix");
+        QTest::addColumn<bool>("fullRange");
+        QTest::addColumn<bool>("tiled");
+        // libheif 1.15's encoder converts by BT.601 at full range whatever
+        // 'colr' it is told to write, so that is the one matrix a consistent
+        // file here can have; libheif's decoder is the reference for others.
+        const int bt601 = heif_matrix_coefficients_ITU_R_BT_601_6;
+        QTest::newRow("4:2:0, BT.601, full range") << int(heif_chroma_420) << bt601 << true << false;
+        QTest::newRow("4:2:2, BT.601, full range") << int(heif_chroma_422) << bt601 << true << false;
+        QTest::newRow("4:4:4, BT.601, full range") << int(heif_chroma_444) << bt601 << true << false;
+        QTest::newRow("tiles, 4:2:0, BT.601, full range") << int(heif_chroma_420) << bt601 << true << true;
+        // A matrix libyuv is not given: libheif's own conversion.
+        QTest::newRow("4:2:0, BT.709, limited range")
+            << int(heif_chroma_420) << int(heif_matrix_coefficients_ITU_R_BT_709_5) << false << false;
+    }
+
+    void keepsTheColourOfEachKind()
+    {
+        QFETCH(int, chroma);
+        QFETCH(int, matrix);
+        QFETCH(bool, fullRange);
+        QFETCH(bool, tiled);
+        const QRgb colour = qRgb(200, 120, 40);
+        const QImage source = makeSolidImage(256, 192, colour);
+        const HeicColour kind { heif_matrix_coefficients(matrix), fullRange, heif_chroma(chroma) };
+        const QString file = path(QStringLiteral("colour-%1.heic").arg(QTest::currentDataTag()));
+        const QString failed
+            = tiled ? writeHeicGrid(file, source, 128, 0, kind, 90) : writeHeicWithColour(file, source, kind);
+        if (!failed.isEmpty())
+            QFAIL(qPrintable(failed));
+        const QString converted = file + QStringLiteral(".png");
+        const QString convertFailed = runTool(QStringLiteral("heif-convert"), { file, converted });
+        if (!convertFailed.isEmpty())
+            QFAIL(qPrintable(convertFailed));
+        const QImage reference(converted);
+        QCOMPARE(reference.size(), source.size());
+
+        for (const QSize view : { QSize(), QSize(64, 64) }) {
+            const LoadResult result = loadImage(file, view, 1.0, false);
+            QCOMPARE(result.status, LoadStatus::Loaded);
+            const QImage &picture = result.picture;
+            QCOMPARE(picture.size(), view.isEmpty() ? source.size() : QSize(64, 48));
+            const QRgb centre = picture.pixel(picture.width() / 2, picture.height() / 2);
+            const QRgb expected = reference.pixel(reference.width() / 2, reference.height() / 2);
+            const auto within = [centre](QRgb other, int tolerance) {
+                return qAbs(qRed(centre) - qRed(other)) <= tolerance
+                    && qAbs(qGreen(centre) - qGreen(other)) <= tolerance
+                    && qAbs(qBlue(centre) - qBlue(other)) <= tolerance;
+            };
+            QVERIFY2(within(colour, 6) && within(expected, 3),
+                qPrintable(QStringLiteral("%1 shown as %2 (heif-convert %3)")
+                               .arg(colour, 6, 16)
+                               .arg(centre & 0xffffff, 6, 16)
+                               .arg(expected & 0xffffff, 6, 16)));
+        }
     }
 
     void turnsAsTheFileSays_data()

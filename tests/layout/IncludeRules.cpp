@@ -61,7 +61,10 @@ bool mayInclude(const QString &fromFolder, const QString &toFolder)
 
 QStringList includeViolations(const QString &srcRoot)
 {
-    static const QRegularExpression includeLine(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+    // "…", or <…> naming a folder of the layout: the compiler finds either
+    // spelling through the same include roots.
+    static const QRegularExpression includeLine(
+        QStringLiteral(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re"));
     const QDir root(srcRoot);
     QStringList violations;
     QStringList paths;
@@ -88,13 +91,18 @@ QStringList includeViolations(const QString &srcRoot)
             const QRegularExpressionMatch match = includeLine.match(line);
             if (!match.hasMatch())
                 continue;
-            const QString included = match.captured(1);
-            const QString where
-                = QStringLiteral("%1:%2: includes \"%3\"").arg(path).arg(lineNumber).arg(included);
-            // A name without a folder is the including file's neighbour.
+            const bool angled = match.capturedLength(2) > 0;
+            const QString included = angled ? match.captured(2) : match.captured(1);
+            // <QString>, <libraw/libraw.h>: not ours.
+            if (angled && !isKnownFolder(firstComponent(included)))
+                continue;
+            const QString spelled = angled ? QLatin1Char('<') + included + QLatin1Char('>')
+                                           : QLatin1Char('"') + included + QLatin1Char('"');
+            const QString where = QStringLiteral("%1:%2: includes %3").arg(path).arg(lineNumber).arg(spelled);
+            // A quoted name without a folder is the including file's neighbour.
             const QString beside = QFileInfo(path).path() + QLatin1Char('/') + included;
             QString target;
-            if (QFileInfo::exists(root.filePath(beside)))
+            if (!angled && QFileInfo::exists(root.filePath(beside)))
                 target = QDir::cleanPath(beside);
             else if (QFileInfo::exists(root.filePath(included)))
                 target = QDir::cleanPath(included);

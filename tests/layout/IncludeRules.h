@@ -13,8 +13,9 @@ namespace vornet::test {
 bool mayInclude(const QString &fromFolder, const QString &toFolder);
 bool isKnownFolder(const QString &folder);
 
-// Every quoted include under srcRoot that points up or sideways, or names a
-// file that is not there, as "folder/File.cpp:12: includes \"x/Y.h\" (...)".
+// Every include under srcRoot, quoted or in <…> naming a folder of the
+// layout, that points up or sideways, or names a file that is not there, as
+// "folder/File.cpp:12: includes \"x/Y.h\" (...)" or "... includes <x/Y.h> (...)".
 QStringList includeViolations(const QString &srcRoot);
 
 } // namespace vornet::test

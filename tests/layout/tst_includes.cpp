@@ -80,6 +80,23 @@ private Q_SLOTS:
         QTest::newRow("up from a subfolder")
             << "imaging/pcx/Pcx.cpp" << QByteArray("#include \"controls/View.h\"\n")
             << "imaging/pcx/Pcx.cpp:1: includes \"controls/View.h\" (imaging may not include controls)";
+        QTest::newRow("up, in angle brackets")
+            << "files/Copy.cpp" << QByteArray("#include <actions/Act.h>\n")
+            << "files/Copy.cpp:1: includes <actions/Act.h> (files may not include actions)";
+        QTest::newRow("sideways, in angle brackets")
+            << "imaging/pcx/Pcx.cpp" << QByteArray(" # include <controls/View.h>\n")
+            << "imaging/pcx/Pcx.cpp:1: includes <controls/View.h> (imaging may not include controls)";
+        QTest::newRow("down, in angle brackets")
+            << "controls/View.cpp" << QByteArray("#include <imaging/Loader.h>\n") << "";
+        QTest::newRow("headers not ours, in angle brackets")
+            << "files/Copy.cpp"
+            << QByteArray("#include <QString>\n#include <libraw/libraw.h>\n#include <sys/stat.h>\n") << "";
+        QTest::newRow("up through a relative path")
+            << "files/Copy.cpp" << QByteArray("#include \"../actions/Act.h\"\n")
+            << "files/Copy.cpp:1: includes \"../actions/Act.h\" (files may not include actions)";
+        QTest::newRow("missing file in angle brackets")
+            << "state/S.cpp" << QByteArray("#include <state/Nothing.h>\n")
+            << "state/S.cpp:1: includes <state/Nothing.h> (no such file in src/)";
         QTest::newRow("missing file") << "state/S.cpp" << QByteArray("#include \"state/Nothing.h\"\n")
                                       << "state/S.cpp:1: includes \"state/Nothing.h\" (no such file in src/)";
         QTest::newRow("no folder of the layout")

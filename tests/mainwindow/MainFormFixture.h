@@ -112,6 +112,17 @@ public:
     controls::ImageView *preview() const { return control<controls::ImageView>("PMultiImage1"); }
     QString picture(const QString &name) const { return pics + QLatin1Char('/') + name; }
 
+    // A window system gives the keys to the active window, which is the main
+    // window again once a menu has closed; the offscreen platform can go on
+    // naming the closed menu as the active window. This does the window
+    // system's part. False when the main window could not be made active.
+    bool mainWindowActive() const
+    {
+        if (QApplication::activeWindow() != form())
+            QApplication::setActiveWindow(form());
+        return QApplication::activeWindow() == form();
+    }
+
     // Where a key the window system gives the main window goes: the widget
     // with the focus, or the window itself when none has it.
     QWidget *keyReceiver() const
@@ -281,6 +292,8 @@ inline bool startOnB(MainFormRig &rig)
 inline void pressDelete(MainFormRig &rig, const QString &how)
 {
     rig.waitUntilShown();
+    if (how != QLatin1String("button") && !rig.mainWindowActive())
+        return;
     if (how == QLatin1String("Del"))
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     else if (how == QLatin1String("Escape"))

@@ -6,6 +6,7 @@
 // the setting is saved; and every change is in the journal.
 #include "TrashFixture.h"
 
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 
 #include <QFile>
@@ -203,7 +204,7 @@ private Q_SLOTS:
         MainFormRig rig;
         TmpfsMount volume(rig.tmp.path(), 4 << 20, QStringLiteral("pics"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         const QString uid = QString::number(::geteuid());
         if (sharedTrash) {
             QVERIFY(QDir().mkpath(rig.pics + QStringLiteral("/.Trash")));

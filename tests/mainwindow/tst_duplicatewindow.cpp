@@ -5,6 +5,7 @@
 #include "MainFormFixture.h"
 
 #include "common/FailureTexts.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "dialogs/DialogFixtures.h"
 
@@ -143,7 +144,7 @@ private Q_SLOTS:
         MainFormRig rig;
         TmpfsMount full(rig.tmp.path(), QByteArray("size=128k"), QStringLiteral("full"));
         if (!full.isValid())
-            QSKIP(qPrintable(full.error()));
+            VORNET_MISSING_FIXTURE(full.error());
         const QString target = rig.withOneTarget(QStringLiteral("full"), "Full", moveFiles);
         QCOMPARE(target, full.path());
         const QByteArray existing = "the picture filed before";
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(writeFile(keep + QStringLiteral("/b.jpg"), existing));
         ImmutableFile fixed(keep + QStringLiteral("/b.jpg"));
         if (!fixed.isValid())
-            QSKIP(qPrintable(fixed.error()));
+            VORNET_MISSING_FIXTURE(fixed.error());
         QVERIFY(showB(rig));
         const QByteArray incoming = readFile(rig.picture(QStringLiteral("b.jpg")));
 

@@ -139,6 +139,7 @@ private Q_SLOTS:
         // sidecar with it.
         for (const Picture &picture : std::as_const(pictures)) {
             QVERIFY2(rig.select(picture.name), qPrintable(picture.name));
+            QVERIFY(rig.mainWindowActive());
             QTest::keyClick(rig.list(), Qt::Key_Delete);
             QVERIFY2(!QFileInfo::exists(rig.picture(picture.name)), qPrintable(picture.name));
             QVERIFY2(!QFileInfo::exists(sidecar(rig.picture(picture.name))), qPrintable(picture.name));

@@ -172,6 +172,20 @@ private Q_SLOTS:
         QVERIFY2(service.window()->browser()->toPlainText().contains(phrase), qPrintable(phrase));
     }
 
+    // The duplicate dialog's Delete goes where every delete goes: to the
+    // trash when Delete to Trash is on, as the rest of the help says.
+    void duplicateDeleteFollowsTheTrashOption()
+    {
+        QtHelpService service;
+        service.showHelp(helpFile, ContentsHelpContext);
+        const QString text = service.window()->browser()->toPlainText().simplified();
+        const qsizetype item = text.indexOf(QStringLiteral("Delete deletes the incoming file"));
+        QVERIFY(item >= 0);
+        const QString sentence = text.mid(item, text.indexOf(QLatin1Char('.'), item) - item);
+        QVERIFY2(sentence.contains(QStringLiteral("into the trash with Options › Delete to Trash on")),
+            qPrintable(sentence));
+    }
+
     // A link of the contents leads to its topic inside the window.
     void contentsLinksOpenTopics()
     {

@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 
 #include "common/ImageFixtures.h"
+#include "common/MissingFixture.h"
 #include "common/PcxWriter.h"
 #include "common/TestRegistry.h"
 #include "common/UserInput.h"
@@ -171,6 +172,53 @@ private Q_SLOTS:
         QCOMPARE(rig.label("Label1")->text(), QStringLiteral("Total images: 0"));
     }
 
+    // With nothing selected, or the selected file gone, the info panel shows
+    // only its captions and the preview is empty: the figures of the picture
+    // shown before describe nothing.
+    void nothingSelectedShowsNoFigures_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("an empty folder opened") << "empty folder";
+        QTest::newRow("a folder of pictures opened") << "other folder";
+        QTest::newRow("the last picture deleted") << "last deleted";
+        QTest::newRow("a picture gone before it was picked") << "gone";
+    }
+    void nothingSelectedShowsNoFigures()
+    {
+        QFETCH(QString, how);
+        MainFormRig rig;
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 64, 48));
+        if (how == QLatin1String("gone"))
+            QVERIFY(writeJpeg(rig.picture("b.jpg"), 20, 20));
+        const QString sub = rig.picture("sub");
+        QVERIFY(QDir().mkpath(sub));
+        if (how == QLatin1String("other folder"))
+            QVERIFY(writeJpeg(sub + QStringLiteral("/inner.jpg"), 20, 20));
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        QVERIFY(rig.select("a.jpg"));
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 64 x 48"));
+        QVERIFY(!rig.preview()->picture().isNull());
+
+        int count = 0;
+        if (how == QLatin1String("last deleted")) {
+            QTest::keyClick(rig.keyReceiver(), Qt::Key_Delete);
+            QCOMPARE(rig.filesIn(rig.pics), QStringList());
+        } else if (how == QLatin1String("gone")) {
+            QVERIFY(QFile::remove(rig.picture("b.jpg")));
+            QVERIFY(clickRow(rig, QStringLiteral("b.jpg")));
+            count = 2;
+        } else {
+            QVERIFY(browseTo(rig.control<controls::DirectoryListBox>("DirectoryListBox1"), sub));
+            QCOMPARE(rig.list()->selectedIndex(), -1);
+            count = how == QLatin1String("other folder") ? 1 : 0;
+        }
+        QCOMPARE(rig.label("Label1")->text(), QStringLiteral("Total images: %1").arg(count));
+        QCOMPARE(rig.label("Label2")->text(), QStringLiteral("Image size        : "));
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: "));
+        QVERIFY(rig.preview()->picture().isNull());
+    }
+
     void delKeyDeletesAndSelectsTheNext_data()
     {
         QTest::addColumn<int>("modifiers");
@@ -330,7 +378,7 @@ private Q_SLOTS:
         MainFormRig rig;
         TmpfsMount volume(rig.tmp.path(), 4 * 1024 * 1024, QStringLiteral("card"));
         if (!volume.isValid())
-            QSKIP(qPrintable(volume.error()));
+            VORNET_MISSING_FIXTURE(volume.error());
         QVERIFY(writeJpeg(volume.path() + QStringLiteral("/on-card.jpg"), 20, 20));
         QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
         rig.start();

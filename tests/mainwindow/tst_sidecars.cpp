@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Sidecars (.xmp) in the real window: Del, Delete to Trash, filing by a
-// number key (copy and move), the duplicate dialog's Overwrite and Rename
-// and File › Undo take them along with their picture; one whose name is
-// taken in the target stays, nothing is overwritten and the user is told;
-// the "<base>.xmp" of a RAW+JPEG pair goes with the last of the pair; and a
-// sidecar copy that fails half-way leaves nothing behind.
+// Sidecars (.xmp, RawTherapee's .pp3, DxO's .dop) in the real window: Del,
+// Delete to Trash, filing by a number key or a click on the target (copy and
+// move), the duplicate dialog's Overwrite and Rename and File › Undo take
+// them along with their picture, and a "<base>.pp3" or "<base>.dop" stays;
+// one whose name is taken in the target stays, nothing is overwritten and
+// the user is told; on exFAT, which ignores letter case, each is taken once,
+// under its own name; the "<base>.xmp" of a RAW+JPEG pair goes with the last
+// of the pair; and a sidecar copy that fails half-way leaves nothing behind.
 #include "TrashFixture.h"
 
 #include "common/CountingFaultInjector.h"
@@ -94,30 +96,58 @@ class SidecarsWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // b.jpg with its own sidecar and one of its base name in another letter
-    // case; a.jpg's sidecar is not b's and stays.
+    // b.jpg with its sidecars of one editor; the files of those endings that
+    // are not b.jpg's (a.jpg's, and a "<base>" form of an editor that writes
+    // only the whole name) stay.
     void everyActionTakesThem_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("Del") << "Del";
-        QTest::newRow("Delete to Trash") << "trash";
-        QTest::newRow("copy by key 1") << "copy";
-        QTest::newRow("move by key 1") << "move";
+        QTest::addColumn<QStringList>("sidecars");
+        QTest::addColumn<QStringList>("others");
+        struct Kind
+        {
+            const char *name;
+            QStringList sidecars;
+            QStringList others;
+        };
+        const Kind kinds[] = {
+            // Its own, and one of its base name in another letter case.
+            { "xmp", { "b.jpg.xmp", "b.XMP" }, { "a.jpg.xmp" } },
+            // RawTherapee's; b.pp3 is a profile saved under that name.
+            { "pp3", { "b.jpg.pp3" }, { "a.jpg.pp3", "b.pp3" } },
+            { "dop", { "b.jpg.DOP" }, { "a.jpg.dop", "b.dop" } },
+        };
+        for (const Kind &kind : kinds) {
+            for (const char *how :
+                { "Del", "trash", "copy by key 1", "move by key 1", "copy by click", "move by click" })
+                QTest::addRow("%s, %s", how, kind.name) << how << kind.sidecars << kind.others;
+        }
     }
     void everyActionTakesThem()
     {
         QFETCH(QString, how);
+        QFETCH(QStringList, sidecars);
+        QFETCH(QStringList, others);
         MainFormRig rig;
-        const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep", how == QLatin1String("move"));
+        const bool files = how.startsWith(QLatin1String("copy")) || how.startsWith(QLatin1String("move"));
+        const bool moves = how.startsWith(QLatin1String("move"));
+        const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep", moves);
         QVERIFY(!keep.isEmpty());
-        QVERIFY(writeFile(rig.picture("b.jpg.xmp"), OwnSidecar));
-        QVERIFY(writeFile(rig.picture("b.XMP"), BaseSidecar));
-        QVERIFY(writeFile(rig.picture("a.jpg.xmp"), "a's"));
+        const auto contentOf = [](const QString &name) { return "<edits of " + name.toUtf8() + ">"; };
+        for (const QString &name : sidecars + others)
+            QVERIFY(writeFile(rig.picture(name), contentOf(name)));
         QVERIFY(startOnB(rig));
         const QByteArray picture = readFile(rig.picture("b.jpg"));
         const QStringList everything = filesOf(rig, rig.pics);
-        const QStringList withoutB { "a.jpg", "a.jpg.xmp", "c.jpg" };
-        const QStringList b { "b.XMP", "b.jpg", "b.jpg.xmp" };
+        const QStringList withoutB = sorted(QStringList({ "a.jpg", "c.jpg" }) + others);
+        const QStringList b = sorted(QStringList { "b.jpg" } + sidecars);
+        const auto sidecarsAreIn = [&](const QString &dir) {
+            for (const QString &name : sidecars) {
+                if (readFile(dir + QLatin1Char('/') + name) != contentOf(name))
+                    return false;
+            }
+            return true;
+        };
         // The sidecars are no pictures of the list.
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
         if (how == QLatin1String("trash")) {
@@ -125,15 +155,17 @@ private Q_SLOTS:
             QVERIFY(rig.select(QStringLiteral("b.jpg")));
         }
 
-        if (how == QLatin1String("Del") || how == QLatin1String("trash"))
+        if (!files)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        else if (how.endsWith(QLatin1String("click")))
+            rig.clickTarget(0);
         else
-            QTest::keyClick(rig.keyReceiver(), Qt::Key_1);
+            QVERIFY(press(rig, Qt::Key_1));
         QVERIFY(rig.waitUntilShown());
 
         QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
         const state::LifetimeTotals totals = rig.form()->counters().totals();
-        QString action = how;
+        QString action = how.section(QLatin1Char(' '), 0, 0);
         if (how == QLatin1String("Del")) {
             action = QStringLiteral("delete");
             QCOMPARE(filesOf(rig, rig.pics), withoutB);
@@ -141,41 +173,112 @@ private Q_SLOTS:
         } else if (how == QLatin1String("trash")) {
             QCOMPARE(filesOf(rig, rig.pics), withoutB);
             QCOMPARE(filesOf(rig, homeTrash(rig, "files")), b);
-            QCOMPARE(readFile(homeTrash(rig, "files/b.jpg.xmp")), OwnSidecar);
-            QCOMPARE(readFile(homeTrash(rig, "files/b.XMP")), BaseSidecar);
+            QVERIFY(sidecarsAreIn(homeTrash(rig, "files")));
             QCOMPARE(totals.TotalFilesDeleted, 1);
         } else {
-            QCOMPARE(filesOf(rig, rig.pics), how == QLatin1String("copy") ? everything : withoutB);
+            QCOMPARE(filesOf(rig, rig.pics), moves ? withoutB : everything);
             QCOMPARE(filesOf(rig, keep), b);
             QCOMPARE(readFile(keep + "/b.jpg"), picture);
-            QCOMPARE(readFile(keep + "/b.jpg.xmp"), OwnSidecar);
-            QCOMPARE(readFile(keep + "/b.XMP"), BaseSidecar);
+            QVERIFY(sidecarsAreIn(keep));
             // Counted as one picture, of the picture's size.
             QCOMPARE(totals.TotalFilesTransferred, 1);
             QCOMPARE(rig.label("Label7")->text(), QStringLiteral("# Transfered: 1"));
             QCOMPARE(
                 rig.label("Label6")->text(), QStringLiteral("K Transfered: %1 k").arg(picture.size() / 1024));
         }
-        const QList<QJsonObject> lines = sidecarLines(rig, rig.picture("b.jpg"));
-        QCOMPARE(lines.size(), 2);
-        for (const QJsonObject &line : lines)
-            QCOMPARE(line.value("action").toString(), action);
+        for (const QString &name : others)
+            QCOMPARE(readFile(rig.picture(name)), contentOf(name));
+        // The picture first, then its sidecars, its own form first.
         QCOMPARE(journalOf(rig.journalPath).first().value("source").toString(), rig.picture("b.jpg"));
+        const QList<QJsonObject> lines = sidecarLines(rig, rig.picture("b.jpg"));
+        QCOMPARE(lines.size(), sidecars.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QCOMPARE(lines[i].value("action").toString(), action);
+            QCOMPARE(lines[i].value("source").toString(), rig.picture(sidecars[i]));
+            if (files)
+                QCOMPARE(lines[i].value("target").toString(), keep + QLatin1Char('/') + sidecars[i]);
+            if (how == QLatin1String("trash"))
+                QCOMPARE(lines[i].value("trash").toString(), homeTrash(rig, "files/" + sidecars[i]));
+        }
 
         if (how == QLatin1String("Del"))
             return; // a delete for good cannot be undone
         QVERIFY(pressCtrlZ(rig));
         QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
         QCOMPARE(filesOf(rig, rig.pics), everything);
-        QCOMPARE(readFile(rig.picture("b.jpg.xmp")), OwnSidecar);
-        QCOMPARE(readFile(rig.picture("b.XMP")), BaseSidecar);
+        QVERIFY(sidecarsAreIn(rig.pics));
         QCOMPARE(filesOf(rig, keep), QStringList());
         if (how == QLatin1String("trash"))
             QCOMPARE(filesOf(rig, homeTrash(rig, "files")), QStringList());
         QVERIFY(rig.nothingCounted());
-        QCOMPARE(sidecarLines(rig, rig.picture("b.jpg")).size(), 4);
-        QCOMPARE(sidecarLines(rig, rig.picture("b.jpg")).last().value("action").toString(),
-            QStringLiteral("undo ") + action);
+        const QList<QJsonObject> undone = sidecarLines(rig, rig.picture("b.jpg")).mid(sidecars.size());
+        QCOMPARE(undone.size(), sidecars.size());
+        for (const QJsonObject &line : undone)
+            QCOMPARE(line.value("action").toString(), QStringLiteral("undo ") + action);
+    }
+
+    // On exFAT, which ignores letter case, each sidecar goes once, under its
+    // own name: the file system answers every other spelling of it too.
+    void onAFileSystemThatIgnoresLetterCase_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Del") << "Del";
+        QTest::newRow("copy by key 1") << "copy";
+        QTest::newRow("move by key 1") << "move";
+    }
+    void onAFileSystemThatIgnoresLetterCase()
+    {
+        QFETCH(QString, how);
+        MainFormRig rig;
+        LoopMount exfat(rig.tmp.path(), LoopMount::exfat(), 16 << 20, QStringLiteral("exfat"));
+        if (!exfat.isValid())
+            QSKIP(qPrintable(exfat.error()));
+        const auto stop = qScopeGuard([&rig] { rig.stop(); });
+        rig.pics = exfat.path() + QStringLiteral("/Pictures");
+        const QString keep = exfat.path() + QStringLiteral("/Keep");
+        QVERIFY(QDir().mkpath(rig.pics) && QDir().mkpath(keep));
+        QVERIFY(writeFile(rig.settingsPath,
+            "[Options]\nUse Targets=1\n[Other]\nCurrent Directory=" + rig.pics.toUtf8() + "\n[Targets]\n"
+                + (how == QLatin1String("move") ? "Move Files=1\n" : "")
+                + "Target 1 Name=Keep\nTarget 1 Directory=" + keep.toUtf8() + "\n"));
+        QVERIFY(writeFile(rig.picture("b.jpg.xmp"), OwnSidecar));
+        QVERIFY(writeFile(rig.picture("b.XMP"), BaseSidecar));
+        QVERIFY(writeFile(rig.picture("a.jpg.xmp"), "a's"));
+        QVERIFY(QFileInfo(rig.picture("b.jpg.XmP")).isFile());
+        QVERIFY(startOnB(rig));
+        const QByteArray picture = readFile(rig.picture("b.jpg"));
+        const QStringList everything = filesOf(rig, rig.pics);
+        const QStringList withoutB { "a.jpg", "a.jpg.xmp", "c.jpg" };
+
+        if (how == QLatin1String("Del"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        else
+            QVERIFY(press(rig, Qt::Key_1));
+
+        QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
+        QCOMPARE(filesOf(rig, rig.pics), how == QLatin1String("copy") ? everything : withoutB);
+        if (how == QLatin1String("Del")) {
+            QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 1);
+            QCOMPARE(sidecarLines(rig, rig.picture("b.jpg")).size(), 2);
+            return;
+        }
+        QCOMPARE(filesOf(rig, keep), QStringList({ "b.XMP", "b.jpg", "b.jpg.xmp" }));
+        QCOMPARE(readFile(keep + "/b.jpg"), picture);
+        QCOMPARE(readFile(keep + "/b.jpg.xmp"), OwnSidecar);
+        QCOMPARE(readFile(keep + "/b.XMP"), BaseSidecar);
+        QCOMPARE(rig.form()->counters().totals().TotalFilesTransferred, 1);
+        const QList<QJsonObject> lines = sidecarLines(rig, rig.picture("b.jpg"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0].value("target").toString(), keep + QStringLiteral("/b.jpg.xmp"));
+        QCOMPARE(lines[1].value("target").toString(), keep + QStringLiteral("/b.XMP"));
+
+        QVERIFY(pressCtrlZ(rig));
+        QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
+        QCOMPARE(filesOf(rig, rig.pics), everything);
+        QCOMPARE(readFile(rig.picture("b.jpg.xmp")), OwnSidecar);
+        QCOMPARE(readFile(rig.picture("b.XMP")), BaseSidecar);
+        QCOMPARE(filesOf(rig, keep), QStringList());
+        QVERIFY(rig.nothingCounted());
     }
 
     // The replaced picture's sidecars go where it goes; the incoming
@@ -223,11 +326,28 @@ private Q_SLOTS:
         QCOMPARE(filesOf(rig, homeTrash(rig, "files")), QStringList());
     }
 
+    // b.jpg filed as b2.jpg; a "<base>" form of an editor that writes only
+    // the whole name is no sidecar and stays.
+    void renameGivesThemTheNewName_data()
+    {
+        QTest::addColumn<QStringList>("sidecars");
+        QTest::addColumn<QStringList>("renamed");
+        QTest::addColumn<QStringList>("others");
+        using L = QStringList;
+        QTest::newRow("xmp") << L { "b.jpg.xmp", "b.xmp" } << L { "b2.jpg.xmp", "b2.xmp" } << L {};
+        QTest::newRow("pp3") << L { "b.jpg.pp3" } << L { "b2.jpg.pp3" } << L { "b.pp3" };
+        QTest::newRow("dop, and the others")
+            << L { "b.jpg.dop", "b.jpg.pp3", "b.jpg.xmp" } << L { "b2.jpg.dop", "b2.jpg.pp3", "b2.jpg.xmp" }
+            << L { "b.dop" };
+    }
     void renameGivesThemTheNewName()
     {
+        QFETCH(QStringList, sidecars);
+        QFETCH(QStringList, renamed);
+        QFETCH(QStringList, others);
         MainFormRig rig;
-        QVERIFY(writeFile(rig.picture("b.jpg.xmp"), OwnSidecar));
-        QVERIFY(writeFile(rig.picture("b.xmp"), BaseSidecar));
+        for (const QString &name : sidecars + others)
+            QVERIFY(writeFile(rig.picture(name), "<edits of " + name.toUtf8() + ">"));
         QVERIFY(startWithDuplicate(rig, Existing, false, false));
         const QString keep = rig.tmp.filePath("keep");
         ModalScript script;
@@ -241,20 +361,26 @@ private Q_SLOTS:
         QVERIFY2(script.finished(), qPrintable(script.failure()));
 
         QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
-        QCOMPARE(filesOf(rig, keep), QStringList({ "b.jpg", "b2.jpg", "b2.jpg.xmp", "b2.xmp" }));
+        QCOMPARE(filesOf(rig, keep), sorted(QStringList({ "b.jpg", "b2.jpg" }) + renamed));
         QCOMPARE(readFile(keep + "/b.jpg"), Existing);
-        QCOMPARE(readFile(keep + "/b2.jpg.xmp"), OwnSidecar);
-        QCOMPARE(readFile(keep + "/b2.xmp"), BaseSidecar);
-        QCOMPARE(filesOf(rig, rig.pics), QStringList({ "a.jpg", "c.jpg" }));
-        QCOMPARE(sidecarLines(rig, rig.picture("b.jpg")).first().value("action").toString(),
-            QStringLiteral("rename"));
+        for (qsizetype i = 0; i < sidecars.size(); ++i)
+            QCOMPARE(
+                readFile(keep + QLatin1Char('/') + renamed[i]), "<edits of " + sidecars[i].toUtf8() + ">");
+        QCOMPARE(filesOf(rig, rig.pics), sorted(QStringList({ "a.jpg", "c.jpg" }) + others));
+        const QList<QJsonObject> lines = sidecarLines(rig, rig.picture("b.jpg"));
+        QCOMPARE(lines.size(), sidecars.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QCOMPARE(lines[i].value("action").toString(), QStringLiteral("rename"));
+            QCOMPARE(lines[i].value("target").toString(), keep + QLatin1Char('/') + renamed[i]);
+        }
 
         QVERIFY(pressCtrlZ(rig));
         QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
         QCOMPARE(filesOf(rig, keep), QStringList { "b.jpg" });
-        QCOMPARE(filesOf(rig, rig.pics), QStringList({ "a.jpg", "b.jpg", "b.jpg.xmp", "b.xmp", "c.jpg" }));
-        QCOMPARE(readFile(rig.picture("b.jpg.xmp")), OwnSidecar);
-        QCOMPARE(readFile(rig.picture("b.xmp")), BaseSidecar);
+        QCOMPARE(
+            filesOf(rig, rig.pics), sorted(QStringList({ "a.jpg", "b.jpg", "c.jpg" }) + sidecars + others));
+        for (const QString &name : sidecars)
+            QCOMPARE(readFile(rig.picture(name)), "<edits of " + name.toUtf8() + ">");
     }
 
     // The picture is filed and counted; the sidecar whose name the target
@@ -262,47 +388,59 @@ private Q_SLOTS:
     void aTakenNameStays_data()
     {
         QTest::addColumn<bool>("moveFiles");
-        QTest::newRow("copy") << false;
-        QTest::newRow("move") << true;
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<QString>("follows");
+        for (const bool move : { false, true }) {
+            const char *way = move ? "move" : "copy";
+            QTest::addRow("%s, xmp", way) << move << "b.jpg.xmp"
+                                          << "b.xmp";
+            QTest::addRow("%s, pp3", way) << move << "b.jpg.pp3"
+                                          << "b.jpg.xmp";
+            QTest::addRow("%s, dop", way) << move << "b.jpg.dop"
+                                          << "b.jpg.pp3";
+        }
     }
     void aTakenNameStays()
     {
         QFETCH(bool, moveFiles);
+        QFETCH(QString, taken);
+        QFETCH(QString, follows);
         MainFormRig rig;
         const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep", moveFiles);
         QVERIFY(!keep.isEmpty());
         const QByteArray theirs = "another picture's sidecar";
-        QVERIFY(writeFile(keep + "/b.jpg.xmp", theirs));
-        QVERIFY(writeFile(rig.picture("b.jpg.xmp"), OwnSidecar));
-        QVERIFY(writeFile(rig.picture("b.xmp"), BaseSidecar));
+        QVERIFY(writeFile(keep + QLatin1Char('/') + taken, theirs));
+        QVERIFY(writeFile(rig.picture(taken), OwnSidecar));
+        QVERIFY(writeFile(rig.picture(follows), BaseSidecar));
         QVERIFY(startOnB(rig));
         const QByteArray picture = readFile(rig.picture("b.jpg"));
+        const QStringList before = filesOf(rig, rig.pics);
 
         QTest::keyClick(rig.keyReceiver(), Qt::Key_1);
 
         QCOMPARE(readFile(keep + "/b.jpg"), picture);
-        QCOMPARE(readFile(keep + "/b.jpg.xmp"), theirs);
-        QCOMPARE(readFile(keep + "/b.xmp"), BaseSidecar);
-        QCOMPARE(filesOf(rig, keep), QStringList({ "b.jpg", "b.jpg.xmp", "b.xmp" }));
-        QCOMPARE(readFile(rig.picture("b.jpg.xmp")), OwnSidecar);
-        QCOMPARE(filesOf(rig, rig.pics),
-            moveFiles ? QStringList({ "a.jpg", "b.jpg.xmp", "c.jpg" })
-                      : QStringList({ "a.jpg", "b.jpg", "b.jpg.xmp", "b.xmp", "c.jpg" }));
+        QCOMPARE(readFile(keep + QLatin1Char('/') + taken), theirs);
+        QCOMPARE(readFile(keep + QLatin1Char('/') + follows), BaseSidecar);
+        QCOMPARE(filesOf(rig, keep), sorted({ "b.jpg", taken, follows }));
+        QCOMPARE(readFile(rig.picture(taken)), OwnSidecar);
+        QCOMPARE(filesOf(rig, rig.pics), moveFiles ? sorted({ "a.jpg", taken, "c.jpg" }) : before);
         QCOMPARE(rig.form()->counters().totals().TotalFilesTransferred, 1);
         QCOMPARE(rig.messages.warnings.size(), 1);
         const QString warning = rig.messages.warnings.first();
-        QVERIFY2(warning.contains(QStringLiteral("b.jpg.xmp stayed in ") + rig.pics)
-                && warning.contains(keep + " holds a file of that name") && !warning.contains("b.xmp"),
+        QVERIFY2(warning.contains(taken + QStringLiteral(" stayed in ") + rig.pics)
+                && warning.contains(keep + " holds a file of that name") && !warning.contains(follows),
             qPrintable(warning));
-        QCOMPARE(sidecarLines(rig, rig.picture("b.jpg")).size(), 1);
+        const QList<QJsonObject> lines = sidecarLines(rig, rig.picture("b.jpg"));
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().value("source").toString(), rig.picture(follows));
 
         rig.messages.clear();
         QVERIFY(pressCtrlZ(rig));
         QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
-        QCOMPARE(filesOf(rig, keep), QStringList { "b.jpg.xmp" });
-        QCOMPARE(readFile(keep + "/b.jpg.xmp"), theirs);
-        QCOMPARE(filesOf(rig, rig.pics), QStringList({ "a.jpg", "b.jpg", "b.jpg.xmp", "b.xmp", "c.jpg" }));
-        QCOMPARE(readFile(rig.picture("b.xmp")), BaseSidecar);
+        QCOMPARE(filesOf(rig, keep), QStringList { taken });
+        QCOMPARE(readFile(keep + QLatin1Char('/') + taken), theirs);
+        QCOMPARE(filesOf(rig, rig.pics), before);
+        QCOMPARE(readFile(rig.picture(follows)), BaseSidecar);
     }
 
     // Undo brings the picture back; a sidecar whose old name has been taken

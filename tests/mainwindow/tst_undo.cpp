@@ -3,8 +3,9 @@
 // of action taken back (a move, a copy, a rename, an Overwrite whose old file
 // went to the trash, a delete into the trash), strictly last first, with the
 // counters and labels as they were before; each refusal (the name taken, the
-// file changed) changing nothing; a permanent delete or Overwrite as a
-// barrier; and nothing while a picture decodes.
+// file changed or gone) changing nothing, and one that can never succeed
+// taken off the list; a permanent delete or Overwrite as a barrier; and
+// nothing while a picture decodes.
 #include "TrashFixture.h"
 
 #include "common/TestRegistry.h"
@@ -257,71 +258,168 @@ private Q_SLOTS:
         QVERIFY(nothingToUndo(rig));
     }
 
-    // A refused undo says why, changes nothing, and stays the next undo.
+    // A refused undo says why and changes nothing. Refused because its old
+    // name is taken (which the user can free), it stays the next undo;
+    // refused because what it would take back is no longer as the action
+    // left it, it never can succeed: it leaves the list, the action before
+    // it is undone next (with its own checks), and the refused action stays
+    // counted.
     void refusals_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("meanwhile");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("forGood");
         QTest::newRow("move, name taken") << "move"
                                           << "name taken"
-                                          << "%1 holds a file of that name now";
+                                          << "%1 holds a file of that name now" << false;
         QTest::newRow("move, file changed") << "move"
                                             << "changed"
-                                            << "the file in %2 is no longer the one left there";
+                                            << "the file in %2 is no longer the one left there" << true;
+        QTest::newRow("move, filed file gone") << "move"
+                                               << "gone"
+                                               << "the file in %2 is no longer the one left there" << true;
         QTest::newRow("copy, file changed") << "copy"
                                             << "changed"
-                                            << "the file in %2 is no longer the one left there";
+                                            << "the file in %2 is no longer the one left there" << true;
+        QTest::newRow("copy, filed file gone") << "copy"
+                                               << "gone"
+                                               << "the file in %2 is no longer the one left there" << true;
         QTest::newRow("trashed delete, name taken") << "trash"
                                                     << "name taken"
-                                                    << "%1 holds a file of that name now";
+                                                    << "%1 holds a file of that name now" << false;
         QTest::newRow("trashed delete, file changed in the trash")
             << "trash"
             << "changed"
-            << "it is no longer in the trash as it was put there";
+            << "it is no longer in the trash as it was put there" << true;
+        QTest::newRow("trashed delete, restored by another program")
+            << "trash"
+            << "restored"
+            << "it is no longer in the trash as it was put there" << true;
+        QTest::newRow("overwrite, replaced file gone from the trash")
+            << "overwrite"
+            << "gone"
+            << "the file it replaced is no longer in the trash as it was put there" << true;
     }
     void refusals()
     {
         QFETCH(QString, action);
         QFETCH(QString, meanwhile);
         QFETCH(QString, reason);
+        QFETCH(bool, forGood);
         MainFormRig rig;
-        const QString keep
-            = rig.withOneTarget(QStringLiteral("keep"), "Keep", action == QLatin1String("move"));
+        const bool moves = action == QLatin1String("move");
+        const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep", moves);
+        if (action == QLatin1String("overwrite"))
+            QVERIFY(writeFile(keep + QStringLiteral("/b.jpg"), Existing));
         QVERIFY(startOnB(rig));
+        if (action == QLatin1String("trash") || action == QLatin1String("overwrite"))
+            QVERIFY(turnOnTrash(rig));
+        // First a.jpg is filed: the action before the one refused.
+        QVERIFY(rig.select(QStringLiteral("a.jpg")));
+        rig.clickTarget(0);
+        QCOMPARE(rig.filesIn(keep).contains(QStringLiteral("a.jpg")), true);
+        const QString beforeText = QStringLiteral("Undo %1 of a.jpg to Keep").arg(moves ? "Move" : "Copy");
+        QCOMPARE(rig.action("Undo1")->text(), beforeText);
+
+        QVERIFY(rig.select(QStringLiteral("b.jpg")));
         const QByteArray picture = readFile(rig.picture("b.jpg"));
         QString changed = keep + QStringLiteral("/b.jpg");
         if (action == QLatin1String("trash")) {
-            QVERIFY(turnOnTrash(rig));
-            QVERIFY(rig.select(QStringLiteral("b.jpg")));
             pressDelete(rig, QStringLiteral("button"));
             changed = homeTrash(rig, "files/b.jpg");
+        } else if (action == QLatin1String("overwrite")) {
+            ModalScript script;
+            clickInDialog(script, "Button3");
+            rig.clickTarget(0);
+            QVERIFY2(script.finished(), qPrintable(script.failure()));
+            QCOMPARE(readFile(changed), picture);
+            changed = homeTrash(rig, "files/b.jpg");
+            QCOMPARE(readFile(changed), Existing);
         } else {
             rig.clickTarget(0);
         }
         const QString text = rig.action("Undo1")->text();
         const QString totals = rig.form()->counters().spaceSavedText() + rig.label("Label7")->text();
-        if (meanwhile == QLatin1String("name taken"))
+        if (meanwhile == QLatin1String("name taken")) {
             QVERIFY(writeFile(rig.picture("b.jpg"), "another b"));
-        else
+        } else if (meanwhile == QLatin1String("changed")) {
             QVERIFY(writeFile(changed, "rewritten"));
+        } else if (meanwhile == QLatin1String("gone")) {
+            QVERIFY(QFile::remove(changed));
+        } else {
+            // A file manager's restore: the file back under its name, its
+            // .trashinfo gone.
+            QVERIFY(QFile::rename(changed, rig.picture("b.jpg")));
+            QVERIFY(QFile::remove(homeTrash(rig, "info/b.jpg.trashinfo")));
+        }
 
         QVERIFY(undo(rig, false));
         const QString verb = action == QLatin1String("copy") ? "Copy"
-            : action == QLatin1String("move")                ? "Move"
+            : moves                                          ? "Move"
+            : action == QLatin1String("overwrite")           ? "Overwrite"
                                                              : "Delete";
-        QCOMPARE(rig.messages.warnings,
-            QStringList { QStringLiteral("Cannot undo the %1 of b.jpg: ").arg(verb)
-                + QString(reason).replace("%1", rig.pics).replace("%2", keep) });
+        QString warning = QStringLiteral("Cannot undo the %1 of b.jpg: ").arg(verb)
+            + QString(reason).replace("%1", rig.pics).replace("%2", keep);
+        if (forGood)
+            warning
+                += QStringLiteral(". It is taken off the list; Undo now takes back the action before it.");
+        QCOMPARE(rig.messages.warnings, QStringList { warning });
+        // Nothing changed.
         if (meanwhile == QLatin1String("name taken"))
             QCOMPARE(readFile(rig.picture("b.jpg")), QByteArray("another b"));
-        else if (action != QLatin1String("copy"))
+        else if (meanwhile == QLatin1String("restored"))
+            QCOMPARE(readFile(rig.picture("b.jpg")), picture);
+        else if (action != QLatin1String("copy") && action != QLatin1String("overwrite"))
             QVERIFY(!QFile::exists(rig.picture("b.jpg")));
-        QCOMPARE(
-            readFile(changed), meanwhile == QLatin1String("changed") ? QByteArray("rewritten") : picture);
+        if (meanwhile == QLatin1String("gone") || meanwhile == QLatin1String("restored"))
+            QVERIFY(!QFile::exists(changed));
+        else
+            QCOMPARE(readFile(changed),
+                meanwhile == QLatin1String("changed")      ? QByteArray("rewritten")
+                    : action == QLatin1String("overwrite") ? Existing
+                                                           : picture);
+        if (action == QLatin1String("overwrite"))
+            QCOMPARE(readFile(keep + QStringLiteral("/b.jpg")), picture);
         QCOMPARE(rig.form()->counters().spaceSavedText() + rig.label("Label7")->text(), totals);
-        QCOMPARE(rig.action("Undo1")->text(), text);
         QVERIFY(rig.action("Undo1")->isEnabled());
+        if (!forGood) {
+            QCOMPARE(rig.action("Undo1")->text(), text);
+            return;
+        }
+
+        // The filing of a.jpg is next, and is taken back.
+        QCOMPARE(rig.action("Undo1")->text(), beforeText);
+        QVERIFY(undo(rig, true));
+        QCOMPARE(rig.messages.warnings, QStringList { warning });
+        QVERIFY(!rig.filesIn(keep).contains(QStringLiteral("a.jpg")));
+        QCOMPARE(readFile(rig.picture("a.jpg")), picture);
+        QVERIFY(nothingToUndo(rig));
+        // The action refused for good happened and stays counted; the
+        // filing of a.jpg does not.
+        const bool deleted = action == QLatin1String("trash");
+        QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, deleted ? 1 : 0);
+        QCOMPARE(rig.form()->counters().totals().TotalFilesTransferred, deleted ? 0 : 1);
+        QCOMPARE(rig.label("Label7")->text(),
+            deleted ? QStringLiteral("# Transfered:") : QStringLiteral("# Transfered: 1"));
+        QCOMPARE(rig.label("Label4")->text() == QLatin1String("Space Saved:"), !deleted);
+    }
+
+    // Refused for good with nothing before it: the list is empty after.
+    void lastStepRefusedForGood()
+    {
+        MainFormRig rig;
+        const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep", true);
+        QVERIFY(startOnB(rig));
+        rig.clickTarget(0);
+        QVERIFY(QFile::remove(keep + QStringLiteral("/b.jpg")));
+        QVERIFY(undo(rig, false));
+        QCOMPARE(rig.messages.warnings,
+            QStringList { QStringLiteral("Cannot undo the Move of b.jpg: the file in %1 is no longer the one "
+                                         "left there. It is taken off the list.")
+                              .arg(keep) });
+        QVERIFY(nothingToUndo(rig));
+        QCOMPARE(rig.label("Label7")->text(), QStringLiteral("# Transfered: 1"));
     }
 
     // A permanent delete, or an Overwrite whose old file is gone, cannot be

@@ -1,14 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/MissingFixture.h"
 #include "common/TestRegistry.h"
 #include "files/FileNames.h"
 #include "state/Journal.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace vornet;
 using namespace vornet::state;
@@ -17,6 +28,7 @@ using namespace vornet::test;
 namespace {
 
 const QDateTime Noon(QDate(2026, 12, 21), QTime(12, 5, 9), QTimeZone(3600));
+constexpr auto Appended = Journal::AppendResult::Appended;
 
 } // namespace
 
@@ -96,9 +108,10 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         Journal journal(tmp.filePath(QStringLiteral("state/vornet/journal.jsonl")));
-        QVERIFY2(
-            journal.append({ "copy", 5, "/p/a.jpg", "/k/a.jpg", {} }, Noon), qPrintable(journal.errorText()));
-        QVERIFY2(journal.append({ "delete", 6, "/p/b.jpg", {}, {} }, Noon), qPrintable(journal.errorText()));
+        QVERIFY2(journal.append({ "copy", 5, "/p/a.jpg", "/k/a.jpg", {} }, Noon) == Appended,
+            qPrintable(journal.errorText()));
+        QVERIFY2(journal.append({ "delete", 6, "/p/b.jpg", {}, {} }, Noon) == Appended,
+            qPrintable(journal.errorText()));
         QCOMPARE(readFile(journal.filePath()),
             QByteArray(
                 "{\"time\":\"2026-12-21T12:05:09+01:00\",\"action\":\"copy\",\"bytes\":5,\"source\":\"/p/"
@@ -110,10 +123,64 @@ private Q_SLOTS:
             QFile::Permissions());
     }
 
+    // What is not a regular file is never opened to be written, and never
+    // blocks: a FIFO without a reader would hold the window in open() for good.
+    void onlyARegularFileIsWritten_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a FIFO nobody reads") << "fifo";
+        QTest::newRow("a FIFO with a reader") << "read fifo";
+        QTest::newRow("a socket") << "socket";
+        QTest::newRow("a link to a device") << "device";
+    }
+    void onlyARegularFileIsWritten()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString path = tmp.filePath(QStringLiteral("journal.jsonl"));
+        const QByteArray name = QFile::encodeName(path);
+        int reader = -1;
+        int socketFd = -1;
+        const auto cleanup = qScopeGuard([&] {
+            if (reader >= 0)
+                ::close(reader);
+            if (socketFd >= 0)
+                ::close(socketFd);
+        });
+        if (what == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (what.endsWith(QLatin1String("fifo"))) {
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+            if (what.startsWith(QLatin1String("read"))) {
+                reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                QVERIFY(reader >= 0);
+            }
+        } else if (what == QLatin1String("socket")) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            QVERIFY(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+            QVERIFY(::listen(socketFd, 1) == 0);
+        } else {
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+        }
+        Journal journal(path);
+        QCOMPARE(
+            journal.append({ "delete", 1, "/p/a.jpg", {}, {} }, Noon), Journal::AppendResult::NotRegular);
+        if (reader >= 0) {
+            // Nothing came through it.
+            char byte;
+            QVERIFY(::read(reader, &byte, 1) <= 0);
+        }
+    }
+
     void failuresSayWhy_data()
     {
         QTest::addColumn<QString>("why");
-        QTest::newRow("a folder in its place") << "folder";
         QTest::newRow("a file where its folder should be") << "file";
         QTest::newRow("a full disk") << "full";
     }
@@ -122,27 +189,44 @@ private Q_SLOTS:
         QFETCH(QString, why);
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
-        QString path = tmp.filePath(QStringLiteral("journal.jsonl"));
+        QString path;
         QString expected;
         std::unique_ptr<TmpfsMount> full;
-        if (why == QLatin1String("folder")) {
-            QVERIFY(QDir().mkpath(path));
-            expected = QStringLiteral("Is a directory");
-        } else if (why == QLatin1String("file")) {
+        if (why == QLatin1String("file")) {
             QVERIFY(writeFile(tmp.filePath(QStringLiteral("state")), "x"));
             path = tmp.filePath(QStringLiteral("state/vornet/journal.jsonl"));
             expected = QStringLiteral("Not a directory");
         } else {
             full = std::make_unique<TmpfsMount>(tmp.path(), 4096);
             if (!full->isValid())
-                QSKIP(qPrintable(full->error()));
+                VORNET_MISSING_FIXTURE(full->error());
             QVERIFY(writeFile(full->path() + QStringLiteral("/filler"), QByteArray(4096, 'x')));
             path = full->path() + QStringLiteral("/journal.jsonl");
             expected = QStringLiteral("No space left on device");
         }
         Journal journal(path);
-        QVERIFY(!journal.append({ "delete", 1, "/p/a.jpg", {}, {} }, Noon));
+        QCOMPARE(journal.append({ "delete", 1, "/p/a.jpg", {}, {} }, Noon), Journal::AppendResult::Failed);
         QCOMPARE(journal.errorText(), expected);
+    }
+
+    // A line that was left unfinished (a crash in the middle of a write)
+    // is not continued: the next line begins on a line of its own.
+    void anUnfinishedLineIsNotContinued()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString path = tmp.filePath(QStringLiteral("journal.jsonl"));
+        const QByteArray whole = "{\"action\":\"copy\"}\n";
+        QVERIFY(writeFile(path, whole + "{\"time\":\"2026-12"));
+        Journal journal(path);
+        QCOMPARE(journal.append({ "delete", 6, "/p/b.jpg", {}, {} }, Noon), Appended);
+        QCOMPARE(journal.append({ "delete", 7, "/p/c.jpg", {}, {} }, Noon), Appended);
+        const QList<QByteArray> lines = readFile(path).split('\n');
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[1], QByteArray("{\"time\":\"2026-12"));
+        QCOMPARE(lines[2], Journal::lineOf({ "delete", 6, "/p/b.jpg", {}, {} }, Noon));
+        QCOMPARE(lines[3], Journal::lineOf({ "delete", 7, "/p/c.jpg", {}, {} }, Noon));
+        QCOMPARE(lines[4], QByteArray());
     }
 };
 

@@ -3,19 +3,29 @@
 
 #include "imaging/DecodedSize.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/heif/HevcDecoder.h"
 
 #include <QBuffer>
 #include <QIODevice>
 #include <QImage>
 #include <QVariant>
+#include <QtEndian>
 
 #include <libheif/heif.h>
 
 #include <QImageReader>
+#include <QThread>
+
+#include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
+#include <libyuv/scale.h>
 
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vornet::imaging {
@@ -24,6 +34,8 @@ namespace {
 
 // The file-type box comes first; its size word, "ftyp" and the main brand.
 constexpr qint64 kBrandBytes = 12;
+// The word before the TIFF structure of an EXIF block.
+constexpr size_t kExifOffsetBytes = 4;
 
 void initialiseLibheif()
 {
@@ -59,31 +71,249 @@ struct ImageRelease
 {
     void operator()(heif_image *image) const { heif_image_release(image); }
 };
+using HeifImage = std::unique_ptr<heif_image, ImageRelease>;
 
-// The picture libheif decodes from handle, turned, mirrored and cropped as
-// the file says; null when it cannot be decoded.
-QImage decodeHandle(const heif_image_handle *handle)
+int decodingThreads()
 {
-    const QSize expected = shownSize(handle);
-    if (!withinPixelLimit(expected.width(), expected.height()))
+    return qBound(1, QThread::idealThreadCount(), 64);
+}
+
+// The matrix libyuv converts the handle's YCbCr with; null where libheif's
+// own conversion is left to do it. libheif 1.15 takes BT.601 at full range,
+// as JPEG does, for a picture whose file names no colours, and libyuv's
+// conversion of that gives the same colours (tests/imaging/tst_heif.cpp);
+// for the other matrices and ranges libheif reads the HEVC stream's own
+// colour description, which it does not hand over, so those stay with it.
+const libyuv::YuvConstants *matrixOf(const heif_image_handle *handle)
+{
+    heif_color_profile_nclx *nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) {
+        heif_nclx_color_profile_free(nclx);
+        return &libyuv::kYuvJPEGConstants;
+    }
+    const bool jpegLike = nclx->full_range_flag
+        && (nclx->matrix_coefficients == heif_matrix_coefficients_ITU_R_BT_601_6
+            || nclx->matrix_coefficients == heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G);
+    heif_nclx_color_profile_free(nclx);
+    return jpegLike ? &libyuv::kYuvJPEGConstants : nullptr;
+}
+
+// One 8-bit plane of a decoded picture, checked to hold width x height.
+struct Plane
+{
+    const uint8_t *data = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+};
+
+bool planeOf(const heif_image *image, heif_channel channel, int width, int height, Plane *plane)
+{
+    if (!heif_image_has_channel(image, channel) || heif_image_get_bits_per_pixel_range(image, channel) != 8)
+        return false;
+    plane->data = heif_image_get_plane_readonly(image, channel, &plane->stride);
+    plane->width = width;
+    plane->height = height;
+    return plane->data && plane->stride >= width && heif_image_get_width(image, channel) >= width
+        && heif_image_get_height(image, channel) >= height;
+}
+
+// A picture's planes as libyuv takes them (R, G and B in y, u and v where
+// the file keeps its colours as they are); owns them when they were scaled.
+struct Planes
+{
+    heif_chroma chroma = heif_chroma_undefined;
+    bool rgb = false;
+    Plane y, u, v, alpha;
+    std::vector<uint8_t> scaled;
+};
+
+int chromaSide(int side, bool halved)
+{
+    return halved ? (side + 1) / 2 : side;
+}
+
+bool planesOf(const heif_image *image, QSize size, bool alpha, Planes *planes)
+{
+    const heif_colorspace space = heif_image_get_colorspace(image);
+    planes->chroma = heif_image_get_chroma_format(image);
+    const int w = size.width();
+    const int h = size.height();
+    if (alpha && !planeOf(image, heif_channel_Alpha, w, h, &planes->alpha))
+        return false;
+    // libheif hands over 4:4:4 pictures stored without a colour matrix as
+    // they are.
+    if (space == heif_colorspace_RGB) {
+        planes->rgb = true;
+        return planes->chroma == heif_chroma_444 && planeOf(image, heif_channel_R, w, h, &planes->y)
+            && planeOf(image, heif_channel_G, w, h, &planes->u)
+            && planeOf(image, heif_channel_B, w, h, &planes->v);
+    }
+    if (!planeOf(image, heif_channel_Y, w, h, &planes->y))
+        return false;
+    if (space == heif_colorspace_monochrome)
+        return planes->chroma == heif_chroma_monochrome && !alpha;
+    if (space != heif_colorspace_YCbCr)
+        return false;
+    const bool wide = planes->chroma == heif_chroma_420 || planes->chroma == heif_chroma_422;
+    const bool tall = planes->chroma == heif_chroma_420;
+    if (!wide && planes->chroma != heif_chroma_444)
+        return false;
+    const int cw = chromaSide(w, wide);
+    const int ch = chromaSide(h, tall);
+    return planeOf(image, heif_channel_Cb, cw, ch, &planes->u)
+        && planeOf(image, heif_channel_Cr, cw, ch, &planes->v);
+}
+
+// The planes box-filtered down to target, as libyuv scales them.
+bool scalePlanes(Planes &planes, QSize target)
+{
+    const bool wide = planes.chroma == heif_chroma_420 || planes.chroma == heif_chroma_422;
+    const bool tall = planes.chroma == heif_chroma_420;
+    const bool mono = planes.chroma == heif_chroma_monochrome;
+    const int w = target.width();
+    const int h = target.height();
+    const int cw = chromaSide(w, wide);
+    const int ch = chromaSide(h, tall);
+    const size_t luma = size_t(w) * h;
+    const size_t chroma = mono ? 0 : size_t(cw) * ch;
+    const size_t alpha = planes.alpha.data ? luma : 0;
+    std::vector<uint8_t> scaled;
+    try {
+        scaled.resize(luma + 2 * chroma + alpha);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    uint8_t *at = scaled.data();
+    const auto scaleOne = [&at](Plane &plane, int width, int height) {
+        libyuv::ScalePlane(plane.data, plane.stride, plane.width, plane.height, at, width, width, height,
+            libyuv::kFilterBox);
+        plane = Plane { at, width, width, height };
+        at += size_t(width) * height;
+    };
+    scaleOne(planes.y, w, h);
+    if (!mono) {
+        scaleOne(planes.u, cw, ch);
+        scaleOne(planes.v, cw, ch);
+    }
+    if (planes.alpha.data)
+        scaleOne(planes.alpha, w, h);
+    planes.scaled = std::move(scaled);
+    return true;
+}
+
+// Rows first..first+rows of the planes into the picture's rows.
+void convertRows(const Planes &p, const libyuv::YuvConstants *matrix, QImage &picture, int first, int rows)
+{
+    const int w = picture.width();
+    const bool tall = p.chroma == heif_chroma_420;
+    const int chromaRow = tall ? first / 2 : first;
+    const auto row = [](const Plane &plane, int y) { return plane.data + qsizetype(y) * plane.stride; };
+    uint8_t *out = picture.scanLine(first);
+    const int outStride = int(picture.bytesPerLine());
+    if (p.rgb) {
+        libyuv::MergeARGBPlane(row(p.y, first), p.y.stride, row(p.u, first), p.u.stride, row(p.v, first),
+            p.v.stride, p.alpha.data ? row(p.alpha, first) : nullptr, p.alpha.stride, out, outStride, w,
+            rows);
+        return;
+    }
+    if (p.chroma == heif_chroma_monochrome) {
+        libyuv::I400ToARGBMatrix(row(p.y, first), p.y.stride, out, outStride, matrix, w, rows);
+        return;
+    }
+    const uint8_t *y = row(p.y, first);
+    const uint8_t *u = row(p.u, chromaRow);
+    const uint8_t *v = row(p.v, chromaRow);
+    if (p.alpha.data) {
+        const uint8_t *a = row(p.alpha, first);
+        if (p.chroma == heif_chroma_420)
+            libyuv::I420AlphaToARGBMatrix(y, p.y.stride, u, p.u.stride, v, p.v.stride, a, p.alpha.stride, out,
+                outStride, matrix, w, rows, 0);
+        else if (p.chroma == heif_chroma_422)
+            libyuv::I422AlphaToARGBMatrix(y, p.y.stride, u, p.u.stride, v, p.v.stride, a, p.alpha.stride, out,
+                outStride, matrix, w, rows, 0);
+        else
+            libyuv::I444AlphaToARGBMatrix(y, p.y.stride, u, p.u.stride, v, p.v.stride, a, p.alpha.stride, out,
+                outStride, matrix, w, rows, 0);
+        return;
+    }
+    if (p.chroma == heif_chroma_420)
+        libyuv::I420ToARGBMatrix(
+            y, p.y.stride, u, p.u.stride, v, p.v.stride, out, outStride, matrix, w, rows);
+    else if (p.chroma == heif_chroma_422)
+        libyuv::I422ToARGBMatrix(
+            y, p.y.stride, u, p.u.stride, v, p.v.stride, out, outStride, matrix, w, rows);
+    else
+        libyuv::I444ToARGBMatrix(
+            y, p.y.stride, u, p.u.stride, v, p.v.stride, out, outStride, matrix, w, rows);
+}
+
+// libyuv converts on one thread; a large picture is cut into bands of rows
+// (an even number each, for 4:2:0) converted side by side.
+void convertPlanes(const Planes &planes, const libyuv::YuvConstants *matrix, QImage &picture)
+{
+    constexpr qint64 kPixelsPerBand = 1024 * 1024;
+    const int height = picture.height();
+    const int bands = int(
+        qBound<qint64>(1, qint64(picture.width()) * height / kPixelsPerBand, qint64(decodingThreads())));
+    const int bandRows = ((height + bands - 1) / bands + 1) & ~1;
+    std::vector<std::thread> workers;
+    for (int first = bandRows; first < height; first += bandRows) {
+        const int rows = qMin(bandRows, height - first);
+        try {
+            workers.emplace_back([&planes, matrix, &picture, first, rows] {
+                convertRows(planes, matrix, picture, first, rows);
+            });
+        } catch (const std::system_error &) {
+            convertRows(planes, matrix, picture, first, rows);
+        }
+    }
+    convertRows(planes, matrix, picture, 0, qMin(bandRows, height));
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
+QImage::Format formatFor(bool alpha, bool premultiplied)
+{
+    return !alpha       ? QImage::Format_RGB32
+        : premultiplied ? QImage::Format_ARGB32_Premultiplied
+                        : QImage::Format_ARGB32;
+}
+
+// The decoded YCbCr picture scaled to target and converted by libyuv; null
+// when libyuv has no conversion for it.
+QImage convertedByLibyuv(const heif_image *image, QSize size, QSize target, bool alpha, bool premultiplied,
+    const libyuv::YuvConstants *matrix)
+{
+    Planes planes;
+    if (!planesOf(image, size, alpha, &planes))
         return {};
-    const bool alpha = heif_image_handle_has_alpha_channel(handle);
+    if (target != size && !scalePlanes(planes, target))
+        return {};
+    QImage picture;
+    if (!QImageIOHandler::allocateImage(target, formatFor(alpha, premultiplied), &picture))
+        return {};
+    convertPlanes(planes, matrix, picture);
+    return picture;
+}
+
+// libheif's own conversion: the picture at its own size, and what libyuv
+// is not given (more than 8 bits, another matrix, monochrome with alpha).
+QImage convertedByLibheif(const heif_image_handle *handle, QSize expected, bool alpha)
+{
     heif_decoding_options *options = heif_decoding_options_alloc();
     options->convert_hdr_to_8bit = 1;
     heif_image *decoded = nullptr;
-    // Four bytes a pixel even without alpha: Qt scales RGBX8888 without
-    // converting it first.
     const heif_error error
         = heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options);
     heif_decoding_options_free(options);
-    const std::unique_ptr<heif_image, ImageRelease> image(decoded);
+    const HeifImage image(decoded);
     if (error.code != heif_error_Ok || !image)
         return {};
     int stride = 0;
     const uint8_t *plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
-    // A picture of another size than the file's header says is damaged.
     if (!plane || QSize(width, height) != expected || stride < width * 4)
         return {};
     const QImage::Format format = !alpha                   ? QImage::Format_RGBX8888
@@ -95,6 +325,50 @@ QImage decodeHandle(const heif_image_handle *handle)
     for (int y = 0; y < height; ++y)
         std::memcpy(picture.scanLine(y), plane + qsizetype(y) * stride, size_t(width) * 4);
     return picture;
+}
+
+// The picture libheif decodes from handle, turned, mirrored and cropped as
+// the file says, at target (or larger where libheif converts it); null when
+// it cannot be decoded.
+QImage decodeHandle(const heif_image_handle *handle, QSize target)
+{
+    const QSize expected = shownSize(handle);
+    if (!withinPixelLimit(expected.width(), expected.height()))
+        return {};
+    if (!target.isValid() || target.width() > expected.width() || target.height() > expected.height())
+        target = expected;
+    const bool alpha = heif_image_handle_has_alpha_channel(handle);
+    const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle);
+    const libyuv::YuvConstants *matrix = matrixOf(handle);
+    // At its own size the picture is converted by libheif, whose rounding
+    // of saturated colours is the finer; scaled down (the preview, the
+    // screen), libyuv scales the YCbCr first and converts only what is shown.
+    if (target == expected || !matrix || heif_image_handle_get_luma_bits_per_pixel(handle) != 8
+        || heif_image_handle_get_chroma_bits_per_pixel(handle) != 8)
+        return convertedByLibheif(handle, expected, alpha);
+
+    heif_image *decoded = nullptr;
+    heif_error error {};
+    {
+        // A picture that is not made of tiles is decoded on this thread.
+        const DecoderThreadsScope threads(decodingThreads());
+        // 4:2:0, as phones and cameras store it, comes as it is; libheif
+        // 1.15 would convert anything it is not asked for by name. Other
+        // kinds it brings to 4:2:0 (monochrome) or, where it cannot, to RGB
+        // by its own conversion below.
+        error = heif_decode_image(handle, &decoded, heif_colorspace_YCbCr, heif_chroma_420, nullptr);
+    }
+    const HeifImage image(decoded);
+    if (error.code == heif_error_Unsupported_feature || error.code == heif_error_Unsupported_filetype)
+        return convertedByLibheif(handle, expected, alpha);
+    if (error.code != heif_error_Ok || !image)
+        return {};
+    // A picture of another size than the file's header says is damaged.
+    if (QSize(heif_image_get_primary_width(image.get()), heif_image_get_primary_height(image.get()))
+        != expected)
+        return {};
+    const QImage picture = convertedByLibyuv(image.get(), expected, target, alpha, premultiplied, matrix);
+    return picture.isNull() ? convertedByLibheif(handle, expected, alpha) : picture;
 }
 
 bool sameShape(QSize a, QSize b)
@@ -163,6 +437,23 @@ struct HeifHandler::Context
         return position >= 0 && self->device->seek(self->origin + position) ? 0 : 1;
     }
 
+    // libheif reads a grid's tiles on its tile threads, each as its decoding
+    // begins. The file is read to its end once first, on the reader's own
+    // thread, so that every report of progress (a read further than any
+    // before) is made there; libheif's reads then only read again what the
+    // page cache holds, and still find the end once the decoding is stopped.
+    bool readThrough()
+    {
+        if (device == &buffer)
+            return true;
+        const qint64 resume = device->pos();
+        if (!device->seek(origin))
+            return false;
+        std::vector<char> chunk(256 * 1024);
+        while (device->read(chunk.data(), qint64(chunk.size())) > 0) { }
+        return device->seek(resume);
+    }
+
     static heif_reader_grow_status waitForSize(int64_t target, void *userdata)
     {
         const Context *self = of(userdata);
@@ -215,12 +506,10 @@ bool HeifHandler::canRead() const
     return true;
 }
 
-HeifHandler::Context *HeifHandler::context() const
+// Parses the boxes of the HEIF file the device holds from its current
+// position; null when they cannot be read.
+std::unique_ptr<HeifHandler::Context> HeifHandler::openContext(QIODevice *dev)
 {
-    if (mContextTried)
-        return mContext.get();
-    mContextTried = true;
-    QIODevice *dev = device();
     if (!dev || !dev->isReadable())
         return nullptr;
     initialiseLibheif();
@@ -244,11 +533,24 @@ HeifHandler::Context *HeifHandler::context() const
     made->context = heif_context_alloc();
     if (!made->context)
         return nullptr;
-    if (heif_context_read_from_reader(made->context, &made->reader, made.get(), nullptr).code
-            != heif_error_Ok
+    useThreadedHevcDecoder(made->context);
+    // libheif 1.15 decodes four tiles at a time by default.
+    heif_context_set_max_decoding_threads(made->context, decodingThreads());
+    if (heif_context_read_from_reader(made->context, &made->reader, made.get(), nullptr).code != heif_error_Ok
         || made->readFailed)
         return nullptr;
     if (heif_context_get_primary_image_handle(made->context, &made->primary).code != heif_error_Ok)
+        return nullptr;
+    return made;
+}
+
+HeifHandler::Context *HeifHandler::context() const
+{
+    if (mContextTried)
+        return mContext.get();
+    mContextTried = true;
+    std::unique_ptr<Context> made = openContext(device());
+    if (!made)
         return nullptr;
     // Only now, so that a stored size above the limit is still told.
     heif_context_set_maximum_image_size_limit(made->context, sideLimit());
@@ -256,10 +558,40 @@ HeifHandler::Context *HeifHandler::context() const
     return mContext.get();
 }
 
+QByteArray HeifHandler::exifOf(QIODevice *device)
+{
+    const qint64 origin = device && !device->isSequential() ? device->pos() : 0;
+    QByteArray tiff;
+    if (const std::unique_ptr<Context> parsed = openContext(device)) {
+        heif_item_id id = 0;
+        if (heif_image_handle_get_list_of_metadata_block_IDs(parsed->primary, "Exif", &id, 1) == 1) {
+            const size_t size = heif_image_handle_get_metadata_size(parsed->primary, id);
+            if (size > kExifOffsetBytes && size <= size_t(kMaxExifBytes)) {
+                QByteArray block(qsizetype(size), Qt::Uninitialized);
+                if (heif_image_handle_get_metadata(parsed->primary, id, block.data()).code == heif_error_Ok
+                    && !parsed->readFailed) {
+                    // The block starts with the offset of the TIFF header
+                    // from the end of that word. Some writers still put the
+                    // "Exif" identifier of a JPEG's block before the header.
+                    const quint32 offset = qFromBigEndian<quint32>(block.constData());
+                    if (offset <= size - kExifOffsetBytes) {
+                        tiff = block.mid(qsizetype(kExifOffsetBytes + offset));
+                        if (tiff.startsWith(QByteArrayView("Exif\0", 5)))
+                            tiff.remove(0, 6);
+                    }
+                }
+            }
+        }
+    }
+    if (device && !device->isSequential())
+        device->seek(origin);
+    return tiff;
+}
+
 bool HeifHandler::read(QImage *image)
 {
-    const Context *parsed = context();
-    if (!image || !parsed)
+    Context *parsed = context();
+    if (!image || !parsed || !parsed->readThrough())
         return false;
     const heif_image_handle *primary = parsed->primary;
     const QSize shown = shownSize(primary);
@@ -297,12 +629,12 @@ bool HeifHandler::read(QImage *image)
             }
         }
         if (best) {
-            picture = decodeHandle(best);
+            picture = decodeHandle(best, target);
             heif_image_handle_release(best);
         }
     }
     if (picture.isNull())
-        picture = decodeHandle(primary);
+        picture = decodeHandle(primary, target);
     if (picture.isNull() || parsed->readFailed)
         return false;
     if (picture.size() != target)
