@@ -215,7 +215,7 @@ double loadMs(const QString &file, QSize view, int rounds, QSize *shown)
 {
     return medianOf(rounds, [&] {
         const LoadResult result
-            = loadImage(file, view, 1.0, false, nullptr, view.isEmpty() ? Fit::Stretch : Fit::Inside);
+            = loadImage(file, view, 1.0, {}, nullptr, view.isEmpty() ? Fit::Stretch : Fit::Inside);
         *shown = result.picture.size();
         return result.status == LoadStatus::Loaded;
     });

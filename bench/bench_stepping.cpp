@@ -61,6 +61,10 @@ struct RunResult
     long peakKb = 0;
     qint64 budgetPeak = 0;
     double longestGapMs = 0;
+    // The longest a Del or filing call itself held the window's thread: the
+    // file work (a move renames and syncs both folders) and, for a picture
+    // read ahead, showing it.
+    double longestActionMs = 0;
 };
 
 QStringList photosIn(const QString &folder)
@@ -134,6 +138,7 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
                 form->DeleteClick();
             else
                 form->StringGrid1Click();
+            out.longestActionMs = std::max(out.longestActionMs, elapsedMs(started));
             if (!runUntil([&] { return !preview->isLoading() && !form->isBusy(); }))
                 return false;
             out.stepsMs.push_back(std::chrono::duration<double, std::milli>(shownAt - started).count());
@@ -240,8 +245,9 @@ int table(const QString &photos, int onlyThinkMs)
             const bool gapMet = on.longestGapMs <= 16 && off.longestGapMs <= 16;
             std::printf(
                 "   goal: the window's event loop comes round within 16 ms while stepping: longest gap "
-                "%.1f ms on, %.1f ms off -> %s\n",
-                on.longestGapMs, off.longestGapMs, gapMet ? "met" : "NOT met");
+                "%.1f ms on, %.1f ms off -> %s (the longest %s itself: %.1f ms on, %.1f ms off)\n",
+                on.longestGapMs, off.longestGapMs, gapMet ? "met" : "NOT met",
+                row.decision == Decision::Delete ? "Del" : "move", on.longestActionMs, off.longestActionMs);
             met = met && gapMet;
         }
         const bool memoryMet = on.peakKb < 600 * 1024 && off.peakKb < 600 * 1024

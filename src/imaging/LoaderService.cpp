@@ -2,6 +2,7 @@
 #include "LoaderService.h"
 
 #include "imaging/DecodeBudget.h"
+#include "imaging/HandedOver.h"
 
 #include <QCoreApplication>
 #include <QRunnable>
@@ -20,12 +21,13 @@ namespace vornet::imaging {
 // end, when a worker did not stop in time): then nothing more is posted.
 struct Decoding::Core
 {
-    // Posts fn to the service's thread, unless the service is gone.
+    // Posts fn to the service's thread, unless the service is gone. Its
+    // captures cross to that thread through Qt's event queue (HandedOver).
     void post(std::function<void()> fn)
     {
         const std::lock_guard lock(mutex);
         if (service)
-            QMetaObject::invokeMethod(service, std::move(fn), Qt::QueuedConnection);
+            QMetaObject::invokeMethod(service, HandedOver(std::move(fn)), Qt::QueuedConnection);
     }
 
     std::mutex mutex;
@@ -252,6 +254,16 @@ void LoaderService::stopAll(int msecs)
         delete pool;
 }
 
+void LoaderService::giveBack(QImage picture)
+{
+    if (picture.isNull())
+        return;
+    const std::lock_guard lock(mCore->mutex);
+    // After the end it goes here; the process is ending anyway.
+    if (mCore->shownPool)
+        mCore->shownPool->start(HandedOver([picture = std::move(picture)]() mutable { picture = QImage(); }));
+}
+
 int LoaderService::readAheadWorkers() const
 {
     const std::lock_guard lock(mCore->mutex);
@@ -268,7 +280,7 @@ std::shared_ptr<Decoding> LoaderService::start(const LoadRequest &request, Lane 
 {
     std::shared_ptr<Decoding> decoding(new Decoding(mCore, request));
     const std::shared_ptr<Decoding::Core> core = mCore;
-    QRunnable *runnable = QRunnable::create([core, decoding, work = std::move(work), lane] {
+    QRunnable *runnable = QRunnable::create(HandedOver([core, decoding, work = std::move(work), lane] {
         {
             const std::lock_guard lock(core->mutex);
             decoding->mRunnable = nullptr;
@@ -276,7 +288,7 @@ std::shared_ptr<Decoding> LoaderService::start(const LoadRequest &request, Lane 
         if (lane == Lane::Ahead)
             yieldToTheWindow();
         decoding->finish(work(*decoding));
-    });
+    }));
     const std::lock_guard lock(mCore->mutex);
     std::erase_if(mCore->live, [](const std::weak_ptr<Decoding> &weak) { return weak.expired(); });
     QThreadPool *pool = lane == Lane::Shown ? mCore->shownPool : mCore->aheadPool;
@@ -377,16 +389,10 @@ void LoaderService::deliver(const std::shared_ptr<Decoding> &decoding)
         decoding->mResult.reset();
     }
     // Delivered already (the worker and the follower may both have asked),
-    // or the job is gone: the result is dropped, and a large picture (the
-    // sharp one is 96 MB) is given back on a worker, as freeing it takes
-    // longer than a frame.
+    // or the job is gone: the result is dropped.
     if (!job) {
-        if (result && !result->picture.isNull()) {
-            const std::lock_guard lock(mCore->mutex);
-            if (mCore->shownPool)
-                mCore->shownPool->start(
-                    [picture = std::move(result->picture)]() mutable { picture = QImage(); });
-        }
+        if (result)
+            giveBack(std::move(result->picture));
         return;
     }
     if (!result) {

@@ -3,6 +3,7 @@
 
 #include "imaging/ImageLoader.h"
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -176,6 +177,10 @@ public:
     // the job. A result that cannot stand is not delivered: the job then
     // decodes the picture itself.
     std::unique_ptr<LoadJob> follow(std::shared_ptr<Decoding> decoding);
+
+    // Lets go of picture on a worker: freeing a large one (the sharp
+    // picture is 96 MB at 24 megapixels) takes longer than a frame.
+    void giveBack(QImage picture);
 
     int readAheadWorkers() const;
     // Decodings of shown pictures are under way.

@@ -5,25 +5,8 @@
 #include "imaging/PreviewCache.h"
 
 #include <QPainter>
-#include <QThreadPool>
 
 namespace vornet {
-
-namespace {
-
-// Giving back a full-resolution picture takes the kernel longer than a
-// frame: the last reference goes on another thread.
-QThreadPool &releaser()
-{
-    static QThreadPool *const pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(1);
-        return made;
-    }();
-    return *pool;
-}
-
-} // namespace
 
 ComparePane::ComparePane(const QString &path)
     : mPath(path)
@@ -31,8 +14,9 @@ ComparePane::ComparePane(const QString &path)
 
 ComparePane::~ComparePane()
 {
+    // Giving back a hundred megabytes takes the kernel longer than a frame.
     if (!mFull.isNull())
-        releaser().start([picture = std::exchange(mFull, QImage())]() mutable { picture = QImage(); });
+        imaging::LoaderService::shared().giveBack(std::exchange(mFull, QImage()));
 }
 
 void ComparePane::load(QSize decodeBox, qreal devicePixelRatio, imaging::PreviewCache *ahead)

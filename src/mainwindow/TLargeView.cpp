@@ -77,8 +77,6 @@ TLargeView::TLargeView(TMainForm &form, controls::FileListBox &list, controls::I
         update();
     });
 
-    mReleaser.setMaxThreadCount(1);
-
     mSeries = std::make_unique<SeriesTracker>();
     connect(mSeries.get(), &SeriesTracker::timesKnown, this, qOverload<>(&QWidget::update));
     mCompare = new CompareView(form, list, preview, *mSeries, this);
@@ -292,7 +290,7 @@ void TLargeView::dropFull()
         return;
     // Giving back a hundred megabytes takes the kernel longer than a frame;
     // the last reference goes on another thread.
-    mReleaser.start([picture = std::exchange(mFull, QImage())]() mutable { picture = QImage(); });
+    imaging::LoaderService::shared().giveBack(std::exchange(mFull, QImage()));
 }
 
 void TLargeView::takeFull(const QImage &picture)

@@ -7,7 +7,6 @@
 
 #include <QImage>
 #include <QPointF>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -180,7 +179,6 @@ private:
     bool mReadAheadEnabled = true;
     bool mShownFromReadAhead = false;
     std::unique_ptr<imaging::PreviewCache> mAhead;
-    QThreadPool mReleaser;
 
     std::unique_ptr<SeriesTracker> mSeries;
     CompareView *mCompare = nullptr;

@@ -202,7 +202,7 @@ private Q_SLOTS:
 
     // A signal while the selected picture decodes: the loop returns at once
     // (the window's thread waits for no decoding), the window closes and
-    // saves, and the decoding is dropped.
+    // saves what was done before, and the decoding is dropped.
     void signalDuringADecodingEndsAsAClose_data() { addSignalRows(); }
     void signalDuringADecodingEndsAsAClose()
     {
@@ -210,21 +210,27 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY2(launch(rig), qPrintable(rig.termination.error()));
         EndOnRequest &end = *rig.end;
+        // c.jpg is decoded when it is picked, not read ahead.
+        rig.main.preview()->setReadAheadEnabled(false);
+        QVERIFY(rig.main.select(QStringLiteral("a.jpg")));
+        QTest::keyClick(rig.main.list(), Qt::Key_Delete);
+        QVERIFY(rig.main.waitUntilShown());
+        QCOMPARE(rig.main.selectedName(), QStringLiteral("b.jpg"));
         HeldDecodes decodes;
         bool busy = false;
         runAsTheProgram(end, [&] {
-            busy = pickWhileHeld(rig.main, decodes, QStringLiteral("b.jpg"));
+            busy = pickWhileHeld(rig.main, decodes, QStringLiteral("c.jpg"));
             QCOMPARE(::raise(signalNumber), 0);
         });
         QVERIFY(busy);
         QVERIFY(end.isRequested());
         QVERIFY(!rig.main.form()->isVisible());
         QVERIFY(!rig.main.preview()->isLoading());
-        checkSaved(rig, "0");
+        checkSaved(rig, "1");
         decodes.release();
         QTRY_COMPARE(decodes.waiting(), 0);
         QTRY_COMPARE(imaging::DecodeBudget::shared().bytesInUse(), qint64(0));
-        QCOMPARE(allEntries(rig.main.pics), QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
+        QCOMPARE(allEntries(rig.main.pics), QStringList({ "b.jpg", "c.jpg" }));
     }
 
     // The same while the duplicate dialog decodes the existing picture: the

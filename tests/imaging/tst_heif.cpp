@@ -116,7 +116,7 @@ private slots:
         const QString failed = writeHeicGrid(file, makeHalvesImage(1200, 900), 256, 320);
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
-        const LoadResult whole = loadImage(file, QSize(), 1.0, false);
+        const LoadResult whole = loadImage(file, QSize(), 1.0);
         QCOMPARE(whole.status, LoadStatus::Loaded);
         QCOMPARE(whole.formatName, QStringLiteral("heic"));
         QCOMPARE(whole.info, (ImageInfo { 1200, 900, QFileInfo(file).size() }));
@@ -130,7 +130,7 @@ private slots:
             QFAIL(qPrintable(convertFailed));
         QVERIFY(largestDifference(whole.picture, QImage(converted)) <= 3);
 
-        const LoadResult preview = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult preview = loadImage(file, QSize(191, 188), 1.0);
         QCOMPARE(preview.status, LoadStatus::Loaded);
         QCOMPARE(preview.picture.size(), QSize(191, 143));
         QCOMPARE(redSide(preview.picture), QStringLiteral("left"));
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(reference.size(), source.size());
 
         for (const QSize view : { QSize(), QSize(64, 64) }) {
-            const LoadResult result = loadImage(file, view, 1.0, false);
+            const LoadResult result = loadImage(file, view, 1.0);
             QCOMPARE(result.status, LoadStatus::Loaded);
             const QImage &picture = result.picture;
             QCOMPARE(picture.size(), view.isEmpty() ? source.size() : QSize(64, 48));
