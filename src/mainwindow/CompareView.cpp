@@ -85,19 +85,19 @@ CompareView::CompareView(TMainForm &form, controls::FileListBox &list, controls:
 
 CompareView::~CompareView() = default;
 
-QStringList CompareView::listPaths() const
+QStringList listedPaths(const controls::FileListBox &list)
 {
     QStringList paths;
-    const QStringList names = mList.names();
+    const QStringList names = list.names();
     paths.reserve(names.size());
     for (const QString &name : names)
-        paths << actions::joinPath(mList.directory(), name);
+        paths << actions::joinPath(list.directory(), name);
     return paths;
 }
 
 QStringList CompareView::pool() const
 {
-    const QStringList paths = listPaths();
+    const QStringList paths = listedPaths(mList);
     if (!mInSeries)
         return paths;
     QStringList listed;
@@ -120,7 +120,7 @@ QRect CompareView::paneRect(int pane) const
 
 bool CompareView::openRun(int index, int panes)
 {
-    const QStringList paths = listPaths();
+    const QStringList paths = listedPaths(mList);
     if (paths.size() < 2 || index < 0 || index >= paths.size())
         return false;
     panes = qBound(2, panes, qMin(MostPanes, int(paths.size())));
@@ -133,7 +133,7 @@ bool CompareView::openRun(int index, int panes)
 
 bool CompareView::openSeries(int first, int count, int index)
 {
-    const QStringList paths = listPaths();
+    const QStringList paths = listedPaths(mList);
     if (count < 2 || first < 0 || first + count > paths.size())
         return false;
     mInSeries = true;
@@ -141,6 +141,15 @@ bool CompareView::openSeries(int first, int count, int index)
     const int panes = qMin(MostPanes, count);
     showSet(mMembers.mid(0, panes), index - first < panes ? index - first : 0);
     return true;
+}
+
+bool CompareView::openSeriesOf(int index)
+{
+    // B waits for the times of its series; they are mostly read already.
+    const QStringList paths = listedPaths(mList);
+    mSeries.readAroundNow(paths, index);
+    const imaging::SeriesPlace place = mSeries.seriesOf(paths, index);
+    return place.isSeries() && openSeries(place.first, place.count, index);
 }
 
 void CompareView::close()
@@ -191,7 +200,7 @@ void CompareView::showSet(const QStringList &paths, int focus)
     for (ComparePane *pane : fresh)
         pane->load(decodeBox(), devicePixelRatioF(), mAhead.get());
     focusPane(mFocus);
-    const QStringList list = listPaths();
+    const QStringList list = listedPaths(mList);
     mSeries.readAround(list, int(list.indexOf(paneFile(0))));
     readAhead();
     update();
@@ -485,7 +494,7 @@ void CompareView::act(const std::function<void()> &action, bool undo)
         putBack(mForm.selectedFilePath());
         return;
     }
-    if (listPaths().contains(acted)) {
+    if (listedPaths(mList).contains(acted)) {
         // Failed, refused or copied: the picture stays where it is.
         focusPane(mFocus);
         return;
@@ -495,7 +504,7 @@ void CompareView::act(const std::function<void()> &action, bool undo)
     QStringList shown;
     for (const auto &held : mPanes)
         shown << held->path();
-    const QStringList listed = listPaths();
+    const QStringList listed = listedPaths(mList);
     const int at = int(before.indexOf(acted));
     QString next;
     for (int i = at + 1; i < before.size() && next.isEmpty(); ++i) {

@@ -27,6 +27,9 @@ namespace vornet {
 class SeriesTracker;
 class TMainForm;
 
+// The full paths of the list's pictures, in its order.
+QStringList listedPaths(const controls::FileListBox &list);
+
 // The large view's compare: two to four pictures of the list side by side,
 // one zoom for all of them, each pane with its bar (name, place, capture
 // time, sharpness figure) and the sharpest marked. The focused pane's
@@ -53,6 +56,9 @@ public:
     // The first frames (up to four) of the series that runs from first over
     // count pictures of the list, focus on the one at index.
     bool openSeries(int first, int count, int index);
+    // B: the series of the picture at index, once its capture times are
+    // read. False when it is in none.
+    bool openSeriesOf(int index);
     void close();
     bool isActive() const { return !mPanes.empty(); }
     bool inSeries() const { return mInSeries; }
@@ -108,7 +114,6 @@ private:
         int pane = 0;
     };
 
-    QStringList listPaths() const;
     // The paths the set may draw from: the series' pictures still listed, or
     // the whole list.
     QStringList pool() const;

@@ -82,16 +82,8 @@ TLargeView::TLargeView(TMainForm &form, controls::FileListBox &list, controls::I
     mCompare = new CompareView(form, list, preview, *mSeries, this);
     connect(mCompare, &CompareView::shown, this, &TLargeView::shown);
     connect(mCompare, &CompareView::closeRequested, this, &TLargeView::endCompare);
-    connect(mCompare, &CompareView::emptied, this, [this] {
-        if (mList.count() == 0) {
-            leave();
-            return;
-        }
-        setFocus();
-        if (mList.selectedIndex() < 0)
-            mForm.setSelectedIndex(mList.count() - 1);
-        mForm.FileListBox1Change();
-    });
+    // The panes emptied, the single view shows what is left, or it closes.
+    connect(mCompare, &CompareView::emptied, this, [this] { mList.count() == 0 ? leave() : endCompare(); });
 }
 
 TLargeView::~TLargeView() = default;
@@ -169,17 +161,9 @@ bool TLargeView::isComparing() const
     return mCompare->isActive();
 }
 
-QStringList TLargeView::listPaths() const
-{
-    QStringList paths;
-    for (const QString &name : mList.names())
-        paths << actions::joinPath(mList.directory(), name);
-    return paths;
-}
-
 void TLargeView::showFile(const QString &path)
 {
-    mSeries->readAround(listPaths(), mList.selectedIndex());
+    mSeries->readAround(listedPaths(mList), mList.selectedIndex());
     if (isComparing()) {
         mCompare->showSelected(path);
         return;
@@ -310,7 +294,7 @@ QString TLargeView::barText() const
     }
     QString text = largeViewBarText(files::displayName(actions::fileNamePart(mPath)), mList.selectedIndex() + 1,
         mList.count(), state::Counters::kilobytes(mInfo.fileSize), mInfo.width, mInfo.height, targets);
-    const imaging::SeriesPlace series = mSeries->seriesOf(listPaths(), mList.selectedIndex());
+    const imaging::SeriesPlace series = mSeries->seriesOf(listedPaths(mList), mList.selectedIndex());
     if (series.isSeries())
         text += QStringLiteral("    ") + seriesText(series.place, series.count);
     return text;
@@ -329,17 +313,7 @@ void TLargeView::showBar()
 void TLargeView::startCompare(bool series)
 {
     const int index = mList.selectedIndex();
-    bool opened = false;
-    if (series) {
-        // B waits for the times of its series; they are mostly read already.
-        const QStringList paths = listPaths();
-        mSeries->readAroundNow(paths, index);
-        const imaging::SeriesPlace place = mSeries->seriesOf(paths, index);
-        opened = place.isSeries() && mCompare->openSeries(place.first, place.count, index);
-    } else {
-        opened = mCompare->openRun(index);
-    }
-    if (!opened)
+    if (!(series ? mCompare->openSeriesOf(index) : mCompare->openRun(index)))
         return;
     // The sharp picture of the single view is of no use to the panes.
     cancelFullDecode();
@@ -349,13 +323,12 @@ void TLargeView::startCompare(bool series)
 
 void TLargeView::endCompare()
 {
-    if (!isComparing())
-        return;
     mCompare->close();
     setFocus();
     // The focused pane's picture, the main window's selection, shows alone.
-    if (mList.selectedIndex() >= 0)
-        mForm.FileListBox1Change();
+    if (mList.selectedIndex() < 0)
+        mForm.setSelectedIndex(mList.count() - 1);
+    mForm.FileListBox1Change();
 }
 
 void TLargeView::togglePeaking()

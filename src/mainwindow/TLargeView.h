@@ -139,7 +139,6 @@ private:
     qreal fitScale() const;
     QRectF zoomedRect() const;
     void showBar();
-    QStringList listPaths() const;
     void startCompare(bool series);
     void endCompare();
     void togglePeaking();
