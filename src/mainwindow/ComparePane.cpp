@@ -19,10 +19,16 @@ ComparePane::~ComparePane()
         imaging::LoaderService::shared().giveBack(std::exchange(mFull, QImage()));
 }
 
-void ComparePane::load(QSize decodeBox, qreal devicePixelRatio, imaging::PreviewCache *ahead)
+void ComparePane::load(QSize decodeBox, qreal devicePixelRatio, imaging::PreviewCache *ahead,
+    std::optional<imaging::LoadResult> seed)
 {
     mDecoding = true;
     mFromAhead = false;
+    if (seed) {
+        mFromAhead = true;
+        take(std::move(*seed));
+        return;
+    }
     if (ahead) {
         if (std::optional<imaging::LoadResult> kept = ahead->lookup(mPath, decodeBox, devicePixelRatio)) {
             mFromAhead = true;

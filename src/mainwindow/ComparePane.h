@@ -51,8 +51,10 @@ public:
 
     const QString &path() const { return mPath; }
     // Decodes the picture for a pane of that size (logical pixels), taking
-    // it from the read-ahead where it is kept or a worker is at it.
-    void load(QSize decodeBox, qreal devicePixelRatio, imaging::PreviewCache *ahead);
+    // it from the read-ahead where it is kept or a worker is at it; a picture
+    // the view already holds (seed) needs neither.
+    void load(QSize decodeBox, qreal devicePixelRatio, imaging::PreviewCache *ahead,
+        std::optional<imaging::LoadResult> seed = std::nullopt);
     bool isDecoding() const { return mDecoding; }
     bool shownFromReadAhead() const { return mFromAhead; }
     const imaging::LoadResult &result() const { return mResult; }

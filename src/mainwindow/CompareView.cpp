@@ -198,7 +198,7 @@ void CompareView::showSet(const QStringList &paths, int focus)
     if (opening || recount)
         layoutPanes();
     for (ComparePane *pane : fresh)
-        pane->load(decodeBox(), devicePixelRatioF(), mAhead.get());
+        pane->load(decodeBox(), devicePixelRatioF(), mAhead.get(), opening && mSeed ? mSeed(pane->path()) : std::nullopt);
     focusPane(mFocus);
     const QStringList list = listedPaths(mList);
     mSeries.readAround(list, int(list.indexOf(paneFile(0))));

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,6 +61,10 @@ public:
     // read. False when it is in none.
     bool openSeriesOf(int index);
     void close();
+    // Where the panes look first for a picture: those the single view holds
+    // (its own and its read-ahead's), at least as large as a pane's.
+    using Seed = std::function<std::optional<imaging::LoadResult>(const QString &path)>;
+    void setSeed(Seed seed) { mSeed = std::move(seed); }
     bool isActive() const { return !mPanes.empty(); }
     bool inSeries() const { return mInSeries; }
 
@@ -165,6 +170,7 @@ private:
     QTimer mAnalyse;
 
     std::unique_ptr<imaging::PreviewCache> mAhead;
+    Seed mSeed;
 };
 
 } // namespace vornet

@@ -82,6 +82,12 @@ TLargeView::TLargeView(TMainForm &form, controls::FileListBox &list, controls::I
     mCompare = new CompareView(form, list, preview, *mSeries, this);
     connect(mCompare, &CompareView::shown, this, &TLargeView::shown);
     connect(mCompare, &CompareView::closeRequested, this, &TLargeView::endCompare);
+    // The picture shown and those read ahead are larger than a pane's.
+    mCompare->setSeed([this](const QString &path) -> std::optional<imaging::LoadResult> {
+        if (path == mPath && mStatus == imaging::LoadStatus::Loaded && !mPicture.isNull())
+            return imaging::LoadResult { mStatus, mPicture, mInfo, {}, {} };
+        return mAhead ? mAhead->lookup(path, size(), devicePixelRatioF()) : std::nullopt;
+    });
     // The panes emptied, the single view shows what is left, or it closes.
     connect(mCompare, &CompareView::emptied, this, [this] { mList.count() == 0 ? leave() : endCompare(); });
 }
