@@ -5,6 +5,7 @@
 #include "imaging/FocusPeaking.h"
 #include "imaging/HandedOver.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 namespace vornet::imaging::analysis {
@@ -36,14 +37,17 @@ AnalysisHandle run(QObject *receiver, std::function<Result(const std::atomic<boo
 {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     ++gRunning;
+    // The receiver is looked at on its own thread only: the worker posts to
+    // the application object, which outlives every view.
     QPointer<QObject> target(receiver);
-    pool().start(HandedOver([stop, target, work = std::move(work), done = std::move(done)]() mutable {
+    QObject *const application = QCoreApplication::instance();
+    pool().start(HandedOver([stop, target, application, work = std::move(work), done = std::move(done)]() mutable {
         Result result = work(*stop);
-        if (!stop->load() && target) {
+        if (!stop->load()) {
             QMetaObject::invokeMethod(
-                target.data(),
-                [stop, done = std::move(done), result = std::move(result)]() mutable {
-                    if (!stop->load())
+                application,
+                [stop, target, done = std::move(done), result = std::move(result)]() mutable {
+                    if (!stop->load() && target)
                         done(std::move(result));
                 },
                 Qt::QueuedConnection);
