@@ -44,12 +44,12 @@ AnalysisHandle run(QObject *receiver, std::function<Result(const std::atomic<boo
     pool().start(HandedOver([stop, target, application, work = std::move(work), done = std::move(done)]() mutable {
         Result result = work(*stop);
         if (!stop->load()) {
-            QMetaObject::invokeMethod(
-                application,
-                [stop, target, done = std::move(done), result = std::move(result)]() mutable {
+            // The captures cross to that thread through Qt's event queue.
+            QMetaObject::invokeMethod(application,
+                HandedOver([stop, target, done = std::move(done), result = std::move(result)]() mutable {
                     if (!stop->load() && target)
                         done(std::move(result));
-                },
+                }),
                 Qt::QueuedConnection);
         }
         --gRunning;
