@@ -100,7 +100,8 @@ Q_SIGNALS:
     // ahead or the name led nowhere: then before setFileName() returns).
     void loaded();
     // The file named by setFileName() could not be decoded (damaged, too
-    // large, too many scans, too large to decode, or unreadable); formatName and errorText are as in
+    // large, too many scans, too large to decode, unreadable, or a read that
+    // failed part-way); formatName and errorText are as in
     // imaging::LoadResult. Emitted after the view has taken what could be
     // read of it, before loaded().
     void readFailed(const QString &formatName, vornet::imaging::LoadStatus status, const QString &errorText);

@@ -30,6 +30,7 @@ enum class LoadStatus {
     Unreadable, // the file could not be opened or is no regular file; errorText says why
     TooManyScans, // a progressive JPEG with more than kMaxJpegScans scans
     TooLargeToDecode, // decoding it alone would need more than the decode budget
+    ReadError, // the system failed a read part-way (an I/O error); errorText says why
 };
 
 // Real photographs go up to about 200 megapixels. Above this a header is not
@@ -42,7 +43,8 @@ struct LoadResult
 {
     LoadStatus status = LoadStatus::NoFile;
     // Upright by EXIF orientation and already at the size it is drawn at.
-    // Whatever the decoder produced (possibly nothing) when Damaged or Stopped.
+    // Whatever the decoder produced (possibly nothing) when Damaged, Stopped
+    // or ReadError.
     QImage picture;
     // Width and height as stored in the header (not turned by EXIF
     // orientation), as far as they could be read, and the file's length.
@@ -51,8 +53,8 @@ struct LoadResult
     // "avif", judged by the content; for a camera RAW file, and for a file
     // whose content names no format, its suffix.
     QString formatName;
-    // The system's text for the errno that made the file Unreadable; empty
-    // otherwise.
+    // The system's text for the errno that made the file Unreadable or a
+    // read of it fail (ReadError); empty otherwise.
     QString errorText;
 };
 
@@ -96,7 +98,9 @@ enum class Fit {
 // progress, when set, hears how much of the file has been consumed. Uses no
 // widgets and blocks until the picture is decoded: the program calls it on
 // the workers of the LoaderService only, many at the same time. Without a
-// control it decodes as a shown picture that is never stopped.
+// control it decodes as a shown picture that is never stopped. A camera RAW
+// file's JPEG preview is decoded as a .jpg file is, read in place through the
+// same device (DecodedSize.h).
 //
 // Every decoding claims its memory from DecodeBudget::shared() before it
 // starts, as control says.

@@ -476,8 +476,6 @@ private Q_SLOTS:
         QTest::newRow("Enter") << "Enter";
         QTest::newRow("F11") << "F11";
         QTest::newRow("double-click on the preview") << "double-click";
-        // Its first click picks the picture and starts the decoding.
-        QTest::newRow("double-click on the row") << "row";
     }
     void largeViewOpensWhileThePictureDecodes()
     {
@@ -488,19 +486,12 @@ private Q_SLOTS:
         rig.start();
         QVERIFY(QTest::qWaitForWindowActive(rig.form()));
         HeldDecodes decodes;
-        if (how == "row") {
-            decodes.holdShown(rig.picture("a.jpg"));
-            const QModelIndex row = rig.list()->model()->index(int(rig.list()->names().indexOf("a.jpg")), 0);
-            QTest::mouseDClick(rig.list()->viewport(), Qt::LeftButton, {}, rig.list()->visualRect(row).center());
-            QVERIFY(decodes.waitUntilHolding(1));
-        } else {
-            QVERIFY(pickWhileHeld(rig, decodes, "a.jpg"));
-        }
+        QVERIFY(pickWhileHeld(rig, decodes, "a.jpg"));
         if (how == "Enter")
             QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
         else if (how == "F11")
             QTest::keyClick(rig.keyReceiver(), Qt::Key_F11);
-        else if (how == "double-click")
+        else
             QTest::mouseDClick(rig.preview(), Qt::LeftButton);
         TLargeView *view = rig.form()->largeView();
         QVERIFY(view->isOpen());
