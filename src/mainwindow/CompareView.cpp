@@ -300,20 +300,23 @@ int CompareView::sharpest() const
 {
     // Only once every pane has its figure: a mark that moves as the figures
     // come would point at the wrong picture meanwhile.
-    if (paneCount() < 2)
-        return -1;
+    // A pane whose picture could not be read has no figure and is left out.
     int best = -1;
+    int figures = 0;
     double highest = -1;
     for (int i = 0; i < paneCount(); ++i) {
+        if (mPanes[size_t(i)]->fullSize().isEmpty() && !mPanes[size_t(i)]->isDecoding())
+            continue;
         const std::optional<double> figure = paneFigure(i);
         if (!figure)
             return -1;
+        ++figures;
         if (*figure > highest) {
             highest = *figure;
             best = i;
         }
     }
-    return best;
+    return figures >= 2 ? best : -1;
 }
 
 bool CompareView::isSharpest(int pane) const
@@ -704,6 +707,15 @@ void CompareView::paintEvent(QPaintEvent *)
     for (int i = 0; i < paneCount(); ++i) {
         const ComparePane &pane = *mPanes[size_t(i)];
         pane.paint(painter, mZoom, mPeaking);
+        const imaging::LoadResult &result = pane.result();
+        if (!pane.isDecoding() && result.status != imaging::LoadStatus::Loaded
+            && result.status != imaging::LoadStatus::Stopped) {
+            painter.setPen(Qt::white);
+            painter.drawText(pane.pictureArea().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap,
+                result.status == imaging::LoadStatus::NoFile
+                    ? QString()
+                    : readFailedMessage(result.formatName, result.status, result.errorText));
+        }
         const QRect bar(pane.rect().left(), pane.pictureArea().bottom() + 1, pane.rect().width(),
             pane.rect().bottom() - pane.pictureArea().bottom());
         painter.fillRect(bar, QColor(32, 32, 32));

@@ -215,6 +215,7 @@ void TLargeView::showFile(const QString &path)
 
 void TLargeView::stopDecoding()
 {
+    mCompare->close();
     mShownJob.reset();
     cancelFullDecode();
 }

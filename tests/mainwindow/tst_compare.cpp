@@ -580,6 +580,32 @@ private Q_SLOTS:
         QCOMPARE(peakingPixels(single, whole), 0);
     }
 
+    // A picture that cannot be read says so in its pane, has no figure and
+    // takes no part in the mark; it is deleted from the compare as any other.
+    void damagedPictureInAPane()
+    {
+        MainFormRig rig;
+        QVERIFY(writeShot(rig, Folder[0]));
+        QVERIFY(writeShot(rig, Folder[2]));
+        QVERIFY(writeFile(rig.picture("b.jpg"), jpegBytes(makeDetailScene(QSize(900, 600)), 95).left(600)));
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()) && rig.select(QStringLiteral("a.jpg")));
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitForWindowActive(largeView(rig)) && settled(rig));
+        pressAll(rig, QStringLiteral("C +"));
+        QVERIFY(shows(rig, { "a.jpg", "b.jpg", "c.jpg" }, 0));
+        CompareView *view = compare(rig);
+        QVERIFY(!view->paneFigure(1).has_value());
+        QVERIFY(view->paneFigure(0) && view->paneFigure(2));
+        QVERIFY(view->isSharpest(0));
+        QVERIFY(view->paneBarText(1).startsWith(QStringLiteral("b.jpg    2 / 3")));
+        pressAll(rig, QStringLiteral("Right"));
+        press(rig, Qt::Key_Delete);
+        QVERIFY(shows(rig, { "a.jpg", "c.jpg" }, 1));
+        QVERIFY(!QFile::exists(rig.picture("b.jpg")));
+        QCOMPARE(rig.form()->counters().totals().TotalFilesDeleted, 1);
+    }
+
 private:
     static void sendWheel(QWidget *widget, QPoint at, int delta)
     {
