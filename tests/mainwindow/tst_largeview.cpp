@@ -64,6 +64,9 @@ bool viewShows(const MainFormRig &rig, const QString &name)
 // Opens the view with Enter in the file list, and waits for its picture.
 bool openByEnter(MainFormRig &rig)
 {
+    // Pressed once the picture picked last is there, as a user presses.
+    if (!rig.waitUntilShown())
+        return false;
     QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
     return QTest::qWaitForWindowActive(largeView(rig)) && rig.waitUntilShown();
 }
