@@ -36,6 +36,15 @@ public:
     // when there was none or it changed while its picture was read.
     virtual std::optional<files::FileStamp> shownFileStamp() const = 0;
 
+    // With RAW+JPEG as one, the RAW file the selected entry stands for beside
+    // its picture: its path, and the file as it was when the entry was shown.
+    struct Partner
+    {
+        QString path;
+        std::optional<files::FileStamp> shownStamp;
+    };
+    virtual std::optional<Partner> selectedPartner() const { return std::nullopt; }
+
     virtual imaging::ImageInfo previewInfo() const = 0;
     virtual void setPreviewOverlayText(const QString &text) = 0;
 

@@ -46,7 +46,7 @@ QStringList SidecarCarrier::sidecarsOf(const QString &picturePath) const
 {
     const QString folder = folderOf(picturePath);
     QStringList paths;
-    for (const QString &name : files::Sidecars::of(folder, fileNamePart(picturePath), mPictures))
+    for (const QString &name : files::Sidecars::of(folder, fileNamePart(picturePath), mPictures, mAlongWith))
         paths << joinPath(folder, name);
     return paths;
 }

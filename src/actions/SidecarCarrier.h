@@ -44,6 +44,11 @@ public:
     // pair shares; every file does until it is set.
     void setPictureMask(const files::FileMask &mask) { mPictures = mask; }
 
+    // The name of the picture acted on along with the next ones (the other
+    // file of a RAW+JPEG pair), empty for none: it keeps no shared sidecar
+    // from them.
+    void setAlongWith(const QString &name) { mAlongWith = name; }
+
     // The full paths of the sidecars of the picture at path.
     QStringList sidecarsOf(const QString &picturePath) const;
     // After the picture's action is done and recorded: the replaced file's
@@ -72,6 +77,7 @@ private:
     ActionWarnings &mWarnings;
     UndoHistory &mHistory;
     files::FileMask mPictures { QStringLiteral("*") };
+    QString mAlongWith;
 };
 
 } // namespace vornet::actions

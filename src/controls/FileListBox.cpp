@@ -37,7 +37,19 @@ FileListBox::ReadOutcome FileListBox::readInto(const QString &directory, const f
         const QScopedValueRollback guard(mProgramChange, true);
         mDirectory = directory;
         mMask = mask;
-        mNames = listing.names;
+        mPartners.clear();
+        if (mGrouping) {
+            const QList<files::ListedPicture> entries = mGrouping(listing.names);
+            mNames.clear();
+            mNames.reserve(entries.size());
+            mPartners.reserve(entries.size());
+            for (const files::ListedPicture &entry : entries) {
+                mNames.append(entry.name);
+                mPartners.append(entry.partner);
+            }
+        } else {
+            mNames = listing.names;
+        }
         selectionModel()->clear();
         mModel->setStringList(mNames);
         scrollToTop();
@@ -64,6 +76,12 @@ FileListBox::ReadOutcome FileListBox::setMask(const QString &mask)
         return { ReadResult::Unchanged, {} };
     }
     return readInto(mDirectory, newMask);
+}
+
+FileListBox::ReadOutcome FileListBox::setGrouping(Grouping grouping)
+{
+    mGrouping = std::move(grouping);
+    return reread();
 }
 
 FileListBox::ReadOutcome FileListBox::reread()
@@ -98,6 +116,14 @@ QString FileListBox::fullPathOfSelected() const
         return {};
     const QString &name = mNames.at(index);
     return files::joinPath(mDirectory, name);
+}
+
+QString FileListBox::fullPathOfSelectedPartner() const
+{
+    const int index = selectedIndex();
+    if (index < 0 || index >= mPartners.size() || mPartners.at(index).isEmpty())
+        return {};
+    return files::joinPath(mDirectory, mPartners.at(index));
 }
 
 void FileListBox::keyPressEvent(QKeyEvent *event)

@@ -20,6 +20,7 @@
 #include "files/FileCompare.h"
 #include "files/HomeFolder.h"
 #include "files/Paths.h"
+#include "files/RawJpegPairs.h"
 #include "files/SystemError.h"
 #include "imaging/ImageLoader.h"
 #include "mainwindow/HelpText.h"
@@ -383,10 +384,12 @@ void TMainForm::createMenu()
         = addItem(options, QStringLiteral("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
     DeleteToTrash1 = addItem(
         options, QStringLiteral("Delete to Trash"), "DeleteToTrash1", &TMainForm::DeleteToTrash1Click);
+    RawJpegAsOne1 = addItem(
+        options, QStringLiteral("RAW+JPEG as One"), "RawJpegAsOne1", &TMainForm::RawJpegAsOne1Click);
     // Qt sets the check mark before it calls the handler; the handlers apply
     // the mark as they find it.
-    for (QAction *option :
-        { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1, DeleteToTrash1 })
+    for (QAction *option : { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1,
+             DeleteToTrash1, RawJpegAsOne1 })
         option->setCheckable(true);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -420,7 +423,7 @@ void TMainForm::FormCreate()
     for (auto [action, on] :
         { std::pair { ShowStatistics1, s.ShowStatistics }, std::pair { UseTargets1, s.UseTargets },
             std::pair { ExtendedFileFormats1, s.ExtendedFileFormats },
-            std::pair { DeleteToTrash1, s.DeleteToTrash } })
+            std::pair { DeleteToTrash1, s.DeleteToTrash }, std::pair { RawJpegAsOne1, s.RawJpegAsOne } })
         action->setChecked(on);
     mActions->setDeleteToTrash(s.DeleteToTrash);
     applyMaskRule();
@@ -503,6 +506,7 @@ void TMainForm::FormClose()
     out.UseTargets = UseTargets1->isChecked();
     out.ExtendedFileFormats = ExtendedFileFormats1->isChecked();
     out.DeleteToTrash = DeleteToTrash1->isChecked();
+    out.RawJpegAsOne = RawJpegAsOne1->isChecked();
     // Ended before it first came up (a signal to end), the window never
     // opened the saved folder: the folder the lists are on is not the user's.
     out.CurrentDirectory = mActivated ? DirectoryListBox1->directory() : mStore.savedCurrentDirectory();
@@ -554,6 +558,16 @@ void TMainForm::applyMaskRule()
         = FileListBox1->setMask(ExtendedFileFormats1->isChecked() ? ExtendedMask : NarrowMask);
     if (read.result == controls::FileListBox::ReadResult::Failed)
         reportError(read.errorText);
+    // RAW files are listed only with the extended formats, so only then are
+    // there pairs to list as one.
+    const bool pairs = RawJpegAsOne1->isChecked() && ExtendedFileFormats1->isChecked();
+    if (pairs != FileListBox1->isGrouped()) {
+        const controls::FileListBox::ReadOutcome grouped
+            = FileListBox1->setGrouping(pairs ? controls::FileListBox::Grouping(&files::RawJpegPairs::of)
+                                              : controls::FileListBox::Grouping());
+        if (grouped.result == controls::FileListBox::ReadResult::Failed)
+            reportError(grouped.errorText);
+    }
 }
 
 void TMainForm::applyHeightRule()
@@ -636,6 +650,15 @@ QString TMainForm::selectedFilePath() const
     return FileListBox1->fullPathOfSelected();
 }
 
+std::optional<actions::MainWindowView::Partner> TMainForm::selectedPartner() const
+{
+    const QString path = FileListBox1->fullPathOfSelectedPartner();
+    if (path.isEmpty())
+        return std::nullopt;
+    // Stamped as it was when its entry was shown; one not shown yet has none.
+    return Partner { path, path == mShownPartner.path ? mShownPartner.shownStamp : std::nullopt };
+}
+
 int TMainForm::indexOfFile(const QString &name) const
 {
     return int(FileListBox1->names().indexOf(name));
@@ -708,10 +731,22 @@ void TMainForm::FileListBox1Change()
 void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
 {
     setLabelText(Label1, QStringLiteral("Total images: ") + QString::number(FileListBox1->count()));
-    setLabelText(Label2,
-        QStringLiteral("Image size        : ")
-            + (shown ? QString::number(state::Counters::kilobytes(shown->fileSize)) + QStringLiteral(" k")
-                     : QString()));
+    // An entry that stands for a RAW+JPEG pair: the size of both files. The
+    // spaces that line the colon up with the resolution's give way to
+    // " + RAW", or five digits and it would run past the panel.
+    const QString partner = FileListBox1->fullPathOfSelectedPartner();
+    if (shown && !partner.isEmpty()) {
+        const std::optional<files::FileStamp> partnerStamp = mFiles.stampOf(partner);
+        const qint64 both = shown->fileSize + (partnerStamp ? partnerStamp->size : 0);
+        setLabelText(Label2,
+            QStringLiteral("Image size: ") + QString::number(state::Counters::kilobytes(both))
+                + QStringLiteral(" k + RAW"));
+    } else {
+        setLabelText(Label2,
+            QStringLiteral("Image size        : ")
+                + (shown ? QString::number(state::Counters::kilobytes(shown->fileSize)) + QStringLiteral(" k")
+                         : QString()));
+    }
     setLabelText(Label3,
         QStringLiteral("Image resolution: ")
             + (shown ? QString::number(shown->width) + QStringLiteral(" x ") + QString::number(shown->height)
@@ -724,7 +759,10 @@ void TMainForm::showSelectedPicture()
     // describes the file whose picture shows; a delete or filing acts only
     // on that file.
     const QString path = FileListBox1->fullPathOfSelected();
+    const QString partner = FileListBox1->fullPathOfSelectedPartner();
     const std::optional<files::FileStamp> before = mFiles.stampOf(path);
+    const std::optional<files::FileStamp> partnerBefore
+        = partner.isEmpty() ? std::nullopt : mFiles.stampOf(partner);
     // While the large view is open it decodes the picture and the preview
     // takes a copy.
     if (mLargeView->isOpen())
@@ -735,6 +773,7 @@ void TMainForm::showSelectedPicture()
     if (PMultiImage1->fileName() != path)
         return;
     mShownStamp = before == mFiles.stampOf(path) ? before : std::nullopt;
+    mShownPartner = { partner, partnerBefore };
 }
 
 void TMainForm::readAheadAfterSelected()
@@ -887,6 +926,16 @@ void TMainForm::UseTargets1Click()
 void TMainForm::DeleteToTrash1Click()
 {
     mActions->setDeleteToTrash(DeleteToTrash1->isChecked());
+}
+
+void TMainForm::RawJpegAsOne1Click()
+{
+    // Refused while a picture decodes, as the formats are.
+    if (isBusy()) {
+        RawJpegAsOne1->setChecked(!RawJpegAsOne1->isChecked());
+        return;
+    }
+    applyMaskRule();
 }
 
 void TMainForm::Contents1Click()

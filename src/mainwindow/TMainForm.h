@@ -106,6 +106,7 @@ public:
     void setUndoCommand(const QString &text, bool enabled) override;
     bool isTerminating() const override { return mTerminating; }
     std::optional<files::FileStamp> shownFileStamp() const override { return mShownStamp; }
+    std::optional<Partner> selectedPartner() const override;
 
     // The image view's one progress callback: percent 0..100, false to stop.
     static bool LoadProgress(qint32 percent);
@@ -123,6 +124,7 @@ public Q_SLOTS:
     void ExtendedFileFormats1Click();
     void UseTargets1Click();
     void DeleteToTrash1Click();
+    void RawJpegAsOne1Click();
     void Contents1Click();
     void About1Click();
     void DirectoryListBox1DblClick();
@@ -185,6 +187,8 @@ private:
     QStringList mStartErrors;
     bool mTerminating = false;
     std::optional<files::FileStamp> mShownStamp;
+    // The RAW the shown entry stands for too, as it was when shown.
+    Partner mShownPartner;
     bool mBusyCursor = false;
     QList<QShortcut *> mTargetKeys; // 1 to 4, on the main row and the keypad
 
@@ -222,6 +226,7 @@ private:
     QAction *ExtendedFileFormats1 = nullptr;
     QAction *UseTargets1 = nullptr;
     QAction *DeleteToTrash1 = nullptr;
+    QAction *RawJpegAsOne1 = nullptr;
     QAction *Contents1 = nullptr;
     QAction *About1 = nullptr;
 };
