@@ -7,8 +7,11 @@
 // takes along: the folder then holds twice as many names, and every step
 // looks through them for the picture's sidecars and for another picture of
 // its base.
+// With --pairs each picture has a RAW of the same base beside it and
+// Options › RAW+JPEG as One is on: the list pairs 2 x FILE_COUNT files into
+// FILE_COUNT entries, and each Del deletes both files of a pair.
 //
-//   QT_QPA_PLATFORM=offscreen bench_largefolder [FILE_COUNT] [DEL_STEPS] [--sidecars]
+//   QT_QPA_PLATFORM=offscreen bench_largefolder [FILE_COUNT] [DEL_STEPS] [--sidecars] [--pairs]
 
 #include "BenchSupport.h"
 
@@ -47,7 +50,7 @@ QByteArray smallJpeg(int index)
     return writer.write(image) ? buffer.data() : QByteArray();
 }
 
-bool makeFolder(const QString &folder, int count, bool sidecars)
+bool makeFolder(const QString &folder, int count, bool sidecars, bool pairs)
 {
     std::vector<QByteArray> pictures;
     for (int i = 0; i < 16; ++i)
@@ -66,6 +69,11 @@ bool makeFolder(const QString &folder, int count, bool sidecars)
             QDir(folder).filePath(name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xmp")));
         if (sidecars && (!sidecar.open(QIODevice::WriteOnly) || sidecar.write("<x:xmpmeta/>") != 12))
             return false;
+        // Never decoded: its picture stands for it.
+        QFile raw(QDir(folder).filePath(name.left(name.lastIndexOf(QLatin1Char('.')))
+            + (i % 2 ? QStringLiteral(".CR3") : QStringLiteral(".cr3"))));
+        if (pairs && (!raw.open(QIODevice::WriteOnly) || raw.write(QByteArray(4096, 'r')) != 4096))
+            return false;
     }
     return true;
 }
@@ -78,10 +86,11 @@ struct Result
     int fromReadAhead = 0;
 };
 
-bool run(const QString &root, const QString &big, int steps, bool readAhead, Result &out)
+bool run(const QString &root, const QString &big, int steps, bool readAhead, bool pairs, Result &out)
 {
     const QString settings = QDir(root).filePath(QStringLiteral("VORN32.INI"));
-    const QByteArray text = "[Other]\nCurrent Directory=" + QFile::encodeName(root) + "\n";
+    const QByteArray options = pairs ? "[Options]\nExtended File Formats=1\nRAW JPEG As One=1\n" : "";
+    const QByteArray text = options + "[Other]\nCurrent Directory=" + QFile::encodeName(root) + "\n";
     if (!writeWholeFile(settings, text))
         return false;
 
@@ -128,24 +137,26 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList numbers = app.arguments().mid(1);
     const bool sidecars = numbers.removeAll(QStringLiteral("--sidecars")) > 0;
+    const bool pairs = numbers.removeAll(QStringLiteral("--pairs")) > 0;
     const int count = numbers.size() > 0 ? std::max(10, numbers[0].toInt()) : 10000;
     const int steps = numbers.size() > 1 ? std::max(1, numbers[1].toInt()) : 200;
     QTemporaryDir scratch;
     const QString big = scratch.filePath(QStringLiteral("big"));
-    if (!scratch.isValid() || !QDir().mkpath(big) || !makeFolder(big, count, sidecars)) {
+    if (!scratch.isValid() || !QDir().mkpath(big) || !makeFolder(big, count, sidecars, pairs)) {
         std::fprintf(stderr, "cannot make the pictures\n");
         return 1;
     }
-    std::printf("%d pictures of 64 x 48%s, %d Del steps from the middle of the list\n", count,
-        sidecars ? ", each with a <base>.xmp" : "", steps);
+    std::printf("%d pictures of 64 x 48%s%s, %d Del steps from the middle of the list\n", count,
+        pairs ? ", each a RAW+JPEG pair listed as one" : "", sidecars ? ", each with a <base>.xmp" : "",
+        steps);
     for (const bool readAhead : { true, false }) {
         // The deleted pictures come back for the second run.
-        if (!makeFolder(big, count, sidecars)) {
+        if (!makeFolder(big, count, sidecars, pairs)) {
             std::fprintf(stderr, "cannot make the pictures\n");
             return 1;
         }
         Result result;
-        if (!run(scratch.path(), big, steps, readAhead, result)) {
+        if (!run(scratch.path(), big, steps, readAhead, pairs, result)) {
             std::printf("run failed\n");
             return 1;
         }
