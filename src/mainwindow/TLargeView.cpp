@@ -266,8 +266,17 @@ QString TLargeView::barText() const
         for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
             targets << mForm.targets().name(slot);
     }
-    return largeViewBarText(files::displayName(actions::fileNamePart(mPath)), mList.selectedIndex() + 1, mList.count(),
-        state::Counters::kilobytes(mInfo.fileSize), mInfo.width, mInfo.height, targets);
+    QString name = files::displayName(actions::fileNamePart(mPath));
+    qint64 size = mInfo.fileSize;
+    // An entry that stands for a RAW+JPEG pair: both names, both sizes.
+    const QString partner = mList.fullPathOfSelectedPartner();
+    if (!partner.isEmpty() && mList.fullPathOfSelected() == mPath) {
+        name += QStringLiteral(" + ") + files::displayName(actions::fileNamePart(partner));
+        if (const std::optional<files::FileStamp> stamp = mForm.fileServices().stampOf(partner))
+            size += stamp->size;
+    }
+    return largeViewBarText(name, mList.selectedIndex() + 1, mList.count(), state::Counters::kilobytes(size),
+        mInfo.width, mInfo.height, targets);
 }
 
 void TLargeView::showBar()
@@ -399,7 +408,9 @@ void TLargeView::paintEvent(QPaintEvent *)
     if (!mPicture.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (mFitted || mFullSize.isEmpty()) {
-            painter.drawImage(imaging::fitRect(mPicture.deviceIndependentSize().toSize(), size(), imaging::Fit::Inside), mPicture);
+            painter.drawImage(
+                imaging::fitRect(mPicture.deviceIndependentSize().toSize(), size(), imaging::Fit::Inside),
+                mPicture);
         } else {
             // Until the full-resolution picture is there, the fitted one is
             // shown enlarged.

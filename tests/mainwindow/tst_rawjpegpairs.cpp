@@ -12,6 +12,7 @@
 #include "common/CountingFaultInjector.h"
 #include "common/FormatFixtures.h"
 #include "common/TestRegistry.h"
+#include "mainwindow/TLargeView.h"
 #include "state/Counters.h"
 
 #include <QLineEdit>
@@ -326,6 +327,35 @@ private Q_SLOTS:
         QCOMPARE(sorted(rig.filesIn(rig.pics)), all);
         QVERIFY(rig.nothingCounted());
         QCOMPARE(rig.selectedName(), Jpeg);
+    }
+
+    // The large view names both, and its keys act on both.
+    void theLargeView_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Del") << int(Qt::Key_Delete);
+        QTest::newRow("1") << int(Qt::Key_1);
+    }
+    void theLargeView()
+    {
+        QFETCH(int, key);
+        MainFormRig rig;
+        QVERIFY(startOnPair(rig, true));
+        const qint64 both = sizeOf(rig.picture(Jpeg)) + sizeOf(rig.picture(Raw));
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
+        TLargeView *view = rig.form()->largeView();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        QTRY_COMPARE(view->fileName(), rig.picture(Jpeg));
+        QVERIFY2(view->barText().startsWith(
+                     QStringLiteral("IMG_1.JPG + IMG_1.DNG    2 / 3    %1 k    320 x 240").arg(both / 1024)),
+            qPrintable(view->barText()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "z.jpg" }));
+        if (key == Qt::Key_1)
+            QCOMPARE(sorted(rig.filesIn(keepOf(rig))), QStringList({ Raw, Jpeg }));
+        QCOMPARE(pictureLines(rig), QStringList({ Jpeg, Raw }));
+        QTRY_COMPARE(view->fileName(), rig.picture("z.jpg"));
     }
 
     // A name taken in the target by either file brings up the dialog once,
