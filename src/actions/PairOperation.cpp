@@ -15,6 +15,8 @@
 #include "files/RawJpegPairs.h"
 #include "state/Counters.h"
 
+#include <QScopeGuard>
+
 namespace vornet::actions {
 
 namespace {
@@ -126,6 +128,8 @@ void PairOperation::fileWithDuplicate(
 void PairOperation::eachFile(const QString &picture, const QString &raw, const std::function<void()> &act)
 {
     const quint64 before = mHistory.pushes();
+    mSidecars.planAhead(raw, fileNamePart(picture));
+    const auto forget = qScopeGuard([this] { mSidecars.forgetAhead(); });
     mResolver.nextFile();
     act();
     if (mHistory.pushes() == before)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace vornet::files {
@@ -48,6 +49,12 @@ public:
     // file of a RAW+JPEG pair), empty for none: it keeps no shared sidecar
     // from them.
     void setAlongWith(const QString &name) { mAlongWith = name; }
+    // The sidecars of the picture at path, looked for now, while the folder
+    // is as the list last read it, and given for it until forgetAhead(): the
+    // other file of a RAW+JPEG pair, acted on after the one whose action
+    // changes the folder (which would have it read again), along with it.
+    void planAhead(const QString &path, const QString &alongWith);
+    void forgetAhead() { mAhead.reset(); }
 
     // The full paths of the sidecars of the picture at path.
     QStringList sidecarsOf(const QString &picturePath) const;
@@ -78,6 +85,12 @@ private:
     UndoHistory &mHistory;
     files::FileMask mPictures { QStringLiteral("*") };
     QString mAlongWith;
+    struct Ahead
+    {
+        QString path;
+        QStringList sidecars;
+    };
+    std::optional<Ahead> mAhead;
 };
 
 } // namespace vornet::actions

@@ -29,9 +29,8 @@ QStringView baseOf(const QString &name)
     return dot <= 0 ? QStringView(name) : QStringView(name).left(dot);
 }
 
-template <std::size_t N> int rankIn(const std::array<const char *, N> &extensions, const QString &name)
+template <std::size_t N> int rankOf(const std::array<const char *, N> &extensions, QStringView extension)
 {
-    const QStringView extension = extensionOf(name);
     if (extension.isEmpty())
         return -1;
     for (std::size_t i = 0; i < N; ++i) {
@@ -39,6 +38,11 @@ template <std::size_t N> int rankIn(const std::array<const char *, N> &extension
             return int(i);
     }
     return -1;
+}
+
+template <std::size_t N> int rankIn(const std::array<const char *, N> &extensions, const QString &name)
+{
+    return rankOf(extensions, extensionOf(name));
 }
 
 } // namespace
@@ -67,11 +71,12 @@ QList<ListedPicture> RawJpegPairs::of(const QStringList &names)
     bases.reserve(names.size());
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names.at(i);
-        if (isRawName(name)) {
+        const QStringView extension = extensionOf(name);
+        if (rankOf(RawExtensions, extension) >= 0) {
             Candidates &c = bases[baseOf(name)];
             if (c.raw < 0)
                 c.raw = i;
-        } else if (const int rank = rankIn(RenderedExtensions, name); rank >= 0) {
+        } else if (const int rank = rankOf(RenderedExtensions, extension); rank >= 0) {
             // ".jpg" and ".jpeg" are one kind, as are ".heic" and ".heif".
             const int kind = rank / 2;
             Candidates &c = bases[baseOf(name)];
