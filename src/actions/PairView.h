@@ -43,7 +43,6 @@ public:
     void setLabel6(const QString &text) override { mView.setLabel6(text); }
     void setLabel7(const QString &text) override { mView.setLabel7(text); }
     void setUndoCommand(const QString &text, bool enabled) override { mView.setUndoCommand(text, enabled); }
-    bool isTerminating() const override { return mView.isTerminating(); }
 
 private:
     MainWindowView &mView;

@@ -135,11 +135,6 @@ std::optional<DuplicateOutcome> RelocateOperation::askDuplicate(const QString &d
         return std::nullopt;
     mView.setPreviewOverlayText(QStringLiteral("Duplicate Filename!"));
     mDuplicates.prepare(dest, dir);
-    if (mView.isTerminating()) {
-        // The window closed while the existing picture was decoding.
-        mView.setPreviewOverlayText(QString());
-        return std::nullopt;
-    }
     const DuplicateOutcome outcome = mDuplicates.show();
     mView.setPreviewOverlayText(QString());
     return outcome;

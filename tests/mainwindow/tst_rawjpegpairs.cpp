@@ -60,7 +60,8 @@ bool press(MainFormRig &rig, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::
     if (QApplication::activeWindow() != rig.form())
         return false;
     QTest::keyClick(rig.keyReceiver(), key, modifiers);
-    return true;
+    // A user goes on once the picture the key brought up is there.
+    return rig.waitUntilShown();
 }
 
 bool choosePairs(MainFormRig &rig)
@@ -305,6 +306,7 @@ private Q_SLOTS:
             QVERIFY(press(rig, Qt::Key_1));
         else
             rig.clickTarget(0);
+        QVERIFY(rig.waitUntilShown());
 
         QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
         QCOMPARE(sorted(rig.filesIn(keep)), sorted({ Jpeg, Raw, Raw + ".xmp", "IMG_1.xmp" }));
@@ -346,8 +348,9 @@ private Q_SLOTS:
         TLargeView *view = rig.form()->largeView();
         QVERIFY(QTest::qWaitForWindowActive(view));
         QTRY_COMPARE(view->fileName(), rig.picture(Jpeg));
-        QVERIFY2(view->barText().startsWith(
-                     QStringLiteral("IMG_1.JPG + IMG_1.DNG    2 / 3    %1 k    320 x 240").arg(both / 1024)),
+        QTRY_VERIFY2(
+            view->barText().startsWith(
+                QStringLiteral("IMG_1.JPG + IMG_1.DNG    2 / 3    %1 k    320 x 240").arg(both / 1024)),
             qPrintable(view->barText()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
@@ -406,6 +409,7 @@ private Q_SLOTS:
                 QTest::mouseClick(child<QPushButton>(dialog, button.constData()), Qt::LeftButton);
         });
         rig.clickTarget(0);
+        QVERIFY(rig.waitUntilShown());
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         QCOMPARE(shown, 1);
         QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
@@ -450,6 +454,7 @@ private Q_SLOTS:
             QTest::mouseClick(child<QPushButton>(dialog, "BitBtn1"), Qt::LeftButton);
         });
         rig.clickTarget(0);
+        QVERIFY(rig.waitUntilShown());
         QVERIFY2(script.finished(), qPrintable(script.failure()));
         if (!alsoTaken.isEmpty()) {
             QCOMPARE(rig.messages.warnings.size(), 1);
