@@ -2,7 +2,7 @@
 // A folder of 10,000 small valid pictures in the real main window on the
 // offscreen platform: the time to open the folder (folder list, picture list,
 // info panel, repaint) and the time of one Del step in the middle of it
-// (delete, re-read of the whole list from disk, the next picture shown).
+// (delete, re-read of the whole list from disk, until the next picture shows).
 // With --sidecars each picture has a "<base>.xmp" beside it, which the Del
 // takes along: the folder then holds twice as many names, and every step
 // looks through them for the picture's sidecars and for another picture of
@@ -116,14 +116,27 @@ bool run(const QString &root, const QString &big, int steps, bool readAhead, boo
     if (out.listed == 0)
         return false;
 
+    // A step ends when the preview takes the next picture: at once for one
+    // read ahead, or once a worker has decoded it (the window busy
+    // meanwhile, and a Del then refused).
+    std::chrono::steady_clock::time_point shownAt;
+    QObject::connect(preview, &controls::ImageView::loaded, preview,
+        [&shownAt] { shownAt = std::chrono::steady_clock::now(); });
+    const auto shown = [&] { return !preview->isLoading() && !form->isBusy(); };
     const int middle = out.listed / 2;
     list->setSelectedIndex(middle);
     form->FileListBox1Change();
+    if (!runUntil(shown))
+        return false;
     for (int i = 0; i < steps; ++i) {
         think(0);
+        const int before = list->count();
         const auto started = std::chrono::steady_clock::now();
+        shownAt = started;
         form->DeleteClick();
-        out.stepsMs.push_back(elapsedMs(started));
+        if (!runUntil(shown) || list->count() != before - 1)
+            return false;
+        out.stepsMs.push_back(std::chrono::duration<double, std::milli>(shownAt - started).count());
         if (preview->shownFromReadAhead())
             ++out.fromReadAhead;
     }
