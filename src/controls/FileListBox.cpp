@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStringListModel>
+
+#include <algorithm>
 
 namespace vornet::controls {
 
@@ -28,6 +31,23 @@ FileListBox::FileListBox(QWidget *parent)
     });
 }
 
+void FileListBox::entriesOf(const QStringList &files, QStringList &names, QStringList &partners) const
+{
+    partners.clear();
+    if (!mGrouping) {
+        names = files;
+        return;
+    }
+    const QList<files::ListedPicture> entries = mGrouping(files);
+    names.clear();
+    names.reserve(entries.size());
+    partners.reserve(entries.size());
+    for (const files::ListedPicture &entry : entries) {
+        names.append(entry.name);
+        partners.append(entry.partner);
+    }
+}
+
 FileListBox::ReadOutcome FileListBox::readInto(const QString &directory, const files::FileMask &mask)
 {
     const files::FolderReader::Listing listing = files::FolderReader::files(directory, mask);
@@ -37,23 +57,12 @@ FileListBox::ReadOutcome FileListBox::readInto(const QString &directory, const f
         const QScopedValueRollback guard(mProgramChange, true);
         mDirectory = directory;
         mMask = mask;
-        mPartners.clear();
-        if (mGrouping) {
-            const QList<files::ListedPicture> entries = mGrouping(listing.names);
-            mNames.clear();
-            mNames.reserve(entries.size());
-            mPartners.reserve(entries.size());
-            for (const files::ListedPicture &entry : entries) {
-                mNames.append(entry.name);
-                mPartners.append(entry.partner);
-            }
-        } else {
-            mNames = listing.names;
-        }
+        entriesOf(listing.names, mNames, mPartners);
         selectionModel()->clear();
         mModel->setStringList(mNames);
         scrollToTop();
     }
+    Q_EMIT listRead();
     Q_EMIT selectedFileChanged();
     return { ReadResult::Read, {} };
 }
@@ -89,6 +98,47 @@ FileListBox::ReadOutcome FileListBox::reread()
     if (mDirectory.isEmpty())
         return { ReadResult::Unchanged, {} };
     return readInto(mDirectory, mMask);
+}
+
+FileListBox::ReadOutcome FileListBox::rereadKeepingSelection()
+{
+    if (mDirectory.isEmpty())
+        return { ReadResult::Unchanged, {} };
+    const files::FolderReader::Listing listing = files::FolderReader::files(mDirectory, mMask);
+    const bool read = listing.result == files::FolderReader::ReadResult::Read;
+    QStringList names;
+    QStringList partners;
+    entriesOf(read ? listing.names : QStringList(), names, partners);
+    const ReadOutcome outcome { read ? ReadResult::Read : ReadResult::Failed, listing.errorText };
+    if (names == mNames && partners == mPartners)
+        return read ? ReadOutcome { ReadResult::Unchanged, {} } : outcome;
+    const int selected = selectedIndex();
+    const QString name = selected >= 0 ? mNames.at(selected) : QString();
+    qsizetype index = -1;
+    if (selected >= 0) {
+        index = names.indexOf(name);
+        if (index < 0)
+            index = std::upper_bound(names.cbegin(), names.cend(), name, files::FolderReader::nameLess)
+                - names.cbegin();
+    }
+    const bool selectionMoved = selected >= 0 && (index >= names.size() || names.at(index) != name);
+    const int scrolled = verticalScrollBar()->value();
+    {
+        const QScopedValueRollback guard(mProgramChange, true);
+        mNames = names;
+        mPartners = partners;
+        mModel->setStringList(mNames);
+        updateGeometries();
+        verticalScrollBar()->setValue(scrolled);
+        if (index >= 0 && index < names.size()) {
+            const QModelIndex target = mModel->index(int(index));
+            selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+            scrollTo(target);
+        }
+    }
+    if (selectionMoved)
+        Q_EMIT selectedFileChanged();
+    return outcome;
 }
 
 int FileListBox::selectedIndex() const

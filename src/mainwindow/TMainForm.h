@@ -27,6 +27,7 @@ class MessageService;
 namespace vornet {
 
 class BusyState;
+class FileListFollower;
 class ReadAheadControl;
 class TAboutBox;
 class TBrowser;
@@ -140,9 +141,12 @@ private:
     // panel: the number of pictures, and the figures of the one shown (blank
     // while it has yet to decode). The rest follows once the picture shows.
     void showFigures(std::optional<imaging::ImageInfo> shown);
+    void showCount();
     void beginShowing(const QString &path);
     void showSelectedPicture();
     void pictureShown();
+    // The list changed on the disk and was read again, the selection kept.
+    void fileListFollowed();
     void reportError(const QString &text);
     bool openDirectory(const QString &path);
     bool openStartPath(const QString &path);
@@ -177,6 +181,7 @@ private:
     std::optional<files::FileStamp> mShownStamp;
     // The RAW the shown entry stands for too, as it was when shown.
     Partner mShownPartner;
+    FileListFollower *mFollower = nullptr;
 
     TAboutBox *mAboutBox = nullptr;
     TRelocSetup *mRelocSetup = nullptr;
