@@ -32,6 +32,7 @@ QList<HelpTopic> helpTopics()
         { 65, QStringLiteral("sidecars"), QStringLiteral("Sidecar files (.xmp, .pp3, .dop)") },
         { 70, QStringLiteral("statistics"), QStringLiteral("Statistics") },
         { 80, QStringLiteral("formats"), QStringLiteral("Extended file formats") },
+        { 85, QStringLiteral("pairs"), QStringLiteral("RAW+JPEG pairs as one picture") },
         { 90, QStringLiteral("keys"), QStringLiteral("Keys") },
         { 100, QStringLiteral("settings"), QStringLiteral("Where the settings live") },
     };

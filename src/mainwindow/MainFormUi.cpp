@@ -163,10 +163,11 @@ void MainFormUi::createMenu()
     ExtendedFileFormats1 = addItem(options, QStringLiteral("Extended File Formats"), "ExtendedFileFormats1");
     UseTargets1 = addItem(options, QStringLiteral("Use Targets"), "UseTargets1");
     DeleteToTrash1 = addItem(options, QStringLiteral("Delete to Trash"), "DeleteToTrash1");
+    RawJpegAsOne1 = addItem(options, QStringLiteral("RAW+JPEG as One"), "RawJpegAsOne1");
     // Qt sets the check mark before it calls the handler; the handlers apply
     // the mark as they find it.
-    for (QAction *option :
-        { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1, DeleteToTrash1 })
+    for (QAction *option : { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1,
+             DeleteToTrash1, RawJpegAsOne1 })
         option->setCheckable(true);
 
     QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));

@@ -299,8 +299,17 @@ QString TLargeView::barText() const
         for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
             targets << mForm.targets().name(slot);
     }
-    QString text = largeViewBarText(files::displayName(actions::fileNamePart(mPath)), mList.selectedIndex() + 1,
-        mList.count(), state::Counters::kilobytes(mInfo.fileSize), mInfo.width, mInfo.height, targets);
+    QString name = files::displayName(actions::fileNamePart(mPath));
+    qint64 size = mInfo.fileSize;
+    // An entry that stands for a RAW+JPEG pair: both names, both sizes.
+    const QString partner = mList.fullPathOfSelectedPartner();
+    if (!partner.isEmpty() && mList.fullPathOfSelected() == mPath) {
+        name += QStringLiteral(" + ") + files::displayName(actions::fileNamePart(partner));
+        if (const std::optional<files::FileStamp> stamp = mForm.fileServices().stampOf(partner))
+            size += stamp->size;
+    }
+    QString text = largeViewBarText(name, mList.selectedIndex() + 1, mList.count(),
+        state::Counters::kilobytes(size), mInfo.width, mInfo.height, targets);
     const imaging::SeriesPlace series = mSeries->seriesOf(listedPaths(mList), mList.selectedIndex());
     if (series.isSeries())
         text += QStringLiteral("    ") + seriesText(series.place, series.count);
