@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Arbitrary bytes through our HEIF reader (HEIC, HEIF, AVIF), as the loader
-// uses it: content detection, the stored size, the decoded size it
-// announces, and a scaled decode (which may take the file's thumbnail), from
-// a file-like device and from one that cannot seek. No crash, no hang, and a
-// picture only of the size announced and within the allocation limit.
+// Arbitrary bytes through our HEIF reader (HEIC, HEIF; AVIF is fuzz_avif's),
+// as the loader uses it: content detection, the stored size, the decoded size
+// it announces, and a scaled decode (which may take the file's thumbnail),
+// from a file-like device and from one that cannot seek. No crash, no hang,
+// and a picture only of the size announced and within the allocation limit.
 #include "PictureFuzzing.h"
 
 #include "imaging/DecodedSize.h"
@@ -23,7 +23,7 @@ void readThrough(QIODevice *device, bool scaled)
     if (!reader.canRead())
         return;
     const QByteArray format = reader.format();
-    if (format != "heic" && format != "heif" && format != "avif")
+    if (format != "heic" && format != "heif")
         return;
     (void)reader.size();
     fuzz::readChecked(

@@ -18,7 +18,7 @@ build="$root/build-fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVORNET_FUZZ=ON -DVORNET_BUILD_TESTS=OFF \
     -DVORNET_BUILD_BENCH=OFF >/dev/null
-targets=(inifile pcx preview realformat heif raw webp)
+targets=(inifile pcx preview realformat heif avif raw webp)
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen

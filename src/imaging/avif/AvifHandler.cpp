@@ -51,10 +51,10 @@ uint32_t decodablePixels()
     return uint32_t(qMax<qint64>(1, pixels));
 }
 
-bool refusedByLibavif(QSize stored)
+bool refusedByLibavif(QSize stored, const avifDecoder &decoder)
 {
-    return qint64(stored.width()) * stored.height() > qint64(AVIF_DEFAULT_IMAGE_SIZE_LIMIT)
-        || qMax(stored.width(), stored.height()) > AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT;
+    return qint64(stored.width()) * stored.height() > qint64(decoder.imageSizeLimit)
+        || qMax(stored.width(), stored.height()) > qint64(decoder.imageDimensionLimit);
 }
 
 // libyuv's 8-bit conversion holds each coefficient to 2.0; for BT.709 and
@@ -92,8 +92,8 @@ template <class Job> void runSideBySide(std::vector<Job> &jobs)
         worker.join();
 }
 
-// A decoded picture's planes box-filtered down to another size, as libyuv
-// scales; image shares the description of the picture it was made from (its
+// A decoded picture's planes scaled to another size by libyuv (box-filtered
+// down); image shares the description of the picture it was made from (its
 // matrix, range, depth and sampling) and points into bytes.
 struct ScaledImage
 {
@@ -101,7 +101,7 @@ struct ScaledImage
     std::vector<uint8_t> bytes;
 };
 
-bool scaleDown(const avifImage &from, QSize to, ScaledImage *out)
+bool scalePlanes(const avifImage &from, QSize to, ScaledImage *out)
 {
     avifPixelFormatInfo info;
     avifGetPixelFormatInfo(from.yuvFormat, &info);
@@ -243,6 +243,12 @@ struct AvifHandler::Parsed
         if (readFlags != 0 || offset > total)
             return AVIF_RESULT_IO_ERROR;
         size = size_t(qMin<uint64_t>(size, total - offset));
+        if (size == 0) {
+            static const uint8_t nothing = 0;
+            out->data = &nothing;
+            out->size = 0;
+            return AVIF_RESULT_OK;
+        }
         if (!self->device->seek(self->origin + qint64(offset))) {
             self->readFailed = true;
             return AVIF_RESULT_IO_ERROR;
@@ -301,6 +307,10 @@ AvifHandler::Parsed *AvifHandler::parsed() const
         return nullptr;
     avifDecoder *decoder = made->decoder;
     decoder->maxThreads = decodingThreads();
+    // libavif parses no larger picture (a grid's canvas included), so that
+    // it allocates none; libheif tells the size of such a file below.
+    decoder->imageSizeLimit = decodablePixels();
+    decoder->imageDimensionLimit = AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT;
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
     // As leniently as libheif reads them: files of encoders that leave out
@@ -323,7 +333,7 @@ AvifHandler::Parsed *AvifHandler::parsed() const
     }
 
     if (avifDecoderParse(decoder) != AVIF_RESULT_OK || made->readFailed) {
-        // libavif tells no size of a file larger than it reads; libheif can.
+        // libavif tells no size of a file larger than it parses; libheif can.
         QBuffer drained(&made->drained);
         QIODevice *source = dev;
         if (dev->isSequential()) {
@@ -336,7 +346,7 @@ AvifHandler::Parsed *AvifHandler::parsed() const
         HeifHandler heif;
         heif.setDevice(source);
         const QSize stored = heif.option(Size).toSize();
-        if (refusedByLibavif(stored))
+        if (refusedByLibavif(stored, *decoder))
             mRefusedSize = stored;
         return nullptr;
     }
@@ -372,17 +382,15 @@ bool AvifHandler::read(QImage *image)
         return false;
     if (!withinPixelLimit(parsedFile->stored))
         return false;
-    const QSize upright = parsedFile->upright();
-    QSize target = mScaledSize.isValid() ? mScaledSize : upright;
-    if (target.width() > upright.width() || target.height() > upright.height())
-        target = upright;
+    const QSize target = mScaledSize.isValid() ? mScaledSize : parsedFile->upright();
+    if (target.isEmpty())
+        return false;
 
     avifDecoder *decoder = parsedFile->decoder;
     // Now that the stored size has been told and its room claimed: no more
-    // than that, and no more than a picture we would allocate, also where
-    // the stream says a larger size than the file.
-    decoder->imageSizeLimit = uint32_t(
-        qMin<qint64>(decodablePixels(), qint64(parsedFile->stored.width()) * parsedFile->stored.height()));
+    // than that, also where the stream says a larger size than the file.
+    decoder->imageSizeLimit = uint32_t(qMin<qint64>(
+        decoder->imageSizeLimit, qint64(parsedFile->stored.width()) * parsedFile->stored.height()));
     if (avifDecoderNextImage(decoder) != AVIF_RESULT_OK || parsedFile->readFailed)
         return false;
     const avifImage *decoded = decoder->image;
@@ -395,22 +403,21 @@ bool AvifHandler::read(QImage *image)
 
     // Scaled while the picture still lies as it is stored.
     const QSize converted = parsedFile->quarterTurns % 2 ? target.transposed() : target;
-    const avifImage *source = view.get();
-    ScaledImage scaled;
-    if (converted != parsedFile->cropped()) {
-        if (!scaleDown(*view, converted, &scaled))
-            return false;
-        source = &scaled.image;
-    }
-
-    const bool alpha = source->alphaPlane != nullptr;
-    const bool premultiplied = alpha && source->alphaPremultiplied;
+    const bool alpha = view->alphaPlane != nullptr;
+    const bool premultiplied = alpha && view->alphaPremultiplied;
     const QImage::Format format = !alpha ? QImage::Format_RGB32
         : premultiplied                  ? QImage::Format_ARGB32_Premultiplied
                                          : QImage::Format_ARGB32;
     QImage picture;
     if (!QImageIOHandler::allocateImage(converted, format, &picture))
         return false;
+    const avifImage *source = view.get();
+    ScaledImage scaled;
+    if (converted != parsedFile->cropped()) {
+        if (!scalePlanes(*view, converted, &scaled))
+            return false;
+        source = &scaled.image;
+    }
     avifRGBImage rgb;
     avifRGBImageSetDefaults(&rgb, source);
     rgb.depth = 8;

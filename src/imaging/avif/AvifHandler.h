@@ -19,14 +19,15 @@ namespace vornet::imaging {
 // pictures are; the handler reports no transformation of its own. Size is
 // the stored size ('ispe', not cropped or turned); the size read() produces
 // is in the image text (DecodedSize.h). A scaled size is met by scaling the
-// decoded planes down before their conversion, so that only what is shown is
+// decoded planes before their conversion, so that only what is shown is
 // converted.
 //
-// libavif parses no file larger than 16384 x 16384 pixels (kMaxPixels) or
-// 32768 pixels on a side; the stored size of such a file is read by libheif,
-// so that the loader can tell that it is too large. Before decoding, libavif
-// and dav1d are held to the pixels of the allocation limit, and every
-// picture is allocated under it.
+// libavif parses no file whose stored size (a grid's canvas included) has
+// more pixels than a picture of 4 bytes a pixel under Qt's allocation limit,
+// or more than 32768 pixels on a side, so that it allocates no such picture;
+// the stored size of such a file is read by libheif, so that the loader can
+// tell that it is too large. While decoding, libavif and dav1d are held to
+// the stored size, and every picture is allocated under the limit.
 class AvifHandler : public QImageIOHandler
 {
 public:
