@@ -3,6 +3,7 @@
 // pictures and settings files. Run by hand when the makers change:
 //   vornet_fuzzseeds fuzz/corpus
 // The seeds stay small (a few KB each): the fuzzer grows them itself.
+#include "common/ExifFixtures.h"
 #include "common/Fixtures.h"
 #include "common/ImageFixtures.h"
 #include "common/PcxWriter.h"
@@ -139,6 +140,39 @@ bool writePreviewSeeds(const QString &folder)
     return ok;
 }
 
+// TIFF structures of capture times in both byte orders, the tags in IFD0 as
+// a TIFF file may have them or behind padding, and JPEGs whose EXIF block
+// the marker walk keeps.
+bool writeExifSeeds(const QString &folder)
+{
+    bool ok = put(folder, QStringLiteral("little-endian.tif"), exifTimes("2024:05:06 07:08:09", "123"));
+    ok = ok && put(folder, QStringLiteral("big-endian.tif"), exifTimes("2024:05:06 07:08:09", "5", true));
+    ok = ok
+        && put(folder, QStringLiteral("in-ifd0.tif"),
+            tiffStructure(false, { asciiEntry(0x9003, "2023:01:02 03:04:05"), asciiEntry(0x9291, "07") }));
+    ok = ok
+        && put(folder, QStringLiteral("after-padding.tif"),
+            tiffStructure(
+                true, { shortEntry(0x0112, 1, true) }, { asciiEntry(0x9003, "2022:12:31 23:59:59") }, 600));
+    const QByteArray jpeg = encoded(makeSmoothImage(16, 12), "jpg");
+    ok = ok
+        && put(folder, QStringLiteral("exif.jpg"), withExif(jpeg, exifTimes("2024:05:06 07:08:09", "42")));
+    const QByteArray xmp = app1Segment(QByteArray("http://ns.adobe.com/xap/1.0/\0<x/>", 33));
+    ok = ok
+        && put(folder, QStringLiteral("xmp-then-exif.jpg"),
+            withExif(jpeg, exifTimes("2024:05:06 07:08:09", "", true), xmp));
+    return ok;
+}
+
+// A HEIC whose primary image has an EXIF block, for the HEIF target.
+bool writeHeifExifSeed(const QString &folder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seed.heic"));
+    return encodeHeicWithExif(path, makeSmoothImage(16, 12), exifTimes("2024:05:06 07:08:09", "9")).isEmpty()
+        && put(folder, QStringLiteral("exif.heic"), readFile(path));
+}
+
 bool writeRealSeeds(const QString &folder)
 {
     const char *texts[] = { "0", "9.5367431640625E-5", "-2.25", "1,5", "123456789012345.6", "1E38",
@@ -164,6 +198,8 @@ int main(int argc, char **argv)
     const bool ok = writeIniSeeds(root + QStringLiteral("/inifile"))
         && writePcxSeeds(root + QStringLiteral("/pcx"))
         && writePreviewSeeds(root + QStringLiteral("/preview"))
-        && writeRealSeeds(root + QStringLiteral("/realformat"));
+        && writeRealSeeds(root + QStringLiteral("/realformat"))
+        && writeExifSeeds(root + QStringLiteral("/exif"))
+        && writeHeifExifSeed(root + QStringLiteral("/heif"));
     return ok ? 0 : 1;
 }

@@ -6,7 +6,8 @@
 # findings; exits non-zero when any target found something. A finding's input
 # is kept in build-fuzz/findings/<target>/; once fixed, it belongs in
 # fuzz/regressions/<target>/, which the test suite replays on every run.
-#   scripts/fuzz.sh [SECONDS]
+# Names after SECONDS run only those targets.
+#   scripts/fuzz.sh [SECONDS [TARGET...]]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
@@ -18,7 +19,10 @@ build="$root/build-fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVORNET_FUZZ=ON -DVORNET_BUILD_TESTS=OFF \
     -DVORNET_BUILD_BENCH=OFF >/dev/null
-targets=(inifile pcx preview realformat heif avif raw webp)
+targets=(inifile pcx preview realformat heif avif raw webp exif)
+if [ "$#" -gt 1 ]; then
+    targets=("${@:2}")
+fi
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export QT_QPA_PLATFORM=offscreen

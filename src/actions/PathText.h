@@ -11,6 +11,8 @@ namespace vornet::actions {
 QString fileNamePart(const QString &path);
 // Folder and name joined by one "/" ("/" + "a.jpg" is "/a.jpg").
 using files::joinPath;
+// The text before the last "/"; "/" for a name in the root.
+using files::folderOf;
 // A name that stays inside its folder: not empty, not "." or "..", no "/".
 bool isPlainFileName(const QString &name);
 

@@ -36,6 +36,11 @@ struct FileOutcome
     // an ACL), so they stayed behind, as with mv.
     bool attributesLost = false;
     bool ok() const { return result == FileResult::Done; }
+    // The copy of a move is complete in its target, whether or not its source could go.
+    bool arrived() const
+    {
+        return ok() || result == FileResult::SourceKept || result == FileResult::SourceChanged;
+    }
 };
 
 // Deleting, copying and moving picture files without ever losing one, and the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "FolderNames.h"
 
+#include "SystemCalls.h"
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -152,16 +154,8 @@ FolderNames::Names FolderNames::of(const QByteArray &folder)
     if (!dir)
         return {};
     Recording recording(::dirfd(dir));
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        recording.add(entry->d_name);
-    }
+    const int error
+        = detail::readEntries(dir, [&recording](const dirent &entry) { recording.add(entry.d_name); });
     ::closedir(dir);
     if (error != 0) {
         errno = error;

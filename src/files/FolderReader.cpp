@@ -3,6 +3,7 @@
 
 #include "FileNames.h"
 #include "FolderNames.h"
+#include "SystemCalls.h"
 #include "SystemError.h"
 
 #include <algorithm>
@@ -61,22 +62,15 @@ FolderReader::Listing readFolder(const QString &directory, bool keepNames, Accep
     if (keepNames)
         recording.emplace(fd);
     QStringList names;
-    int readError = 0;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            readError = errno;
-            break;
-        }
+    const int readError = detail::readEntries(dir, [&](const dirent &entry) {
         if (recording)
-            recording->add(entry->d_name);
-        if (entry->d_name[0] == '.')
-            continue;
-        const QString name = fromFileName(QByteArray(entry->d_name));
-        if (accept(fd, entry, name))
+            recording->add(entry.d_name);
+        if (entry.d_name[0] == '.')
+            return;
+        const QString name = fromFileName(QByteArray(entry.d_name));
+        if (accept(fd, &entry, name))
             names.append(name);
-    }
+    });
     const int closeResult = ::closedir(dir);
     const int closeError = errno;
     if (readError != 0)

@@ -374,7 +374,7 @@ IniFile::SaveOutcome IniFile::save() const
         exists = ::stat(path.constData(), &existing) == 0;
     }
     const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    const QByteArray folder = detail::folderOf(path);
     if (const int error = makeFolders(folder, 0777))
         return { SaveResult::Failed, systemErrorText(error) };
 

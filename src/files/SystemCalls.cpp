@@ -20,18 +20,11 @@ int Sys::readFolder(int dirFd, QByteArrayList *names)
         return error;
     }
     names->clear();
-    int error = 0;
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir);
-        if (!entry) {
-            error = errno;
-            break;
-        }
-        const QByteArray name(entry->d_name);
+    const int error = readEntries(dir, [names](const dirent &entry) {
+        const QByteArray name(entry.d_name);
         if (name != "." && name != "..")
             names->append(name);
-    }
+    });
     ::closedir(dir);
     return error;
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -207,6 +208,20 @@ inline QByteArray folderOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// Hands each entry of an open folder stream to each, "." and ".." among
+// them, up to the end. 0, or the errno with which the reading stopped:
+// readdir tells its end from an error only by errno.
+template <typename Each> int readEntries(DIR *dir, Each each)
+{
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            return errno;
+        each(*entry);
+    }
 }
 
 // Writes all the bytes, however many calls that takes. 0 or errno (EIO for

@@ -66,6 +66,21 @@ public:
         }
     }
 
+    // Copies the next count bytes; false when the data ends first.
+    bool read(char *out, qint64 count)
+    {
+        while (count > 0) {
+            if (mPos == mLength && !refill())
+                return false;
+            const qint64 step = qMin(count, mLength - mPos);
+            std::memcpy(out, mBuffer.data() + mPos, size_t(step));
+            out += step;
+            mPos += step;
+            count -= step;
+        }
+        return true;
+    }
+
     bool skip(qint64 count)
     {
         while (count > 0) {
@@ -96,6 +111,11 @@ constexpr int kSoi = 0xd8;
 constexpr int kEoi = 0xd9;
 constexpr int kSos = 0xda;
 constexpr int kTem = 0x01;
+constexpr int kApp1 = 0xe1;
+
+// "Exif" and two bytes (zeros by the standard, though not every writer keeps
+// to that) come before the TIFF header of an EXIF block.
+constexpr qint64 kExifIdentifier = 6;
 
 bool isRestart(int marker)
 {
@@ -129,7 +149,7 @@ int nextMarker(ByteReader &reader)
 
 } // namespace
 
-JpegLayout walkJpegMarkers(QIODevice &device)
+JpegLayout walkJpegMarkers(QIODevice &device, JpegWalk walk)
 {
     JpegLayout layout;
     ByteReader reader(device);
@@ -186,6 +206,17 @@ JpegLayout walkJpegMarkers(QIODevice &device)
                 layout.coefficientBytes = coefficientBytes(
                     layout.width, layout.height, layout.components, across.data(), down.data());
             }
+            if (walk == JpegWalk::HeaderOnly)
+                return layout;
+        } else if (marker == kApp1 && !sawFrame && layout.exif.isEmpty() && payload > kExifIdentifier) {
+            // Only the header's: a walk that stops at the frame header finds
+            // the same block as one that goes on through the scans.
+            QByteArray bytes(qsizetype(payload), Qt::Uninitialized);
+            if (!reader.read(bytes.data(), payload))
+                return layout;
+            payload = 0;
+            if (bytes.startsWith(QByteArrayView("Exif\0", 5)))
+                layout.exif = bytes.mid(kExifIdentifier);
         } else if (marker == kSos) {
             // libjpeg refuses a scan before the frame header.
             if (!sawFrame)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 class QIODevice;
@@ -30,17 +31,28 @@ struct JpegLayout
     // The start-of-scan markers of a progressive file, counted up to
     // kMaxJpegScans + 1; 0 for any other file.
     int scans = 0;
+    // The TIFF structure of the first APP1 segment before the frame header
+    // that is an EXIF block (what follows its "Exif" identifier), within the
+    // segment's own bytes; empty when there was none. The capture time is read
+    // from it (CaptureTime.h) without reading the file again.
+    QByteArray exif;
 
     bool tooManyScans() const { return scans > kMaxJpegScans; }
 };
 
 // Walks the marker segments of the JPEG that device holds from its current
 // position, reading forward only. Segment payloads (an EXIF thumbnail in
-// APP1 among them) and entropy-coded data are skipped, FF00 and FFD0..FFD7
+// APP1 among them, apart from keeping the first EXIF block) and entropy-coded
+// data are skipped, FF00 and FFD0..FFD7
 // in the data are no markers. Only a progressive file is walked past its
 // frame header; the walk stops at the end of the image, at the end of the
 // data, at anything libjpeg would reject anyway, or once the scans are too
 // many. Leaves the device wherever it stopped.
-JpegLayout walkJpegMarkers(QIODevice &device);
+//
+// HeaderOnly stops at the frame header in every file: what comes before it
+// (the EXIF block among them) is all a reader of the header needs, and the
+// scans of a progressive file are most of it.
+enum class JpegWalk { Scans, HeaderOnly };
+JpegLayout walkJpegMarkers(QIODevice &device, JpegWalk walk = JpegWalk::Scans);
 
 } // namespace vornet::imaging

@@ -247,6 +247,9 @@ struct DngParts
     quint16 orientation = 1; // TIFF Orientation, 1..8
     // False leaves the raw image's bytes out, as a forged header would.
     bool rawData = true;
+    // IFD0's DateTime ("YYYY:MM:DD HH:MM:SS"), which LibRaw takes for the
+    // capture time; none when empty.
+    QByteArray dateTime;
 };
 
 // A little-endian TIFF with the DNG tags LibRaw needs: the preview in IFD0
@@ -363,6 +366,8 @@ inline QByteArray makeDng(const DngParts &parts)
             { 50706, bytes({ 1, 4, 0, 0 }) },
             { 50708, ascii("Test Camera") },
         };
+        if (!parts.dateTime.isEmpty())
+            ifd0.emplace(quint16(306), ascii(parts.dateTime.constData()));
         ifd1 = {
             { 254, longs({ 0 }) },
             { 256, longs({ quint32(parts.rawSize.width()) }) },

@@ -137,6 +137,40 @@ private Q_SLOTS:
         QVERIFY(baselineBuffer.open(QIODevice::ReadOnly));
         QCOMPARE(walkJpegMarkers(baselineBuffer).coefficientBytes, qint64(0));
     }
+
+    // A reader of the header (the capture time) stops at the frame header
+    // of a progressive file too, keeping what came before it, and reads no
+    // further than the walk's first 64 KB.
+    void stopsAtTheFrameHeaderWhenAsked()
+    {
+        const QByteArray exif = QByteArray("II*\0\x08\0\0\0\0\0", 10);
+        QByteArray jpeg = kSoi + segment(0xe1, QByteArray("Exif\0\0", 6) + exif) + frame(0xc2)
+            + scan(QByteArray(200, '\x11')).repeated(2000) + kEoi;
+        QVERIFY(jpeg.size() > 4 * 64 * 1024);
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        const JpegLayout header = walkJpegMarkers(buffer, JpegWalk::HeaderOnly);
+        QVERIFY(header.progressive);
+        QCOMPARE(header.width, 300);
+        QCOMPARE(header.scans, 0);
+        QCOMPARE(header.coefficientBytes, qint64(3 * 38 * 25 * 128));
+        QCOMPARE(header.exif, exif);
+        QVERIFY(buffer.pos() <= 64 * 1024);
+        QVERIFY(buffer.seek(0));
+        const JpegLayout whole = walkJpegMarkers(buffer);
+        QCOMPARE(whole.scans, 501);
+        QCOMPARE(whole.exif, exif);
+
+        // An EXIF block among the scans is not the header's, however far
+        // the walk goes.
+        QByteArray late
+            = kSoi + frame(0xc2) + scan() + segment(0xe1, QByteArray("Exif\0\0", 6) + exif) + scan() + kEoi;
+        QBuffer lateBuffer(&late);
+        QVERIFY(lateBuffer.open(QIODevice::ReadOnly));
+        const JpegLayout walked = walkJpegMarkers(lateBuffer);
+        QCOMPARE(walked.scans, 2);
+        QVERIFY(walked.exif.isEmpty());
+    }
 };
 
 VORNET_TEST(JpegMarkersTest)

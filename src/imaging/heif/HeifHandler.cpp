@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <QVariant>
+#include <QtEndian>
 
 #include <libheif/heif.h>
 
@@ -33,6 +34,8 @@ namespace {
 
 // The file-type box comes first; its size word, "ftyp" and the main brand.
 constexpr qint64 kBrandBytes = 12;
+// The word before the TIFF structure of an EXIF block.
+constexpr size_t kExifOffsetBytes = 4;
 
 void initialiseLibheif()
 {
@@ -417,12 +420,10 @@ bool HeifHandler::canRead() const
     return true;
 }
 
-HeifHandler::Context *HeifHandler::context() const
+// Parses the boxes of the HEIF file the device holds from its current
+// position; null when they cannot be read.
+std::unique_ptr<HeifHandler::Context> HeifHandler::openContext(QIODevice *dev)
 {
-    if (mContextTried)
-        return mContext.get();
-    mContextTried = true;
-    QIODevice *dev = device();
     if (!dev || !dev->isReadable())
         return nullptr;
     initialiseLibheif();
@@ -454,10 +455,51 @@ HeifHandler::Context *HeifHandler::context() const
         return nullptr;
     if (heif_context_get_primary_image_handle(made->context, &made->primary).code != heif_error_Ok)
         return nullptr;
+    return made;
+}
+
+HeifHandler::Context *HeifHandler::context() const
+{
+    if (mContextTried)
+        return mContext.get();
+    mContextTried = true;
+    std::unique_ptr<Context> made = openContext(device());
+    if (!made)
+        return nullptr;
     // Only now, so that a stored size above the limit is still told.
     heif_context_set_maximum_image_size_limit(made->context, sideLimit());
     mContext = std::move(made);
     return mContext.get();
+}
+
+QByteArray HeifHandler::exifOf(QIODevice *device)
+{
+    const qint64 origin = device && !device->isSequential() ? device->pos() : 0;
+    QByteArray tiff;
+    if (const std::unique_ptr<Context> parsed = openContext(device)) {
+        heif_item_id id = 0;
+        if (heif_image_handle_get_list_of_metadata_block_IDs(parsed->primary, "Exif", &id, 1) == 1) {
+            const size_t size = heif_image_handle_get_metadata_size(parsed->primary, id);
+            if (size > kExifOffsetBytes && size <= size_t(kMaxExifBytes)) {
+                QByteArray block(qsizetype(size), Qt::Uninitialized);
+                if (heif_image_handle_get_metadata(parsed->primary, id, block.data()).code == heif_error_Ok
+                    && !parsed->readFailed) {
+                    // The block starts with the offset of the TIFF header
+                    // from the end of that word. Some writers still put the
+                    // "Exif" identifier of a JPEG's block before the header.
+                    const quint32 offset = qFromBigEndian<quint32>(block.constData());
+                    if (offset <= size - kExifOffsetBytes) {
+                        tiff = block.mid(qsizetype(kExifOffsetBytes + offset));
+                        if (tiff.startsWith(QByteArrayView("Exif\0", 5)))
+                            tiff.remove(0, 6);
+                    }
+                }
+            }
+        }
+    }
+    if (device && !device->isSequential())
+        device->seek(origin);
+    return tiff;
 }
 
 bool HeifHandler::read(QImage *image)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
 #include <QImageIOHandler>
 #include <QSize>
 
@@ -45,8 +46,16 @@ public:
     // nothing. This reader takes "heic" and "heif".
     static QByteArray formatOf(QIODevice *device);
 
+    // The TIFF structure of the first EXIF block of the primary image of the
+    // HEIF file the device holds from its current position; empty when there
+    // is none or the file cannot be read. A random-access device is left where
+    // it was. Blocks longer than kMaxExifBytes are not read.
+    static QByteArray exifOf(QIODevice *device);
+    static constexpr qint64 kMaxExifBytes = 4 * 1024 * 1024;
+
 private:
     struct Context;
+    static std::unique_ptr<Context> openContext(QIODevice *device);
     // Parses the file's boxes once; null when they cannot be read.
     Context *context() const;
 
