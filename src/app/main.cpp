@@ -6,6 +6,7 @@
 #include "controls/Fonts.h"
 #include "files/Paths.h"
 #include "imaging/DecodeMessages.h"
+#include "imaging/HeapRelief.h"
 #include "mainwindow/HelpWindow.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/QtHelpService.h"
@@ -79,6 +80,9 @@ int main(int argc, char **argv)
         qtArgv.push_back(argument.data());
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtArguments.size());
+    // Before Qt starts threads of its own: dropped pictures go back to the
+    // system.
+    vornet::imaging::tuneHeapForPictures();
     QApplication app(qtArgc, qtArgv.data());
     // Not setApplicationDisplayName: on X11 it appends itself to every caption.
     QApplication::setApplicationName(vornet::applicationTitle());
