@@ -7,6 +7,7 @@
 #include "files/Paths.h"
 #include "imaging/DecodeMessages.h"
 #include "imaging/HeapRelief.h"
+#include "imaging/LoaderService.h"
 #include "mainwindow/HelpWindow.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/QtHelpService.h"
@@ -84,6 +85,13 @@ int main(int argc, char **argv)
     // system.
     vornet::imaging::tuneHeapForPictures();
     QApplication app(qtArgc, qtArgv.data());
+    // After the application object, so that it goes before it and after the
+    // windows: the decodings still under way are stopped, and their workers
+    // are waited for a bounded time.
+    const struct LoaderShutDown
+    {
+        ~LoaderShutDown() { vornet::imaging::LoaderService::shutDown(); }
+    } loaderShutDown;
     // Not setApplicationDisplayName: on X11 it appends itself to every caption.
     QApplication::setApplicationName(vornet::applicationTitle());
     // Matches the launcher entry, so desktops group the windows under it.

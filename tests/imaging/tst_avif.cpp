@@ -3,6 +3,7 @@
 #include "common/FormatFixtures.h"
 #include "common/ImageFixtures.h"
 #include "common/ProgressRecorder.h"
+#include "common/StopAtStart.h"
 #include "common/TestRegistry.h"
 
 #include "imaging/DecodeMessages.h"
@@ -21,20 +22,6 @@ using namespace vornet::imaging;
 using namespace vornet::test;
 
 namespace {
-
-// Stops the decoding it watches as its pixels begin, as read-ahead does when
-// the user steps past the picture.
-class StopOnStart : public DecodeWatcher
-{
-public:
-    explicit StopOnStart(std::atomic<bool> &stop)
-        : mStop(stop)
-    { }
-    void decodeStarting(const QString &) override { mStop.store(true); }
-
-private:
-    std::atomic<bool> &mStop;
-};
 
 bool stopAtHalf(qint32 percent)
 {
@@ -124,7 +111,7 @@ private slots:
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
         for (const QSize view : { QSize(), QSize(64, 64) }) {
-            const LoadResult result = loadImage(file, view, 1.0, false);
+            const LoadResult result = loadImage(file, view, 1.0, {});
             QCOMPARE(result.status, LoadStatus::Loaded);
             QCOMPARE(result.formatName, QStringLiteral("avif"));
             const QImage &picture = result.picture;
@@ -156,7 +143,7 @@ private slots:
         const QString failed = encode(file, source, options);
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info, (ImageInfo { 320, 240, QFileInfo(file).size() }));
         QCOMPARE(largestDifference(result.picture, source), 0);
@@ -197,12 +184,12 @@ private slots:
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
 
-        const LoadResult whole = loadImage(file, QSize(), 1.0, false);
+        const LoadResult whole = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(whole.status, LoadStatus::Loaded);
         QCOMPARE(whole.info, (ImageInfo { 400, 300, QFileInfo(file).size() }));
         QCOMPARE(whole.picture.size(), decoded);
         QCOMPARE(redSide(whole.picture), red);
-        const LoadResult preview = loadImage(file, QSize(96, 96), 1.0, false);
+        const LoadResult preview = loadImage(file, QSize(96, 96), 1.0, {});
         QCOMPARE(preview.status, LoadStatus::Loaded);
         QCOMPARE(preview.picture.size(), decoded.scaled(96, 96, Qt::KeepAspectRatio));
         QCOMPARE(redSide(preview.picture), red);
@@ -235,7 +222,7 @@ private slots:
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
         for (const QSize view : { QSize(), QSize(100, 100) }) {
-            const LoadResult result = loadImage(file, view, 1.0, false);
+            const LoadResult result = loadImage(file, view, 1.0, {});
             QCOMPARE(result.status, LoadStatus::Loaded);
             const QImage &picture = result.picture;
             QVERIFY(picture.hasAlphaChannel());
@@ -275,26 +262,20 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 1024 * 1024);
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         std::atomic<bool> stop { false };
-        StopOnStart watcher(stop);
-        WorkerDecoding worker;
-        worker.stop = &stop;
+        DecodeControl control = stoppedAtStart(stop);
         std::atomic<qint32> progress { 0 };
-        worker.progress = &progress;
+        control.progress = &progress;
         LoadResult result;
         if (readAhead) {
-            setDecodeWatcher(&watcher);
-            result = loadImage(file, QSize(), 1.0, false, &worker);
-            setDecodeWatcher(nullptr);
+            result = loadImage(file, QSize(), 1.0, {}, &control);
             QVERIFY(progress.load() < 50);
         } else {
-            setProgressCallback(&stopAtHalf);
-            result = loadImage(file, QSize(), 1.0, true);
-            setProgressCallback(nullptr);
+            result = loadImage(file, QSize(), 1.0, &stopAtHalf);
         }
         QCOMPARE(result.status, LoadStatus::Stopped);
 
-        const ProgressRecorder recorder;
-        const LoadResult again = loadImage(file, QSize(400, 300), 1.0, true);
+        ProgressRecorder recorder;
+        const LoadResult again = loadImage(file, QSize(400, 300), 1.0, recorder.callback());
         QCOMPARE(again.status, LoadStatus::Loaded);
         QCOMPARE(again.picture.size(), QSize(400, 300));
         QVERIFY(recorder.endedAtHundred());
@@ -313,7 +294,7 @@ private slots:
         QVERIFY(setIspe(bytes, 16000, 16000));
         const QString file = path(QStringLiteral("claims-256-megapixels.avif"));
         QVERIFY(writeFile(file, bytes));
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         QCOMPARE(result.status, LoadStatus::TooLargeToDecode);
         QCOMPARE(result.info, (ImageInfo { 16000, 16000, bytes.size() }));
     }
