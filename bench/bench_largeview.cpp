@@ -15,7 +15,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_largeview FOLDER
 //   QT_QPA_PLATFORM=offscreen bench_largeview FOLDER --pause MS
-//       only the stepping rows of that pause (1000 or 0)
+//       only the stepping rows of that pause (1000 or 0; 300 or 100: the
+//       quick hands, who press as soon as a picture of the file shows)
 //   QT_QPA_PLATFORM=offscreen bench_largeview FOLDER --memory
 //       only the memory runs
 //   ... --no-relief (last): the heap left as glibc sets it up (the stepping
@@ -61,7 +62,7 @@ QStringList photosIn(const QString &folder)
 class Session
 {
 public:
-    Session(const QString &folder, QSize screen, bool readAhead, int index)
+    Session(const QString &folder, QSize screen, bool readAhead, int index, bool standIns = true)
     {
         if (!mScratch.isValid())
             return;
@@ -76,6 +77,7 @@ public:
             return;
         think(200);
         view->setReadAheadEnabled(readAhead);
+        view->setStandInsEnabled(standIns);
         form->setSelectedIndex(index);
         form->FileListBox1Change();
         if (!settled())
@@ -88,6 +90,10 @@ public:
         think(50);
         form->FileListBox1Change();
         ok = settled() && view->size() == screen && !view->fileName().isEmpty();
+        QObject::connect(view, &TLargeView::shown, [this] {
+            if (mSharpMs < 0)
+                mSharpMs = elapsedMs(mKeyAt);
+        });
     }
     ~Session()
     {
@@ -119,6 +125,33 @@ public:
         return view->fileName() == expected && view->loadStatus() == imaging::LoadStatus::Loaded;
     }
 
+    // One key press given as soon as a picture of the right file is on
+    // screen, sharp or a stand-in, as quick hands do: the time until such a
+    // picture is drawn. sharpMs() says later when the sharp one came.
+    bool pressQuickly(Qt::Key key, double &milliseconds, bool &standIn)
+    {
+        const int next = list->selectedIndex() + (key == Qt::Key_Left ? -1 : 1);
+        const QString expected = QDir(list->directory()).filePath(list->names().value(next));
+        const auto seen = [this] {
+            return (view->showsStandIn() || (!form->isBusy() && !view->isDecoding()))
+                && !form->dropsWaitingInput();
+        };
+        if (!runUntil(seen))
+            return false;
+        mKeyAt = std::chrono::steady_clock::now();
+        mSharpMs = -1;
+        QTest::keyClick(view, key);
+        if (!runUntil([this] { return !view->isDecoding() || view->showsStandIn(); }))
+            return false;
+        view->repaint();
+        milliseconds = elapsedMs(mKeyAt);
+        standIn = view->showsStandIn();
+        return view->fileName() == expected;
+    }
+    // From the last key press until its sharp picture showed; -1 while it
+    // has not.
+    double sharpMs() const { return mSharpMs; }
+
     bool ok = false;
     TMainForm *form = nullptr;
     controls::FileListBox *list = nullptr;
@@ -126,6 +159,8 @@ public:
     CountingMessages mMessages;
 
 private:
+    std::chrono::steady_clock::time_point mKeyAt;
+    double mSharpMs = -1;
     QTemporaryDir mScratch;
     QString mSettings;
     NoHelp mHelp;
@@ -171,6 +206,54 @@ bool stepRun(const QString &folder, bool readAhead, int pauseMs, StepRun &out)
     }
     heartbeat.stop();
     out.longestGapMs = heartbeat.longestGapMs();
+    return session.mMessages.count == 0;
+}
+
+struct QuickRun
+{
+    std::vector<double> pictureMs; // to a picture of the right file, sharp or not
+    std::vector<double> sharpMs; // to the sharp one; a large figure when the next key came first
+    int standIns = 0;
+    int sharpLater = 0; // steps left before their sharp picture came
+    int wrong = 0;
+};
+
+// Twice through the folder with Right, each key pauseMs after a picture of
+// the right file showed, sharp or a stand-in.
+bool quickRun(const QString &folder, int pauseMs, bool standIns, QuickRun &out)
+{
+    Session session(folder, FullHd, true, 0, standIns);
+    if (!session.ok)
+        return false;
+    constexpr double NotBeforeTheNextKey = 1e9;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass > 0) {
+            if (!session.settled())
+                return false;
+            QTest::keyClick(session.view, Qt::Key_Home);
+            think(qMax(pauseMs, 200));
+            if (!session.settled())
+                return false;
+        }
+        bool first = true;
+        while (session.list->selectedIndex() + 1 < session.list->count()) {
+            think(pauseMs);
+            if (!first) {
+                out.sharpMs.push_back(session.sharpMs() >= 0 ? session.sharpMs() : NotBeforeTheNextKey);
+                out.sharpLater += session.sharpMs() < 0;
+            }
+            first = false;
+            double ms = 0;
+            bool standIn = false;
+            if (!session.pressQuickly(Qt::Key_Right, ms, standIn))
+                ++out.wrong;
+            out.pictureMs.push_back(ms);
+            out.standIns += standIn;
+        }
+        if (!session.settled())
+            return false;
+        out.sharpMs.push_back(session.sharpMs() >= 0 ? session.sharpMs() : NotBeforeTheNextKey);
+    }
     return session.mMessages.count == 0;
 }
 
@@ -443,6 +526,45 @@ int main(int argc, char **argv)
                 on.longestGapMs, off.longestGapMs, gapMet ? "met" : "NOT met");
             allMet = allMet && met && gapMet;
         }
+    }
+    std::printf("\n1920 x 1080, quick hands: each key as soon as a picture of the right file shows, "
+                "sharp or a stand-in, read-ahead on:\n");
+    for (const int pauseMs : { 300, 100 }) {
+        if (onlyPause >= 0 && pauseMs != onlyPause)
+            continue;
+        QuickRun runs[2];
+        // Interleaved: as before (no stand-ins, the sharp picture awaited),
+        // then now.
+        for (const bool standIns : { false, true }) {
+            if (!quickRun(photos, pauseMs, standIns, runs[standIns])) {
+                std::printf("run failed\n");
+                return 1;
+            }
+        }
+        const auto shown = [](double ms) {
+            return ms >= 1e9 ? QStringLiteral("later") : QString::number(ms, 'f', 1) + QStringLiteral(" ms");
+        };
+        for (const bool standIns : { false, true }) {
+            const QuickRun &quick = runs[standIns];
+            std::printf("%4d ms %-11s %zu steps: a picture of the file median %.1f ms, p90 %.1f ms (%d "
+                        "stand-ins); the sharp one median %s, p90 %s (%d left before it came)%s\n",
+                pauseMs, standIns ? "now:" : "before:", quick.pictureMs.size(), percentile(quick.pictureMs, 50),
+                percentile(quick.pictureMs, 90), quick.standIns, qPrintable(shown(percentile(quick.sharpMs, 50))),
+                qPrintable(shown(percentile(quick.sharpMs, 90))), quick.sharpLater,
+                quick.wrong ? ", WRONG PICTURE SHOWN" : "");
+        }
+        const QuickRun &quick = runs[1];
+        const double pictureMedian = percentile(quick.pictureMs, 50);
+        const double pictureP90 = percentile(quick.pictureMs, 90);
+        const double sharpMedian = percentile(quick.sharpMs, 50);
+        const double sharpP90 = percentile(quick.sharpMs, 90);
+        const bool met = quick.wrong == 0
+            && (pauseMs == 100 ? pictureMedian <= 16 && pictureP90 <= 50 : sharpMedian <= 16 && sharpP90 <= 40);
+        std::printf("   goal: %s -> %s\n",
+            pauseMs == 100 ? "a picture of the file, median <= 16 ms, p90 <= 50 ms"
+                           : "the sharp picture, median <= 16 ms, p90 <= 40 ms",
+            met ? "met" : "NOT met");
+        allMet = allMet && met;
     }
     if (onlyPause >= 0)
         return 0;
