@@ -14,6 +14,7 @@ VORNET_RUN_PACKAGES=(
     qt6-base-dev-tools
     qt6-image-formats-plugins
     libheif-dev
+    libavif-dev
     libde265-dev
     libyuv-dev
     libraw-dev

@@ -9,9 +9,11 @@
 
 namespace vornet::imaging {
 
-// Reads the primary image of a HEIF file (HEIC, HEIF, AVIF) through libheif,
-// with its alpha channel. libheif reads the device through callbacks, never a
-// path, and decodes only the part of the file it needs.
+// Reads the primary image of a HEIC or HEIF file through libheif, with its
+// alpha channel (AVIF files are AvifHandler's). libheif reads the device
+// through callbacks, never a path, and decodes only the part of the file it
+// needs. 8-bit pictures come from libheif as RGB planes, converted by libyuv
+// on every core (HevcDecoder.h), and are interleaved and scaled by libyuv.
 //
 // libheif turns and mirrors the picture (irot, imir) and crops it (clap) while
 // decoding, so the picture read() gives is upright; the handler reports no
@@ -44,7 +46,8 @@ public:
     bool supportsOption(ImageOption option) const override;
 
     // "heic", "heif" or "avif" by the file's main brand when the device starts
-    // with a HEIF file-type box libheif reads; empty otherwise. Consumes nothing.
+    // with a HEIF file-type box libheif reads; empty otherwise. Consumes
+    // nothing. This reader takes "heic" and "heif".
     static QByteArray formatOf(QIODevice *device);
 
     // The TIFF structure of the first EXIF block of the primary image of the
