@@ -352,6 +352,8 @@ private Q_SLOTS:
             view->barText().startsWith(
                 QStringLiteral("IMG_1.JPG + IMG_1.DNG    2 / 3    %1 k    320 x 240").arg(both / 1024)),
             qPrintable(view->barText()));
+        // Keys act once the sharp picture shows, not over a stand-in.
+        QTRY_VERIFY(!view->showsStandIn() && !view->isDecoding());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
         QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "z.jpg" }));
