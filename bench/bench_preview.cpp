@@ -10,6 +10,13 @@
 //       5000, about 5 MB) and three 16384 x 16384 progressive JPEGs in FOLDER,
 //       and prints how long the loader takes to refuse each and the peak
 //       memory it needed; FOLDER then also serves bench_stepping --memory.
+//   bench_preview --colours FOLDER [ROUNDS]
+//       writes (once) a copy of every JPEG in FOLDER tagged with a Display P3
+//       profile (the same bytes with an ICC segment put in) into
+//       FOLDER/display-p3 and prints the
+//       median decoding of the copies, converted to sRGB, against that of the
+//       untagged originals, at the preview's size and at the large view's
+//       1920 x 1080; goal <= 1.15x.
 //
 // Prints, for baseline and progressive files separately, the median time per
 // picture of both and the peak memory: for the preview the growth of this
@@ -22,6 +29,7 @@
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -190,6 +198,87 @@ int hostile(const QString &folderPath, int rounds)
     return 0;
 }
 
+// The JPEG with an APP2 ICC_PROFILE segment holding profile put in right after
+// its start-of-image marker, as a camera writes it; empty when it is no JPEG.
+QByteArray withIccProfile(const QByteArray &jpeg, const QByteArray &profile)
+{
+    if (!jpeg.startsWith(QByteArray("\xff\xd8", 2)))
+        return {};
+    const QByteArray payload = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
+    const int length = int(payload.size()) + 2;
+    const char header[] = { char(0xff), char(0xe2), char(length >> 8), char(length & 0xff) };
+    return jpeg.left(2) + QByteArray(header, 4) + payload + jpeg.mid(2);
+}
+
+int colours(const QString &folderPath, int rounds)
+{
+    const QDir folder(folderPath);
+    const QStringList names = folder.entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name);
+    const QByteArray profile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    // Beside the originals, where bench_preview FOLDER does not list them.
+    const QString copies = folder.filePath(QStringLiteral("display-p3"));
+    if (!QDir().mkpath(copies)) {
+        std::printf("cannot make %s\n", qPrintable(copies));
+        return 1;
+    }
+    QStringList plain;
+    QStringList tagged;
+    for (const QString &name : names) {
+        const QString copy = QDir(copies).filePath(name);
+        if (!QFile::exists(copy)) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly) || !writeWholeFile(copy, withIccProfile(file.readAll(), profile))) {
+                std::printf("cannot write %s\n", qPrintable(copy));
+                return 1;
+            }
+        }
+        plain << folder.filePath(name);
+        tagged << copy;
+    }
+    if (plain.isEmpty()) {
+        std::printf("no JPEGs in %s (bench/make_photos.sh makes them)\n", qPrintable(folderPath));
+        return 1;
+    }
+    ensureImageFormats();
+    QImageReader::supportedImageFormats();
+    struct View
+    {
+        const char *name;
+        QSize size;
+        Fit fit;
+    };
+    const View views[] = { { "preview 191 x 188", QSize(191, 188), Fit::Stretch },
+        { "large view 1920 x 1080", QSize(1920, 1080), Fit::Inside } };
+    for (const View &view : views) {
+        std::vector<double> untaggedMs;
+        std::vector<double> taggedMs;
+        int failures = 0;
+        QSize shown;
+        // Interleaved, so that both see the same state of the machine.
+        for (int round = 0; round < rounds; ++round) {
+            for (qsizetype i = 0; i < plain.size(); ++i) {
+                auto started = std::chrono::steady_clock::now();
+                const LoadResult original = loadImage(plain.at(i), view.size, 1.0, false, nullptr, view.fit);
+                untaggedMs.push_back(elapsedMs(started));
+                started = std::chrono::steady_clock::now();
+                const LoadResult converted = loadImage(tagged.at(i), view.size, 1.0, false, nullptr, view.fit);
+                taggedMs.push_back(elapsedMs(started));
+                failures += int(original.status != LoadStatus::Loaded) + int(converted.status != LoadStatus::Loaded);
+                shown = converted.picture.size();
+            }
+        }
+        const double untagged = median(untaggedMs);
+        const double withProfile = median(taggedMs);
+        const double ratio = untagged > 0 ? withProfile / untagged : 0.0;
+        std::printf("%s: %lld files x %d rounds, shown %dx%d, %d not loaded\n", view.name,
+            qlonglong(plain.size()), rounds, shown.width(), shown.height(), failures);
+        std::printf("  untagged            median %8.1f ms/picture\n", untagged);
+        std::printf("  Display P3, to sRGB median %8.1f ms/picture\n", withProfile);
+        std::printf("  ratio %.3f (goal <= 1.15: %s)\n", ratio, ratio <= 1.15 ? "met" : "not met");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -198,8 +287,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() > 2 && args.at(1) == QLatin1String("--hostile"))
         return hostile(args.at(2), args.size() > 3 ? qMax(1, args.at(3).toInt()) : 5);
+    if (args.size() > 2 && args.at(1) == QLatin1String("--colours"))
+        return colours(args.at(2), args.size() > 3 ? qMax(1, args.at(3).toInt()) : 5);
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [ROUNDS] | --hostile FOLDER [ROUNDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER [ROUNDS] | --hostile FOLDER [ROUNDS] | --colours FOLDER [ROUNDS]\n", argv[0]);
         return 2;
     }
     const QDir folder(args.at(1));

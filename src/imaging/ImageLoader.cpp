@@ -4,6 +4,7 @@
 #include "files/FileNames.h"
 
 #include "files/SystemError.h"
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodeBudget.h"
 #include "imaging/DecodedSize.h"
 #include "imaging/ImageFormats.h"
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
 #include <atomic>
@@ -151,6 +153,20 @@ std::optional<JpegLayout> walkFromStart(QFile &file)
     if (!file.seek(resumeAt))
         return std::nullopt;
     return layout;
+}
+
+// Turns the decoded picture upright as QImageReader's own turning would; that
+// one drops the picture's colour space in Qt 6.4.
+void turnUpright(QImage &picture, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return;
+    const QColorSpace space = picture.colorSpace();
+    picture = picture.mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+        transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        picture = picture.transformed(QTransform().rotate(90));
+    picture.setColorSpace(space);
 }
 
 qint32 halfRoundedUp(qint64 spare)
@@ -314,7 +330,8 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     } else {
         reader.setDecideFormatFromContent(true);
     }
-    reader.setAutoTransform(true);
+    // Turned below, keeping its colour space.
+    reader.setAutoTransform(false);
     const bool readable = reader.canRead();
     const FormatTraits *traits = readable ? traitsFor(reader.format()) : nullptr;
     if (traits && traits->shortName)
@@ -334,7 +351,8 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
         result.status = LoadStatus::Stopped;
         return result;
     }
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QImageIOHandler::Transformations transformation = reader.transformation();
+    const bool turned = transformation.testFlag(QImageIOHandler::TransformationRotate90);
     QSize target;
     QSize scaledTarget;
     // What the decoder makes its picture of: the stored picture, or the
@@ -396,6 +414,8 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
         watcher->decodeStarting(path);
     QImage picture;
     const bool decoded = reader.read(&picture);
+    if (decoded)
+        turnUpright(picture, transformation);
     const bool truncated = (traits->truncatedWhenReadAtEnd && device.readAtEnd())
         || (traits->truncatedWhenShortRead && device.shortRead());
 
@@ -411,6 +431,12 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
             = target.isValid() && decoded ? target : scaledToFit(picture.size(), viewSize, devicePixelRatio, fit);
         if (picture.size() != wanted)
             picture = picture.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Converted at the size it is shown, which costs a fraction of the
+        // decoding; a stopped decoding is not shown.
+        if (qstrcmp(traits->qtName, "png") == 0 && !pngHasIccProfile(file))
+            picture.setColorSpace(QColorSpace());
+        if (!device.stopped())
+            convertToSrgb(picture);
     }
     result.picture = picture;
 

@@ -7,6 +7,7 @@
 #include "imaging/ImageLoader.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImage>
 #include <QImageReader>
 #include <QTransform>
@@ -167,8 +168,12 @@ bool RawHandler::read(QImage *image)
         return false;
     if (picture.size() != storedTarget)
         picture = picture.scaled(storedTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (turns != 0)
+    if (turns != 0) {
+        // QImage::transformed() drops the colour space in Qt 6.4.
+        const QColorSpace space = picture.colorSpace();
         picture = picture.transformed(QTransform().rotate(90 * turns));
+        picture.setColorSpace(space);
+    }
     *image = picture;
     return !image->isNull();
 }

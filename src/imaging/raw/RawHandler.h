@@ -13,7 +13,7 @@ namespace vornet::imaging {
 // is never demosaiced. The picture is turned upright by the file's
 // orientation (sizes.flip), so read() gives it upright and the handler
 // reports no transformation; the size it produces is in the image text
-// (DecodedSize.h). Size is sizes.width x sizes.height, not turned.
+// (DecodedSize.h). An embedded JPEG's ICC profile stays with the picture. Size is sizes.width x sizes.height, not turned.
 //
 // A file without a thumbnail of those kinds cannot be read, though its size
 // is told when its headers could be. Headers that claim more than kMaxPixels,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WebpHandler.h"
 
+#include "imaging/ColourProfile.h"
 #include "imaging/ImageLoader.h"
 
 #include <QIODevice>
@@ -8,6 +9,7 @@
 #include <QVariant>
 
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 namespace vornet::imaging {
 
@@ -19,6 +21,25 @@ constexpr qint64 kHeaderBytes = 21;
 constexpr quint8 kAnimationFlag = 0x02;
 // Read in steps, so that the progress moves while a large file comes in.
 constexpr qint64 kReadStep = 256 * 1024;
+
+// The ICCP chunk of a complete extended WebP file; empty when there is none.
+// libwebp's decoder skips every chunk but the picture's.
+QByteArray iccProfileOf(const QByteArray &file)
+{
+    const WebPData data { reinterpret_cast<const uint8_t *>(file.constData()), size_t(file.size()) };
+    WebPDemuxer *demuxer = WebPDemux(&data);
+    if (!demuxer)
+        return {};
+    QByteArray profile;
+    WebPChunkIterator chunk;
+    if ((WebPDemuxGetI(demuxer, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) && WebPDemuxGetChunk(demuxer, "ICCP", 1, &chunk)) {
+        if (qint64(chunk.chunk.size) <= kMaxIccProfileBytes)
+            profile = QByteArray(reinterpret_cast<const char *>(chunk.chunk.bytes), qsizetype(chunk.chunk.size));
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demuxer);
+    return profile;
+}
 
 } // namespace
 
@@ -62,6 +83,7 @@ bool WebpHandler::load() const
         return false;
     mSize = QSize(features.width, features.height);
     mAlpha = features.has_alpha;
+    mIccProfile = iccProfileOf(mData);
     mLoadedOk = !features.has_animation;
     return mLoadedOk;
 }
@@ -101,6 +123,9 @@ bool WebpHandler::read(QImage *image)
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK)
         return false;
+    // A profile Qt cannot read leaves the picture untagged.
+    if (!mIccProfile.isEmpty())
+        picture.setColorSpace(QColorSpace::fromIccProfile(mIccProfile));
     *image = picture;
     return true;
 }

@@ -10,7 +10,7 @@ namespace vornet::imaging {
 // Reads still WebP pictures through libwebp, decoding straight at the scaled
 // size asked for (libwebp scales while it decodes), where Qt 6.4's reader
 // decodes the whole picture and scales it afterwards. Alpha is kept
-// (premultiplied). The picture is allocated under Qt's allocation limit;
+// (premultiplied), and so is the colour space of an ICCP chunk. The picture is allocated under Qt's allocation limit;
 // sizes beyond kMaxPixels are refused.
 class WebpHandler : public QImageIOHandler
 {
@@ -37,6 +37,7 @@ private:
     mutable QByteArray mData;
     mutable QSize mSize;
     mutable bool mAlpha = false;
+    mutable QByteArray mIccProfile;
     QSize mScaledSize;
 };
 
