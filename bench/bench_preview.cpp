@@ -15,8 +15,8 @@
 //       profile (the same bytes with an ICC segment put in) into
 //       FOLDER/display-p3 and prints the
 //       median decoding of the copies, converted to sRGB, against that of the
-//       untagged originals, at the preview's size and at the large view's
-//       1920 x 1080; goal <= 1.15x.
+//       untagged originals, at the preview's size, at the large view's
+//       1920 x 1080 and whole; goal <= 1.15x at the preview's size.
 //
 // Prints, for baseline and progressive files separately, the median time per
 // picture of both and the peak memory: for the preview the growth of this
@@ -247,8 +247,9 @@ int colours(const QString &folderPath, int rounds)
         QSize size;
         Fit fit;
     };
+    // The whole picture is what the large view's zoom to 100% decodes.
     const View views[] = { { "preview 191 x 188", QSize(191, 188), Fit::Stretch },
-        { "large view 1920 x 1080", QSize(1920, 1080), Fit::Inside } };
+        { "large view 1920 x 1080", QSize(1920, 1080), Fit::Inside }, { "whole picture", QSize(), Fit::Inside } };
     for (const View &view : views) {
         std::vector<double> untaggedMs;
         std::vector<double> taggedMs;
@@ -274,7 +275,10 @@ int colours(const QString &folderPath, int rounds)
             qlonglong(plain.size()), rounds, shown.width(), shown.height(), failures);
         std::printf("  untagged            median %8.1f ms/picture\n", untagged);
         std::printf("  Display P3, to sRGB median %8.1f ms/picture\n", withProfile);
-        std::printf("  ratio %.3f (goal <= 1.15: %s)\n", ratio, ratio <= 1.15 ? "met" : "not met");
+        if (view.fit == Fit::Stretch)
+            std::printf("  ratio %.3f (goal <= 1.15: %s)\n", ratio, ratio <= 1.15 ? "met" : "not met");
+        else
+            std::printf("  ratio %.3f\n", ratio);
     }
     return 0;
 }

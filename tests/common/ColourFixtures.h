@@ -225,13 +225,17 @@ inline QString encodeAvifInColours(const QString &path, const QImage &picture)
 }
 
 // The file of the picture in format ("jpg", "png", "tif", "webp", "heic",
-// "avif" or "dng", a camera's raw file with the picture as its JPEG preview),
+// "heic-thumbnail", "avif" or "dng", a camera's raw file with the picture as
+// its JPEG preview),
 // with the picture's colour space as its profile where it has one. Empty
 // when it was written.
 inline QString writeTagged(const QString &path, const QImage &picture, const QString &format)
 {
     if (format == QLatin1String("heic"))
         return encodeHeicInColours(path, picture, picture.colorSpace().iccProfile());
+    // heif-enc takes the profile of its PNG, and makes a thumbnail of 256.
+    if (format == QLatin1String("heic-thumbnail"))
+        return encodeHeic(path, picture, 256);
     if (format == QLatin1String("avif"))
         return encodeAvifInColours(path, picture);
     if (format == QLatin1String("dng")) {

@@ -41,7 +41,7 @@ QRgb middleOf(QWidget *widget)
 QRgb writeFlatPicture(const QString &file, const QString &format, const QString &space, const QString &scratch,
     QString *failure)
 {
-    QImage flat = makeSolidImage(64, 48, StoredColour);
+    QImage flat = makeSolidImage(400, 300, StoredColour);
     const bool nclx = space == QLatin1String("nclx");
     const QColorSpace colours = nclx ? QColorSpace(QColorSpace::DisplayP3) : wideSpace(space);
     if (colours.isValid() && !nclx)
@@ -70,9 +70,9 @@ QRgb writeFlatPicture(const QString &file, const QString &format, const QString 
         return 0;
     }
     if (!colours.isValid())
-        return stored.pixel(32, 24);
+        return stored.pixel(200, 150);
     const QImage expected = srgbByLittleCms(stored, colours, scratch, failure);
-    return failure->isEmpty() ? expected.pixel(32, 24) : 0;
+    return failure->isEmpty() ? expected.pixel(200, 150) : 0;
 }
 
 TLargeView *largeView(const MainFormRig &rig)
@@ -96,6 +96,7 @@ private Q_SLOTS:
         QTest::newRow("tif, Display P3") << "tif" << "Display P3";
         QTest::newRow("webp, Display P3") << "webp" << "Display P3";
         QTest::newRow("heic, Display P3 profile") << "heic" << "Display P3";
+        QTest::newRow("heic with a thumbnail, ProPhoto profile") << "heic-thumbnail" << "ProPhoto";
         QTest::newRow("avif, Display P3 nclx") << "avif" << "nclx";
         QTest::newRow("nef preview, Adobe RGB") << "dng" << "Adobe RGB";
         QTest::newRow("jpg, untagged") << "jpg" << "none";
@@ -107,7 +108,8 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, space);
         MainFormRig rig;
-        const QString name = QStringLiteral("photo.") + (format == QLatin1String("dng") ? QStringLiteral("nef") : format);
+        const QString suffix = format == QLatin1String("dng") ? QStringLiteral("nef") : format.section(QLatin1Char('-'), 0, 0);
+        const QString name = QStringLiteral("photo.") + suffix;
         QString failure;
         const QRgb expected = writeFlatPicture(rig.picture(name), format, space, rig.tmp.path(), &failure);
         if (!failure.isEmpty())
@@ -156,7 +158,7 @@ private Q_SLOTS:
         if (!failure.isEmpty())
             QFAIL(qPrintable(failure));
         const QRgb existing
-            = writeFlatPicture(keep + QLatin1Char('/') + name, format, QStringLiteral("ProPhoto"), rig.tmp.path(), &failure);
+            = writeFlatPicture(keep + QLatin1Char('/') + name, format, QStringLiteral("Adobe RGB"), rig.tmp.path(), &failure);
         if (!failure.isEmpty())
             QFAIL(qPrintable(failure));
 
