@@ -25,6 +25,7 @@
 
 #include "BenchSupport.h"
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
@@ -210,6 +211,63 @@ QByteArray withIccProfile(const QByteArray &jpeg, const QByteArray &profile)
     return jpeg.left(2) + QByteArray(header, 4) + payload + jpeg.mid(2);
 }
 
+void timeConversion(const char *kind, const QStringList &plain, const QStringList &tagged, int rounds)
+{
+    if (plain.isEmpty()) {
+        std::printf("%s: no files\n", kind);
+        return;
+    }
+    struct View
+    {
+        const char *name;
+        QSize size;
+        Fit fit;
+    };
+    // The whole picture is what the large view's zoom to 100% decodes.
+    const View views[] = { { "preview 191 x 188", QSize(191, 188), Fit::Stretch },
+        { "large view 1920 x 1080", QSize(1920, 1080), Fit::Inside }, { "whole picture", QSize(), Fit::Inside } };
+    const QColorSpace displayP3(QColorSpace::DisplayP3);
+    for (const View &view : views) {
+        std::vector<double> untaggedMs;
+        std::vector<double> taggedMs;
+        std::vector<double> conversionMs;
+        int failures = 0;
+        QSize shown;
+        // Interleaved, so that both see the same state of the machine.
+        for (int round = 0; round < rounds; ++round) {
+            for (qsizetype i = 0; i < plain.size(); ++i) {
+                auto started = std::chrono::steady_clock::now();
+                const LoadResult original = loadImage(plain.at(i), view.size, 1.0, false, nullptr, view.fit);
+                untaggedMs.push_back(elapsedMs(started));
+                started = std::chrono::steady_clock::now();
+                const LoadResult converted = loadImage(tagged.at(i), view.size, 1.0, false, nullptr, view.fit);
+                taggedMs.push_back(elapsedMs(started));
+                failures += int(original.status != LoadStatus::Loaded) + int(converted.status != LoadStatus::Loaded);
+                shown = converted.picture.size();
+                // The conversion on its own, of the same picture.
+                QImage picture = original.picture;
+                picture.setColorSpace(displayP3);
+                picture.detach();
+                started = std::chrono::steady_clock::now();
+                convertToSrgb(picture);
+                conversionMs.push_back(elapsedMs(started));
+            }
+        }
+        const double untagged = median(untaggedMs);
+        const double withProfile = median(taggedMs);
+        const double ratio = untagged > 0 ? withProfile / untagged : 0.0;
+        std::printf("%s, %s: %lld files x %d rounds, shown %dx%d, %d not loaded\n", kind, view.name,
+            qlonglong(plain.size()), rounds, shown.width(), shown.height(), failures);
+        std::printf("  untagged            median %8.1f ms/picture\n", untagged);
+        std::printf("  Display P3, to sRGB median %8.1f ms/picture (the conversion alone %.2f ms)\n", withProfile,
+            median(conversionMs));
+        if (view.fit == Fit::Stretch)
+            std::printf("  ratio %.3f (goal <= 1.15: %s)\n", ratio, ratio <= 1.15 ? "met" : "not met");
+        else
+            std::printf("  ratio %.3f\n", ratio);
+    }
+}
+
 int colours(const QString &folderPath, int rounds)
 {
     const QDir folder(folderPath);
@@ -241,45 +299,14 @@ int colours(const QString &folderPath, int rounds)
     }
     ensureImageFormats();
     QImageReader::supportedImageFormats();
-    struct View
-    {
-        const char *name;
-        QSize size;
-        Fit fit;
-    };
-    // The whole picture is what the large view's zoom to 100% decodes.
-    const View views[] = { { "preview 191 x 188", QSize(191, 188), Fit::Stretch },
-        { "large view 1920 x 1080", QSize(1920, 1080), Fit::Inside }, { "whole picture", QSize(), Fit::Inside } };
-    for (const View &view : views) {
-        std::vector<double> untaggedMs;
-        std::vector<double> taggedMs;
-        int failures = 0;
-        QSize shown;
-        // Interleaved, so that both see the same state of the machine.
-        for (int round = 0; round < rounds; ++round) {
-            for (qsizetype i = 0; i < plain.size(); ++i) {
-                auto started = std::chrono::steady_clock::now();
-                const LoadResult original = loadImage(plain.at(i), view.size, 1.0, false, nullptr, view.fit);
-                untaggedMs.push_back(elapsedMs(started));
-                started = std::chrono::steady_clock::now();
-                const LoadResult converted = loadImage(tagged.at(i), view.size, 1.0, false, nullptr, view.fit);
-                taggedMs.push_back(elapsedMs(started));
-                failures += int(original.status != LoadStatus::Loaded) + int(converted.status != LoadStatus::Loaded);
-                shown = converted.picture.size();
-            }
-        }
-        const double untagged = median(untaggedMs);
-        const double withProfile = median(taggedMs);
-        const double ratio = untagged > 0 ? withProfile / untagged : 0.0;
-        std::printf("%s: %lld files x %d rounds, shown %dx%d, %d not loaded\n", view.name,
-            qlonglong(plain.size()), rounds, shown.width(), shown.height(), failures);
-        std::printf("  untagged            median %8.1f ms/picture\n", untagged);
-        std::printf("  Display P3, to sRGB median %8.1f ms/picture\n", withProfile);
-        if (view.fit == Fit::Stretch)
-            std::printf("  ratio %.3f (goal <= 1.15: %s)\n", ratio, ratio <= 1.15 ? "met" : "not met");
-        else
-            std::printf("  ratio %.3f\n", ratio);
+    QStringList plainBaseline, taggedBaseline, plainProgressive, taggedProgressive;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const bool progressive = isProgressive(plain.at(i));
+        (progressive ? plainProgressive : plainBaseline) << plain.at(i);
+        (progressive ? taggedProgressive : taggedBaseline) << tagged.at(i);
     }
+    timeConversion("baseline", plainBaseline, taggedBaseline, rounds);
+    timeConversion("progressive", plainProgressive, taggedProgressive, rounds);
     return 0;
 }
 

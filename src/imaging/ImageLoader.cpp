@@ -432,7 +432,8 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
         if (picture.size() != wanted)
             picture = picture.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         // Converted at the size it is shown, which costs a fraction of the
-        // decoding; a stopped decoding is not shown.
+        // decoding; a stopped decoding is not shown. Qt's PNG reader makes
+        // a colour space of a lone gAMA chunk too, which is no profile.
         if (qstrcmp(traits->qtName, "png") == 0 && !pngHasIccProfile(file))
             picture.setColorSpace(QColorSpace());
         if (!device.stopped())
