@@ -73,6 +73,9 @@ vornet_install_deps() {
         sudo=(sudo)
     fi
     echo "Installing missing packages: ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+    # Another apt run (an unattended upgrade, a second build) holds dpkg's
+    # lock for a while; wait for it rather than fail the build.
+    local lock=(-o DPkg::Lock::Timeout=600)
+    "${sudo[@]}" apt-get "${lock[@]}" update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y --no-install-recommends "${missing[@]}"
 }

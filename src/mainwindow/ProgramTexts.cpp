@@ -28,7 +28,7 @@ QString readFailedMessage(const QString &formatName, imaging::LoadStatus status,
         reason = QStringLiteral("too many scans");
     } else if (status == imaging::LoadStatus::TooLargeToDecode) {
         reason = QStringLiteral("too large to decode");
-    } else if (status == imaging::LoadStatus::Unreadable) {
+    } else if (status == imaging::LoadStatus::Unreadable || status == imaging::LoadStatus::ReadError) {
         reason = errorText;
     }
     return reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason;

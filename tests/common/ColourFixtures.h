@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QString>
+#include <QTransform>
 #include <QtEndian>
 
 #include <libheif/heif.h>
@@ -249,12 +250,30 @@ inline QString writeTagged(const QString &path, const QImage &picture, const QSt
 
 // The picture as its file stores it, turned upright but not converted, by
 // Qt's reader and the program's plugins (imaging/ImageFormats.h registers
-// them); null when it cannot be read.
-inline QImage asStored(const QString &path)
+// them); for a camera's raw file (.dng, .nef) its JPEG preview, turned by
+// quarterTurns clockwise. Null when it cannot be read.
+inline QImage asStored(const QString &path, int quarterTurns = 0)
 {
-    QImageReader reader(path, path.endsWith(QLatin1String(".dng")) ? QByteArray("raw") : QByteArray());
-    reader.setAutoTransform(true);
-    QImage picture = reader.read();
+    QImage picture;
+    if (path.endsWith(QLatin1String(".dng")) || path.endsWith(QLatin1String(".nef"))) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf(QByteArray("\xff\xd8\xff", 3));
+        if (at < 0)
+            return {};
+        bytes.remove(0, at);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(false);
+        picture = reader.read().transformed(QTransform().rotate(90 * quarterTurns));
+    } else {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        picture = reader.read();
+    }
     picture.setColorSpace(QColorSpace());
     return picture.convertToFormat(QImage::Format_RGB32);
 }

@@ -126,7 +126,8 @@ private Q_SLOTS:
                 QFAIL(qPrintable(failed));
         }
 
-        const QImage stored = asStored(file);
+        // TIFF orientation 6 is a quarter turn clockwise.
+        const QImage stored = asStored(file, format == QLatin1String("dng") && orientation == 6 ? 1 : 0);
         QVERIFY(!stored.isNull());
         QString failure;
         const QImage expected = srgbByLittleCms(stored, colours, mDir.path(), &failure);

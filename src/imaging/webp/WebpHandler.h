@@ -10,8 +10,15 @@ namespace vornet::imaging {
 // Reads still WebP pictures through libwebp, decoding straight at the scaled
 // size asked for (libwebp scales while it decodes), where Qt 6.4's reader
 // decodes the whole picture and scales it afterwards. Alpha is kept
-// (premultiplied), and so is the colour space of an ICCP chunk. The picture is allocated under Qt's allocation limit;
-// sizes beyond kMaxPixels are refused.
+// (premultiplied), and so is the colour space of an ICCP chunk. The picture
+// is allocated under Qt's allocation limit; sizes beyond kMaxPixels are
+// refused.
+//
+// Only the headers are read before read(). There the file is read in steps
+// and decoded as it comes (libwebp's incremental decoder, which holds the
+// bytes once), so that a device that stops giving bytes (a decoding asked
+// to stop) ends the decoding early. What it holds, a lossless picture's
+// whole canvas and the file's bytes, is in the DecodeCost image text.
 class WebpHandler : public QImageIOHandler
 {
 public:
@@ -28,14 +35,14 @@ public:
     static bool isStillWebp(QIODevice *device);
 
 private:
-    // The whole file, read once; false when it could not be read or libwebp
-    // finds no picture in it.
+    // The headers, read once without consuming them; false when they could
+    // not be read or libwebp finds no still picture in them.
     bool load() const;
 
     mutable bool mLoaded = false;
     mutable bool mLoadedOk = false;
-    mutable QByteArray mData;
     mutable QSize mSize;
+    mutable qint64 mFileSize = 0;
     mutable bool mAlpha = false;
     mutable QByteArray mIccProfile;
     QSize mScaledSize;
