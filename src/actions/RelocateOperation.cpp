@@ -114,11 +114,6 @@ void RelocateOperation::resolveDuplicate(const QString &dir, const QString &dest
         return;
     mView.setPreviewOverlayText(QStringLiteral("Duplicate Filename!"));
     mDuplicates.prepare(dest, dir);
-    if (mView.isTerminating()) {
-        // The window closed while the existing picture was decoding.
-        mView.setPreviewOverlayText(QString());
-        return;
-    }
     const DuplicateOutcome outcome = mDuplicates.show();
     mView.setPreviewOverlayText(QString());
 
