@@ -281,10 +281,10 @@ void timeConversion(const char *kind, const QStringList &plain, const QStringLis
         for (int round = 0; round < rounds; ++round) {
             for (qsizetype i = 0; i < plain.size(); ++i) {
                 auto started = std::chrono::steady_clock::now();
-                const LoadResult original = loadImage(plain.at(i), view.size, 1.0, false, nullptr, view.fit);
+                const LoadResult original = loadImage(plain.at(i), view.size, 1.0, {}, nullptr, view.fit);
                 untaggedMs.push_back(elapsedMs(started));
                 started = std::chrono::steady_clock::now();
-                const LoadResult converted = loadImage(tagged.at(i), view.size, 1.0, false, nullptr, view.fit);
+                const LoadResult converted = loadImage(tagged.at(i), view.size, 1.0, {}, nullptr, view.fit);
                 taggedMs.push_back(elapsedMs(started));
                 failures += int(original.status != LoadStatus::Loaded) + int(converted.status != LoadStatus::Loaded);
                 shown = converted.picture.size();

@@ -134,7 +134,7 @@ private Q_SLOTS:
         if (!failure.isEmpty())
             QFAIL(qPrintable(failure));
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.picture.size(), stored.size());
         QVERIFY2(largestDifference(result.picture, expected) <= kTolerance,
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(red.pixel(0, 0), qRgb(179, 70, 26));
         const QString file = path(QStringLiteral("red.png"));
         QVERIFY(red.save(file, "png"));
-        const LoadResult result = loadImage(file, QSize(32, 24), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(32, 24), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         const QRgb shown = result.picture.pixel(16, 12);
         QVERIFY2(qRed(shown) >= 254 && qGreen(shown) <= 2 && qBlue(shown) <= 3,
@@ -211,7 +211,7 @@ private Q_SLOTS:
         const QImage stored = asStored(file);
         QVERIFY(!stored.isNull());
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(largestDifference(result.picture, stored), 0);
     }
@@ -225,7 +225,7 @@ private Q_SLOTS:
             QFAIL(qPrintable(failed));
         const QImage stored = asStored(file);
         QVERIFY(!stored.isNull());
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(largestDifference(result.picture, stored), 0);
     }
@@ -238,8 +238,8 @@ private Q_SLOTS:
         patches.setColorSpace(QColorSpace::DisplayP3);
         const QString file = path(QStringLiteral("scaled.jpg"));
         QVERIFY(patches.save(file, "jpeg", 100));
-        const LoadResult whole = loadImage(file, QSize(), 1.0, false);
-        const LoadResult preview = loadImage(file, QSize(128, 128), 1.0, false);
+        const LoadResult whole = loadImage(file, QSize(), 1.0, {});
+        const LoadResult preview = loadImage(file, QSize(128, 128), 1.0, {});
         QCOMPARE(preview.status, LoadStatus::Loaded);
         QCOMPARE(preview.picture.size(), QSize(128, 64));
         for (int patch = 0; patch < 8; ++patch) {

@@ -5,6 +5,7 @@
 
 #include "common/ColourFixtures.h"
 #include "common/ImageFixtures.h"
+#include "common/LoadWaits.h"
 #include "common/TestRegistry.h"
 #include "controls/ImageView.h"
 #include "dialogs/DialogFixtures.h"
@@ -129,7 +130,7 @@ private Q_SLOTS:
 
         QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
         TLargeView *view = largeView(rig);
-        QVERIFY(QTest::qWaitForWindowActive(view));
+        QVERIFY(QTest::qWaitForWindowActive(view) && rig.waitUntilShown());
         QTRY_VERIFY2(view->isOpen() && channelDistance(middleOf(view), expected) <= kTolerance,
             qPrintable(QColor(middleOf(view)).name() + " shown, " + QColor(expected).name() + " expected"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -166,8 +167,11 @@ private Q_SLOTS:
         TOverForm *dialog = rig.windows->overForm;
         ModalScript script;
         script.on("OverForm", [&](QDialog *) {
-            const QRgb shownIncoming = middleOf(child<controls::ImageView>(dialog, "PMultiImage1"));
-            const QRgb shownExisting = middleOf(child<controls::ImageView>(dialog, "PMultiImage2"));
+            auto *incomingView = child<controls::ImageView>(dialog, "PMultiImage1");
+            auto *existingView = child<controls::ImageView>(dialog, "PMultiImage2");
+            QVERIFY(waitForPicture(*incomingView) && waitForPicture(*existingView));
+            const QRgb shownIncoming = middleOf(incomingView);
+            const QRgb shownExisting = middleOf(existingView);
             QVERIFY2(channelDistance(shownIncoming, incoming) <= kTolerance, qPrintable(QColor(shownIncoming).name()));
             QVERIFY2(channelDistance(shownExisting, existing) <= kTolerance, qPrintable(QColor(shownExisting).name()));
             dialog->close();
