@@ -269,7 +269,8 @@ void timeConversion(const char *kind, const QStringList &plain, const QStringLis
     };
     // The whole picture is what the large view's zoom to 100% decodes.
     const View views[] = { { "preview 191 x 188", QSize(191, 188), Fit::Stretch },
-        { "large view 1920 x 1080", QSize(1920, 1080), Fit::Inside }, { "whole picture", QSize(), Fit::Inside } };
+        { "large view 1920 x 1080", QSize(1920, 1080), Fit::Inside },
+        { "whole picture", QSize(), Fit::Inside } };
     const QColorSpace displayP3(QColorSpace::DisplayP3);
     for (const View &view : views) {
         std::vector<double> untaggedMs;
@@ -286,7 +287,8 @@ void timeConversion(const char *kind, const QStringList &plain, const QStringLis
                 started = std::chrono::steady_clock::now();
                 const LoadResult converted = loadImage(tagged.at(i), view.size, 1.0, {}, nullptr, view.fit);
                 taggedMs.push_back(elapsedMs(started));
-                failures += int(original.status != LoadStatus::Loaded) + int(converted.status != LoadStatus::Loaded);
+                failures += int(original.status != LoadStatus::Loaded)
+                    + int(converted.status != LoadStatus::Loaded);
                 shown = converted.picture.size();
                 // The conversion on its own, of the same picture.
                 QImage picture = original.picture;
@@ -303,8 +305,8 @@ void timeConversion(const char *kind, const QStringList &plain, const QStringLis
         std::printf("%s, %s: %lld files x %d rounds, shown %dx%d, %d not loaded\n", kind, view.name,
             qlonglong(plain.size()), rounds, shown.width(), shown.height(), failures);
         std::printf("  untagged            median %8.1f ms/picture\n", untagged);
-        std::printf("  Display P3, to sRGB median %8.1f ms/picture (the conversion alone %.2f ms)\n", withProfile,
-            median(conversionMs));
+        std::printf("  Display P3, to sRGB median %8.1f ms/picture (the conversion alone %.2f ms)\n",
+            withProfile, median(conversionMs));
         if (view.fit == Fit::Stretch)
             std::printf("  ratio %.3f (goal <= 1.15: %s)\n", ratio, ratio <= 1.15 ? "met" : "not met");
         else
@@ -329,7 +331,8 @@ int colours(const QString &folderPath, int rounds)
         const QString copy = QDir(copies).filePath(name);
         if (!QFile::exists(copy)) {
             QFile file(folder.filePath(name));
-            if (!file.open(QIODevice::ReadOnly) || !writeWholeFile(copy, withIccProfile(file.readAll(), profile))) {
+            if (!file.open(QIODevice::ReadOnly)
+                || !writeWholeFile(copy, withIccProfile(file.readAll(), profile))) {
                 std::printf("cannot write %s\n", qPrintable(copy));
                 return 1;
             }
@@ -365,7 +368,8 @@ int main(int argc, char **argv)
     if (args.size() > 2 && args.at(1) == QLatin1String("--colours"))
         return colours(args.at(2), args.size() > 3 ? qMax(1, args.at(3).toInt()) : 5);
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [ROUNDS] | --hostile FOLDER [ROUNDS] | --colours FOLDER [ROUNDS]\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s FOLDER [ROUNDS] | --hostile FOLDER [ROUNDS] | --colours FOLDER [ROUNDS]\n", argv[0]);
         return 2;
     }
     const QDir folder(args.at(1));

@@ -173,9 +173,9 @@ void turnUpright(QImage &picture, QImageIOHandler::Transformations transformatio
 // Quarter turns clockwise, 0..3, as a transformation.
 QImageIOHandler::Transformations quarterTurns(int turns)
 {
-    static const QImageIOHandler::Transformation byTurns[] = { QImageIOHandler::TransformationNone,
-        QImageIOHandler::TransformationRotate90, QImageIOHandler::TransformationRotate180,
-        QImageIOHandler::TransformationRotate270 };
+    static const QImageIOHandler::Transformation byTurns[]
+        = { QImageIOHandler::TransformationNone, QImageIOHandler::TransformationRotate90,
+              QImageIOHandler::TransformationRotate180, QImageIOHandler::TransformationRotate270 };
     return byTurns[((turns % 4) + 4) % 4];
 }
 

@@ -191,7 +191,8 @@ inline QString encodeHeicInColours(const QString &path, const QImage &picture, c
         options->macOS_compatibility_workaround_no_nclx_profile = 0;
     }
     heif_image_handle *handle = nullptr;
-    if (failed.isEmpty() && heif_context_encode_image(context, image, encoder, options, &handle).code != heif_error_Ok)
+    if (failed.isEmpty()
+        && heif_context_encode_image(context, image, encoder, options, &handle).code != heif_error_Ok)
         failed = QStringLiteral("encoding failed");
     if (failed.isEmpty()
         && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code != heif_error_Ok)
@@ -215,8 +216,9 @@ inline QString encodeAvifInColours(const QString &path, const QImage &picture)
     const QString source = path + QStringLiteral(".source.png");
     if (!picture.save(source, "png"))
         return QStringLiteral("cannot write ") + source;
-    QStringList arguments { QStringLiteral("-s"), QStringLiteral("10"), QStringLiteral("-y"), QStringLiteral("444"),
-        QStringLiteral("--min"), QStringLiteral("0"), QStringLiteral("--max"), QStringLiteral("0") };
+    QStringList arguments { QStringLiteral("-s"), QStringLiteral("10"), QStringLiteral("-y"),
+        QStringLiteral("444"), QStringLiteral("--min"), QStringLiteral("0"), QStringLiteral("--max"),
+        QStringLiteral("0") };
     if (!picture.colorSpace().isValid())
         arguments << QStringLiteral("--cicp") << QStringLiteral("12/13/6");
     arguments << source << path;
@@ -281,7 +283,8 @@ inline QImage asStored(const QString &path, int quarterTurns = 0)
 // The stored picture converted from space to sRGB by tificc (LittleCMS),
 // relative colorimetric, through TIFF files in scratch; empty when it
 // could not be run, with the reason in failure.
-inline QImage srgbByLittleCms(const QImage &stored, const QColorSpace &space, const QString &scratch, QString *failure)
+inline QImage srgbByLittleCms(
+    const QImage &stored, const QColorSpace &space, const QString &scratch, QString *failure)
 {
     static int made = 0;
     const QString in = QDir(scratch).filePath(QStringLiteral("lcms-in-%1.tif").arg(++made));

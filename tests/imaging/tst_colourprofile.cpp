@@ -82,23 +82,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("space");
         // EXIF Orientation, for the JPEG; the raw file's own, for the DNG.
         QTest::addColumn<int>("orientation");
-        QTest::newRow("jpg, ProPhoto") << "jpg" << "ProPhoto" << 1;
-        QTest::newRow("jpg, Adobe RGB") << "jpg" << "Adobe RGB" << 1;
-        QTest::newRow("jpg, Display P3") << "jpg" << "Display P3" << 1;
-        QTest::newRow("jpg, Adobe RGB, turned") << "jpg" << "Adobe RGB" << 6;
-        QTest::newRow("png, Adobe RGB") << "png" << "Adobe RGB" << 1;
-        QTest::newRow("png, ProPhoto") << "png" << "ProPhoto" << 1;
-        QTest::newRow("tif, Display P3") << "tif" << "Display P3" << 1;
-        QTest::newRow("tif, ProPhoto") << "tif" << "ProPhoto" << 1;
-        QTest::newRow("webp, Adobe RGB") << "webp" << "Adobe RGB" << 1;
-        QTest::newRow("webp, Display P3") << "webp" << "Display P3" << 1;
-        QTest::newRow("heic, Display P3 profile") << "heic" << "Display P3" << 1;
-        QTest::newRow("heic, ProPhoto profile") << "heic" << "ProPhoto" << 1;
-        QTest::newRow("heic, Display P3 nclx") << "heic" << "nclx" << 1;
-        QTest::newRow("avif, Adobe RGB profile") << "avif" << "Adobe RGB" << 1;
-        QTest::newRow("avif, Display P3 nclx") << "avif" << "nclx" << 1;
-        QTest::newRow("dng preview, ProPhoto") << "dng" << "ProPhoto" << 1;
-        QTest::newRow("dng preview, Display P3, turned") << "dng" << "Display P3" << 6;
+        QTest::newRow("jpg, ProPhoto") << "jpg"
+                                       << "ProPhoto" << 1;
+        QTest::newRow("jpg, Adobe RGB") << "jpg"
+                                        << "Adobe RGB" << 1;
+        QTest::newRow("jpg, Display P3") << "jpg"
+                                         << "Display P3" << 1;
+        QTest::newRow("jpg, Adobe RGB, turned") << "jpg"
+                                                << "Adobe RGB" << 6;
+        QTest::newRow("png, Adobe RGB") << "png"
+                                        << "Adobe RGB" << 1;
+        QTest::newRow("png, ProPhoto") << "png"
+                                       << "ProPhoto" << 1;
+        QTest::newRow("tif, Display P3") << "tif"
+                                         << "Display P3" << 1;
+        QTest::newRow("tif, ProPhoto") << "tif"
+                                       << "ProPhoto" << 1;
+        QTest::newRow("webp, Adobe RGB") << "webp"
+                                         << "Adobe RGB" << 1;
+        QTest::newRow("webp, Display P3") << "webp"
+                                          << "Display P3" << 1;
+        QTest::newRow("heic, Display P3 profile") << "heic"
+                                                  << "Display P3" << 1;
+        QTest::newRow("heic, ProPhoto profile") << "heic"
+                                                << "ProPhoto" << 1;
+        QTest::newRow("heic, Display P3 nclx") << "heic"
+                                               << "nclx" << 1;
+        QTest::newRow("avif, Adobe RGB profile") << "avif"
+                                                 << "Adobe RGB" << 1;
+        QTest::newRow("avif, Display P3 nclx") << "avif"
+                                               << "nclx" << 1;
+        QTest::newRow("dng preview, ProPhoto") << "dng"
+                                               << "ProPhoto" << 1;
+        QTest::newRow("dng preview, Display P3, turned") << "dng"
+                                                         << "Display P3" << 6;
     }
 
     void convertsFromTheEmbeddedProfile()
@@ -111,8 +128,9 @@ private Q_SLOTS:
         QImage patches = makeColourPatches();
         if (!nclx)
             patches.setColorSpace(colours);
-        const QString file = path(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').replace(',', '-')
-            + QLatin1Char('.') + format);
+        const QString file
+            = path(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').replace(',', '-')
+                + QLatin1Char('.') + format);
         if (format == QLatin1String("jpg") && orientation != 1) {
             QVERIFY(writeFile(file, withExifOrientation(jpegBytes(patches, 100), quint16(orientation))));
         } else if (format == QLatin1String("dng") && orientation != 1) {
@@ -138,7 +156,8 @@ private Q_SLOTS:
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.picture.size(), stored.size());
         QVERIFY2(largestDifference(result.picture, expected) <= kTolerance,
-            qPrintable(QStringLiteral("differs from LittleCMS by %1").arg(largestDifference(result.picture, expected))));
+            qPrintable(QStringLiteral("differs from LittleCMS by %1")
+                           .arg(largestDifference(result.picture, expected))));
         // The profile changes what is shown, beyond any rounding.
         QVERIFY2(largestDifference(stored, expected) > 4 * kTolerance,
             qPrintable(QString::number(largestDifference(stored, expected))));
@@ -158,8 +177,8 @@ private Q_SLOTS:
         const LoadResult result = loadImage(file, QSize(32, 24), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         const QRgb shown = result.picture.pixel(16, 12);
-        QVERIFY2(qRed(shown) >= 254 && qGreen(shown) <= 2 && qBlue(shown) <= 3,
-            qPrintable(QColor(shown).name()));
+        QVERIFY2(
+            qRed(shown) >= 254 && qGreen(shown) <= 2 && qBlue(shown) <= 3, qPrintable(QColor(shown).name()));
     }
 
     // Untagged, sRGB, a profile no reader takes, or a PNG's lone gAMA chunk:
@@ -188,15 +207,20 @@ private Q_SLOTS:
         QTest::newRow("jpg, untagged") << "plain.jpg" << encoded(patches, "jpeg") << false;
         QTest::newRow("jpg, sRGB") << "srgb.jpg" << encoded(srgb, "jpeg") << true;
         QTest::newRow("jpg, sRGB as cameras embed it")
-            << "camera-srgb.jpg" << withJpegIccProfile(encoded(patches, "jpeg"), srgbProfileWithTables()) << true;
-        QTest::newRow("jpg, broken profile") << "broken.jpg" << rewritten(encoded(tagged, "jpeg"), profile, broken) << false;
-        QTest::newRow("tif, broken profile") << "broken.tif" << rewritten(encoded(tagged, "tiff"), profile, broken) << false;
-        QTest::newRow("webp, broken profile") << "broken.webp" << rewritten(encoded(tagged, "webp"), profile, broken) << false;
+            << "camera-srgb.jpg" << withJpegIccProfile(encoded(patches, "jpeg"), srgbProfileWithTables())
+            << true;
+        QTest::newRow("jpg, broken profile")
+            << "broken.jpg" << rewritten(encoded(tagged, "jpeg"), profile, broken) << false;
+        QTest::newRow("tif, broken profile")
+            << "broken.tif" << rewritten(encoded(tagged, "tiff"), profile, broken) << false;
+        QTest::newRow("webp, broken profile")
+            << "broken.webp" << rewritten(encoded(tagged, "webp"), profile, broken) << false;
         QTest::newRow("png, untagged") << "plain.png" << encoded(patches, "png") << false;
         // As ImageMagick and others write it: gamma 1/2.2, no profile.
         QByteArray gamma(4, '\0');
         qToBigEndian(quint32(45455), gamma.data());
-        QTest::newRow("png, gAMA only") << "gamma.png" << withPngChunk(encoded(patches, "png"), pngChunk("gAMA", gamma)) << true;
+        QTest::newRow("png, gAMA only")
+            << "gamma.png" << withPngChunk(encoded(patches, "png"), pngChunk("gAMA", gamma)) << true;
     }
 
     void keepsOtherPicturesAsDecoded()

@@ -39,8 +39,8 @@ QRgb middleOf(QWidget *widget)
 // A flat picture of StoredColour in the format with that profile ("none":
 // untagged; "broken": a profile no reader takes), and the colour it is to be
 // shown in; empty with the reason in failure when it could not be made.
-QRgb writeFlatPicture(const QString &file, const QString &format, const QString &space, const QString &scratch,
-    QString *failure)
+QRgb writeFlatPicture(const QString &file, const QString &format, const QString &space,
+    const QString &scratch, QString *failure)
 {
     QImage flat = makeSolidImage(400, 300, StoredColour);
     const bool nclx = space == QLatin1String("nclx");
@@ -92,16 +92,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("space");
-        QTest::newRow("jpg, ProPhoto") << "jpg" << "ProPhoto";
-        QTest::newRow("png, Adobe RGB") << "png" << "Adobe RGB";
-        QTest::newRow("tif, Display P3") << "tif" << "Display P3";
-        QTest::newRow("webp, Display P3") << "webp" << "Display P3";
-        QTest::newRow("heic, Display P3 profile") << "heic" << "Display P3";
-        QTest::newRow("heic with a thumbnail, ProPhoto profile") << "heic-thumbnail" << "ProPhoto";
-        QTest::newRow("avif, Display P3 nclx") << "avif" << "nclx";
-        QTest::newRow("nef preview, Adobe RGB") << "dng" << "Adobe RGB";
-        QTest::newRow("jpg, untagged") << "jpg" << "none";
-        QTest::newRow("jpg, broken profile") << "jpg" << "broken";
+        QTest::newRow("jpg, ProPhoto") << "jpg"
+                                       << "ProPhoto";
+        QTest::newRow("png, Adobe RGB") << "png"
+                                        << "Adobe RGB";
+        QTest::newRow("tif, Display P3") << "tif"
+                                         << "Display P3";
+        QTest::newRow("webp, Display P3") << "webp"
+                                          << "Display P3";
+        QTest::newRow("heic, Display P3 profile") << "heic"
+                                                  << "Display P3";
+        QTest::newRow("heic with a thumbnail, ProPhoto profile") << "heic-thumbnail"
+                                                                 << "ProPhoto";
+        QTest::newRow("avif, Display P3 nclx") << "avif"
+                                               << "nclx";
+        QTest::newRow("nef preview, Adobe RGB") << "dng"
+                                                << "Adobe RGB";
+        QTest::newRow("jpg, untagged") << "jpg"
+                                       << "none";
+        QTest::newRow("jpg, broken profile") << "jpg"
+                                             << "broken";
     }
 
     void previewAndLargeViewShowSrgb()
@@ -109,7 +119,8 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(QString, space);
         MainFormRig rig;
-        const QString suffix = format == QLatin1String("dng") ? QStringLiteral("nef") : format.section(QLatin1Char('-'), 0, 0);
+        const QString suffix
+            = format == QLatin1String("dng") ? QStringLiteral("nef") : format.section(QLatin1Char('-'), 0, 0);
         const QString name = QStringLiteral("photo.") + suffix;
         QString failure;
         const QRgb expected = writeFlatPicture(rig.picture(name), format, space, rig.tmp.path(), &failure);
@@ -118,7 +129,8 @@ private Q_SLOTS:
         QVERIFY(writeFile(rig.settingsPath, sessionSettings(rig.pics)));
         const bool converted = space != QLatin1String("none") && space != QLatin1String("broken");
         if (converted)
-            QVERIFY2(channelDistance(expected, StoredColour) > 4 * kTolerance, qPrintable(QColor(expected).name()));
+            QVERIFY2(channelDistance(expected, StoredColour) > 4 * kTolerance,
+                qPrintable(QColor(expected).name()));
 
         rig.start();
         QVERIFY(QTest::qWaitForWindowActive(rig.form()));
@@ -155,11 +167,12 @@ private Q_SLOTS:
         QVERIFY(writeFile(rig.settingsPath, sessionSettings(rig.pics, { { "Keep", keep } })));
         const QString name = QStringLiteral("photo.") + format;
         QString failure;
-        const QRgb incoming = writeFlatPicture(rig.picture(name), format, QStringLiteral("Display P3"), rig.tmp.path(), &failure);
+        const QRgb incoming = writeFlatPicture(
+            rig.picture(name), format, QStringLiteral("Display P3"), rig.tmp.path(), &failure);
         if (!failure.isEmpty())
             QFAIL(qPrintable(failure));
-        const QRgb existing
-            = writeFlatPicture(keep + QLatin1Char('/') + name, format, QStringLiteral("Adobe RGB"), rig.tmp.path(), &failure);
+        const QRgb existing = writeFlatPicture(
+            keep + QLatin1Char('/') + name, format, QStringLiteral("Adobe RGB"), rig.tmp.path(), &failure);
         if (!failure.isEmpty())
             QFAIL(qPrintable(failure));
 
@@ -172,8 +185,10 @@ private Q_SLOTS:
             QVERIFY(waitForPicture(*incomingView) && waitForPicture(*existingView));
             const QRgb shownIncoming = middleOf(incomingView);
             const QRgb shownExisting = middleOf(existingView);
-            QVERIFY2(channelDistance(shownIncoming, incoming) <= kTolerance, qPrintable(QColor(shownIncoming).name()));
-            QVERIFY2(channelDistance(shownExisting, existing) <= kTolerance, qPrintable(QColor(shownExisting).name()));
+            QVERIFY2(channelDistance(shownIncoming, incoming) <= kTolerance,
+                qPrintable(QColor(shownIncoming).name()));
+            QVERIFY2(channelDistance(shownExisting, existing) <= kTolerance,
+                qPrintable(QColor(shownExisting).name()));
             dialog->close();
         });
         QVERIFY(rig.select(name));

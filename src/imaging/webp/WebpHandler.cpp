@@ -43,7 +43,8 @@ QByteArray iccProfileOf(const QByteArray &head)
     if (state != WEBP_DEMUX_PARSE_ERROR && (WebPDemuxGetI(demuxer, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)
         && WebPDemuxGetChunk(demuxer, "ICCP", 1, &chunk)) {
         if (qint64(chunk.chunk.size) <= kMaxIccProfileBytes)
-            profile = QByteArray(reinterpret_cast<const char *>(chunk.chunk.bytes), qsizetype(chunk.chunk.size));
+            profile
+                = QByteArray(reinterpret_cast<const char *>(chunk.chunk.bytes), qsizetype(chunk.chunk.size));
         WebPDemuxReleaseChunkIterator(&chunk);
     }
     WebPDemuxDelete(demuxer);
