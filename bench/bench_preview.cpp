@@ -278,15 +278,25 @@ void timeConversion(const char *kind, const QStringList &plain, const QStringLis
         std::vector<double> conversionMs;
         int failures = 0;
         QSize shown;
-        // Interleaved, so that both see the same state of the machine.
+        const auto timed = [&view](const QString &file, std::vector<double> &times) {
+            const auto started = std::chrono::steady_clock::now();
+            LoadResult result = loadImage(file, view.size, 1.0, {}, nullptr, view.fit);
+            times.push_back(elapsedMs(started));
+            return result;
+        };
+        // Interleaved, so that both see the same state of the machine, and
+        // each first in every other round.
         for (int round = 0; round < rounds; ++round) {
             for (qsizetype i = 0; i < plain.size(); ++i) {
-                auto started = std::chrono::steady_clock::now();
-                const LoadResult original = loadImage(plain.at(i), view.size, 1.0, {}, nullptr, view.fit);
-                untaggedMs.push_back(elapsedMs(started));
-                started = std::chrono::steady_clock::now();
-                const LoadResult converted = loadImage(tagged.at(i), view.size, 1.0, {}, nullptr, view.fit);
-                taggedMs.push_back(elapsedMs(started));
+                LoadResult original;
+                LoadResult converted;
+                if (round % 2 == 0) {
+                    original = timed(plain.at(i), untaggedMs);
+                    converted = timed(tagged.at(i), taggedMs);
+                } else {
+                    converted = timed(tagged.at(i), taggedMs);
+                    original = timed(plain.at(i), untaggedMs);
+                }
                 failures += int(original.status != LoadStatus::Loaded)
                     + int(converted.status != LoadStatus::Loaded);
                 shown = converted.picture.size();
@@ -294,7 +304,7 @@ void timeConversion(const char *kind, const QStringList &plain, const QStringLis
                 QImage picture = original.picture;
                 picture.setColorSpace(displayP3);
                 picture.detach();
-                started = std::chrono::steady_clock::now();
+                const auto started = std::chrono::steady_clock::now();
                 convertToSrgb(picture);
                 conversionMs.push_back(elapsedMs(started));
             }
