@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ProgramTexts.h"
 
+#include <QDateTime>
+
 #include "files/FileNames.h"
 
 #include "files/IniFile.h"
@@ -107,6 +109,29 @@ QString largeViewBarText(const QString &name, int position, int count, qint64 ki
     return parts.join(QStringLiteral("    "));
 }
 
+QString seriesText(int place, int count)
+{
+    return QStringLiteral("series %1 of %2").arg(place).arg(count);
+}
+
+QString comparePaneBarText(const QString &name, int position, int count, const QString &time,
+    std::optional<double> sharpness, bool sharpest)
+{
+    QStringList parts { name, QString::number(position) + QStringLiteral(" / ") + QString::number(count) };
+    if (!time.isEmpty())
+        parts << time;
+    if (sharpness)
+        parts << QStringLiteral("sharpness ") + QString::number(qRound64(*sharpness));
+    if (sharpest)
+        parts << QStringLiteral("sharpest");
+    return parts.join(QStringLiteral("    "));
+}
+
+QString captureTimeText(const QDateTime &time, bool subSeconds)
+{
+    return time.toString(subSeconds ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QString commandLineUsage()
 {
     return QStringLiteral("Usage: vornet [OPTION]... [FOLDER | PICTURE]\n"
@@ -159,6 +184,13 @@ QString startNameNotPictureMessage(const QString &name)
 {
     return QStringLiteral("%1 is neither a folder nor a picture Vornet shows.\nThe program starts without it")
         .arg(files::displayName(name));
+}
+
+QString folderLostMessage(const QString &folder, const QString &reason)
+{
+    return QStringLiteral("The folder %1 can no longer be read: %2.\nIts pictures are no longer listed; "
+                          "open another folder, or press F5 once it is back")
+        .arg(files::displayName(folder), reason);
 }
 
 } // namespace vornet

@@ -5,6 +5,10 @@
 
 #include <QStringList>
 
+#include <optional>
+
+class QDateTime;
+
 namespace vornet::imaging {
 enum class LoadStatus;
 }
@@ -57,6 +61,20 @@ QString lineBreakNotSavedMessage(const QStringList &keys);
 QString largeViewBarText(const QString &name, int position, int count, qint64 kilobytes, int width,
     int height, const QStringList &targetNames);
 
+// A picture's place in its series on the large view's bar: "series 2 of 5".
+QString seriesText(int place, int count);
+
+// A pane's bar in the compare: the file name, its position in the folder
+// ("12 / 240"), its capture time to the millisecond where the camera gave
+// one ("2024-06-01 10:00:00.250"; nothing when none is known yet) and its
+// sharpness figure ("sharpness 412"; nothing until it is worked out), and
+// "sharpest" for the pane with the highest figure; the parts four spaces
+// apart.
+QString comparePaneBarText(const QString &name, int position, int count, const QString &time,
+    std::optional<double> sharpness, bool sharpest);
+// The capture time as the pane's bar shows it.
+QString captureTimeText(const QDateTime &time, bool subSeconds);
+
 // The command line. What --help prints: how to start the program, its
 // options, and that Qt's own go to Qt.
 QString commandLineUsage();
@@ -74,5 +92,10 @@ QString onlyFirstNameMessage(const QString &opened, const QStringList &leftAlone
 // file that is no picture the file list shows.
 QString startNameNotFoundMessage(const QString &name, const QString &reason);
 QString startNameNotPictureMessage(const QString &name);
+
+// The standard error box's text when the open folder can no longer be read
+// (another program removed or renamed it): the file list is empty now.
+// reason is the system's.
+QString folderLostMessage(const QString &folder, const QString &reason);
 
 } // namespace vornet
