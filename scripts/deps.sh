@@ -31,6 +31,7 @@ VORNET_TEST_PACKAGES=(
     libheif-examples
     libavif-bin
     libraw-bin
+    liblcms2-utils
     xvfb
     xauth
     btrfs-progs

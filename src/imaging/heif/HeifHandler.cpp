@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "HeifHandler.h"
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodedSize.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/heif/HeifItems.h"
@@ -8,6 +9,7 @@
 #include "imaging/heif/RowBands.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QIODevice>
 #include <QImage>
 #include <QVariant>
@@ -330,6 +332,89 @@ QImage decodeHandle(heif_context *context, const heif_image_handle *handle, QSiz
     return picture;
 }
 
+// The colours a nclx description names, where Qt can convert from them;
+// none for sRGB itself (BT.709's primaries), an unspecified description, or
+// a transfer Qt 6.4 has no curve for (PQ, HLG, the logarithmic ones). The
+// BT.709 family's curves are a camera's, not a screen's: decoders show such
+// 8-bit pictures as sRGB, and so does this one, converting only the gamut.
+QColorSpace colourSpaceOf(const heif_color_profile_nclx &nclx)
+{
+    QColorSpace::TransferFunction transfer = QColorSpace::TransferFunction::SRgb;
+    float gamma = 0.0f;
+    switch (nclx.transfer_characteristics) {
+    case heif_transfer_characteristic_IEC_61966_2_1:
+    case heif_transfer_characteristic_unspecified:
+    case heif_transfer_characteristic_ITU_R_BT_709_5:
+    case heif_transfer_characteristic_ITU_R_BT_601_6:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
+        break;
+    case heif_transfer_characteristic_linear:
+        transfer = QColorSpace::TransferFunction::Linear;
+        break;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+        transfer = QColorSpace::TransferFunction::Gamma;
+        gamma = 2.2f;
+        break;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+        transfer = QColorSpace::TransferFunction::Gamma;
+        gamma = 2.8f;
+        break;
+    default:
+        return {};
+    }
+    switch (nclx.color_primaries) {
+    case heif_color_primaries_ITU_R_BT_709_5:
+    case heif_color_primaries_unspecified:
+        if (transfer == QColorSpace::TransferFunction::SRgb)
+            return {};
+        return QColorSpace(QColorSpace::Primaries::SRgb, transfer, gamma);
+    case heif_color_primaries_ITU_R_BT_470_6_System_M:
+    case heif_color_primaries_ITU_R_BT_470_6_System_B_G:
+    case heif_color_primaries_ITU_R_BT_601_6:
+    case heif_color_primaries_SMPTE_240M:
+    case heif_color_primaries_generic_film:
+    case heif_color_primaries_ITU_R_BT_2020_2_and_2100_0:
+    case heif_color_primaries_SMPTE_RP_431_2:
+    case heif_color_primaries_SMPTE_EG_432_1:
+    case heif_color_primaries_EBU_Tech_3213_E:
+        return QColorSpace(QPointF(nclx.color_primary_white_x, nclx.color_primary_white_y),
+            QPointF(nclx.color_primary_red_x, nclx.color_primary_red_y),
+            QPointF(nclx.color_primary_green_x, nclx.color_primary_green_y),
+            QPointF(nclx.color_primary_blue_x, nclx.color_primary_blue_y), transfer, gamma);
+    default:
+        return {};
+    }
+}
+
+// The colour space the handle's colr box gives: its ICC profile where it has
+// one, else its nclx description; none where neither is usable.
+QColorSpace colourSpaceOf(const heif_image_handle *handle)
+{
+    switch (heif_image_handle_get_color_profile_type(handle)) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC: {
+        const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size == 0 || size > size_t(kMaxIccProfileBytes))
+            return {};
+        QByteArray profile(qsizetype(size), Qt::Uninitialized);
+        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
+            return {};
+        return QColorSpace::fromIccProfile(profile);
+    }
+    case heif_color_profile_type_nclx: {
+        heif_color_profile_nclx *nclx = nullptr;
+        QColorSpace space;
+        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx)
+            space = colourSpaceOf(*nclx);
+        heif_nclx_color_profile_free(nclx);
+        return space;
+    }
+    default:
+        return {};
+    }
+}
+
 bool sameShape(QSize a, QSize b)
 {
     // Within a pixel's rounding of the larger side.
@@ -623,6 +708,9 @@ bool HeifHandler::read(QImage *image)
         return false;
     if (picture.size() != target)
         picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A thumbnail is a smaller copy of the primary image, in its colours;
+    // encoders give it a colour box of their defaults, or none.
+    picture.setColorSpace(colourSpaceOf(primary));
     *image = picture;
     return !image->isNull();
 }

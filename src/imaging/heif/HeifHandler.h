@@ -21,7 +21,9 @@ namespace vornet::imaging {
 // repeats the same turn). Size is the stored size ('ispe', not turned); the
 // size read() produces is in the image text (DecodedSize.h). A scaled size is
 // met from the file's own thumbnail when one is at least that large, and
-// otherwise by decoding the primary image and scaling it down.
+// otherwise by decoding the primary image and scaling it down. The picture
+// carries the colour space of the primary image's ICC profile or nclx
+// description (as ColourProfile.h converts from).
 //
 // Files whose stored or decoded size exceeds kMaxPixels are refused before
 // anything is decoded, and no picture may pass Qt's allocation limit. libheif
