@@ -3,6 +3,7 @@
 
 #include <QColorSpace>
 #include <QImage>
+#include <QPointF>
 
 class QIODevice;
 
@@ -30,5 +31,61 @@ bool pngHasIccProfile(QIODevice &device);
 // An ICC profile longer than this is no profile a camera or a phone writes;
 // it is not read.
 inline constexpr qint64 kMaxIccProfileBytes = 4 * 1024 * 1024;
+
+// The colours a CICP description names (ITU-T H.273 codes, as HEIF's nclx box
+// and AVIF's sequence header give them), with the primaries' chromaticities
+// the decoder tells for that code; none for sRGB itself (BT.709's primaries),
+// an unspecified description, or a transfer Qt 6.4 has no curve for (PQ, HLG,
+// the logarithmic ones). The BT.709 family's curves are a camera's, not a
+// screen's: decoders show such 8-bit pictures as sRGB, and so does this one,
+// converting only the gamut. Inline, since the readers of imaging/'s folders
+// see its headers but do not link it.
+inline QColorSpace cicpColourSpace(
+    int primaries, int transfer, QPointF white, QPointF red, QPointF green, QPointF blue)
+{
+    QColorSpace::TransferFunction curve = QColorSpace::TransferFunction::SRgb;
+    float gamma = 0.0f;
+    switch (transfer) {
+    case 1: // BT.709
+    case 2: // unspecified
+    case 6: // BT.601
+    case 13: // IEC 61966-2-1, sRGB
+    case 14: // BT.2020, 10 bits
+    case 15: // BT.2020, 12 bits
+        break;
+    case 8:
+        curve = QColorSpace::TransferFunction::Linear;
+        break;
+    case 4: // BT.470 System M
+        curve = QColorSpace::TransferFunction::Gamma;
+        gamma = 2.2f;
+        break;
+    case 5: // BT.470 System B, G
+        curve = QColorSpace::TransferFunction::Gamma;
+        gamma = 2.8f;
+        break;
+    default:
+        return {};
+    }
+    switch (primaries) {
+    case 1: // BT.709
+    case 2: // unspecified
+        if (curve == QColorSpace::TransferFunction::SRgb)
+            return {};
+        return QColorSpace(QColorSpace::Primaries::SRgb, curve, gamma);
+    case 4: // BT.470 System M
+    case 5: // BT.470 System B, G
+    case 6: // BT.601
+    case 7: // SMPTE 240M
+    case 8: // generic film
+    case 9: // BT.2020 and BT.2100
+    case 11: // SMPTE RP 431-2 (DCI-P3)
+    case 12: // SMPTE EG 432-1 (Display P3)
+    case 22: // EBU Tech 3213-E
+        return QColorSpace(white, red, green, blue, curve, gamma);
+    default:
+        return {};
+    }
+}
 
 } // namespace vornet::imaging

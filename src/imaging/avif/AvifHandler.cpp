@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "AvifHandler.h"
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodedSize.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/heif/HeifHandler.h"
@@ -375,6 +376,27 @@ AvifHandler::Parsed *AvifHandler::parsed() const
     return mParsed.get();
 }
 
+namespace {
+
+// The colour space of the file's colr box: its ICC profile where it has one,
+// else its CICP description; none where neither is usable.
+QColorSpace colourSpaceOf(const avifImage &image)
+{
+    if (image.icc.size > 0) {
+        if (qint64(image.icc.size) > kMaxIccProfileBytes)
+            return {};
+        return QColorSpace::fromIccProfile(
+            QByteArray(reinterpret_cast<const char *>(image.icc.data), qsizetype(image.icc.size)));
+    }
+    float chromaticities[8] = {};
+    avifColorPrimariesGetValues(image.colorPrimaries, chromaticities);
+    return cicpColourSpace(int(image.colorPrimaries), int(image.transferCharacteristics),
+        QPointF(chromaticities[6], chromaticities[7]), QPointF(chromaticities[0], chromaticities[1]),
+        QPointF(chromaticities[2], chromaticities[3]), QPointF(chromaticities[4], chromaticities[5]));
+}
+
+} // namespace
+
 bool AvifHandler::read(QImage *image)
 {
     Parsed *parsedFile = parsed();
@@ -436,6 +458,8 @@ bool AvifHandler::read(QImage *image)
         picture = picture.mirrored(parsedFile->mirrorLeftRight, parsedFile->mirrorTopBottom);
     if (picture.size() != target)
         return false;
+    // After the turn and the mirror, which drop a picture's colour space.
+    picture.setColorSpace(colourSpaceOf(*decoded));
     *image = picture;
     return true;
 }

@@ -332,59 +332,13 @@ QImage decodeHandle(heif_context *context, const heif_image_handle *handle, QSiz
     return picture;
 }
 
-// The colours a nclx description names, where Qt can convert from them;
-// none for sRGB itself (BT.709's primaries), an unspecified description, or
-// a transfer Qt 6.4 has no curve for (PQ, HLG, the logarithmic ones). The
-// BT.709 family's curves are a camera's, not a screen's: decoders show such
-// 8-bit pictures as sRGB, and so does this one, converting only the gamut.
 QColorSpace colourSpaceOf(const heif_color_profile_nclx &nclx)
 {
-    QColorSpace::TransferFunction transfer = QColorSpace::TransferFunction::SRgb;
-    float gamma = 0.0f;
-    switch (nclx.transfer_characteristics) {
-    case heif_transfer_characteristic_IEC_61966_2_1:
-    case heif_transfer_characteristic_unspecified:
-    case heif_transfer_characteristic_ITU_R_BT_709_5:
-    case heif_transfer_characteristic_ITU_R_BT_601_6:
-    case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
-    case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
-        break;
-    case heif_transfer_characteristic_linear:
-        transfer = QColorSpace::TransferFunction::Linear;
-        break;
-    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
-        transfer = QColorSpace::TransferFunction::Gamma;
-        gamma = 2.2f;
-        break;
-    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
-        transfer = QColorSpace::TransferFunction::Gamma;
-        gamma = 2.8f;
-        break;
-    default:
-        return {};
-    }
-    switch (nclx.color_primaries) {
-    case heif_color_primaries_ITU_R_BT_709_5:
-    case heif_color_primaries_unspecified:
-        if (transfer == QColorSpace::TransferFunction::SRgb)
-            return {};
-        return QColorSpace(QColorSpace::Primaries::SRgb, transfer, gamma);
-    case heif_color_primaries_ITU_R_BT_470_6_System_M:
-    case heif_color_primaries_ITU_R_BT_470_6_System_B_G:
-    case heif_color_primaries_ITU_R_BT_601_6:
-    case heif_color_primaries_SMPTE_240M:
-    case heif_color_primaries_generic_film:
-    case heif_color_primaries_ITU_R_BT_2020_2_and_2100_0:
-    case heif_color_primaries_SMPTE_RP_431_2:
-    case heif_color_primaries_SMPTE_EG_432_1:
-    case heif_color_primaries_EBU_Tech_3213_E:
-        return QColorSpace(QPointF(nclx.color_primary_white_x, nclx.color_primary_white_y),
-            QPointF(nclx.color_primary_red_x, nclx.color_primary_red_y),
-            QPointF(nclx.color_primary_green_x, nclx.color_primary_green_y),
-            QPointF(nclx.color_primary_blue_x, nclx.color_primary_blue_y), transfer, gamma);
-    default:
-        return {};
-    }
+    return cicpColourSpace(int(nclx.color_primaries), int(nclx.transfer_characteristics),
+        QPointF(nclx.color_primary_white_x, nclx.color_primary_white_y),
+        QPointF(nclx.color_primary_red_x, nclx.color_primary_red_y),
+        QPointF(nclx.color_primary_green_x, nclx.color_primary_green_y),
+        QPointF(nclx.color_primary_blue_x, nclx.color_primary_blue_y));
 }
 
 // The colour space the handle's colr box gives: its ICC profile where it has
