@@ -273,7 +273,7 @@ void TMainForm::createControls()
         });
     PMultiImage1->setReadAheadEnabled(true);
 
-    Delete = new QPushButton(deleteGlyph(), QStringLiteral("Delete"), client);
+    Delete = new QPushButton(deleteGlyph(), tr("Delete"), client);
     Delete->setObjectName(QStringLiteral("Delete"));
     Delete->setGeometry(152, 225, 199, 26);
     Delete->setIconSize(QSize(18, 18));
@@ -281,20 +281,20 @@ void TMainForm::createControls()
 
     const QFont labelFont = controls::formFont(11, true);
     Panel2 = makePanel(client, "Panel2", QRect(2, 255, 351, 43), QFrame::Raised);
-    Label1 = makeLabel(Panel2, "Label1", QStringLiteral("Total images:"), 5, 5, labelFont);
-    Label4 = makeLabel(Panel2, "Label4", QStringLiteral("Space Saved:"), 5, 22, labelFont);
-    Label2 = makeLabel(Panel2, "Label2", QStringLiteral("Image size:"), 163, 5, labelFont);
-    Label3 = makeLabel(Panel2, "Label3", QStringLiteral("Image resolution:"), 163, 22, labelFont);
+    Label1 = makeLabel(Panel2, "Label1", tr("Total images:"), 5, 5, labelFont);
+    Label4 = makeLabel(Panel2, "Label4", tr("Space Saved:"), 5, 22, labelFont);
+    Label2 = makeLabel(Panel2, "Label2", tr("Image size:"), 163, 5, labelFont);
+    Label3 = makeLabel(Panel2, "Label3", tr("Image resolution:"), 163, 22, labelFont);
 
-    Label5 = makeLabel(client, "Label5", QStringLiteral("Targets"), 414, 71, labelFont);
+    Label5 = makeLabel(client, "Label5", tr("Targets"), 414, 71, labelFont);
 
     StringGrid1 = new controls::StringGrid(2, 2, client);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(356, 88, 165, 41);
 
     Panel3 = makePanel(client, "Panel3", QRect(357, 255, 164, 43), QFrame::Raised);
-    Label7 = makeLabel(Panel3, "Label7", QStringLiteral("# Transfered:"), 7, 5, labelFont);
-    Label6 = makeLabel(Panel3, "Label6", QStringLiteral("K Transfered:"), 7, 22, labelFont);
+    Label7 = makeLabel(Panel3, "Label7", tr("# Transfered:"), 7, 5, labelFont);
+    Label6 = makeLabel(Panel3, "Label6", tr("K Transfered:"), 7, 22, labelFont);
 
     for (QWidget *w : std::initializer_list<QWidget *> { Panel1, PMultiImage1, Panel2, Panel3, Gauge1 })
         w->setFocusPolicy(Qt::NoFocus);
@@ -360,39 +360,38 @@ void TMainForm::createMenu()
               connect(action, &QAction::triggered, this, handler);
               return action;
           };
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    Refresh1 = addItem(file, QStringLiteral("Refresh"), "Refresh1", &TMainForm::Refresh1Click);
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    Refresh1 = addItem(file, tr("Refresh"), "Refresh1", &TMainForm::Refresh1Click);
     Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    Undo1 = addItem(file, QStringLiteral("Undo"), "Undo1", &TMainForm::Undo1Click);
+    Undo1 = addItem(file, tr("Undo"), "Undo1", &TMainForm::Undo1Click);
     Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     Undo1->setEnabled(false);
-    ConfigureTargets1 = addItem(file, QStringLiteral("Configure Targets..."), "ConfigureTargets1",
-        &TMainForm::ConfigureTargets1Click);
+    ConfigureTargets1
+        = addItem(file, tr("Configure Targets..."), "ConfigureTargets1", &TMainForm::ConfigureTargets1Click);
     file->addSeparator();
-    Exit1 = addItem(file, QStringLiteral("E&xit"), "Exit1", &TMainForm::Exit1Click);
+    Exit1 = addItem(file, tr("E&xit"), "Exit1", &TMainForm::Exit1Click);
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
 
-    QMenu *options = menuBar()->addMenu(QStringLiteral("&Options"));
-    DeleteOnConvert1 = addItem(
-        options, QStringLiteral("Delete On Convert"), "DeleteOnConvert1", &TMainForm::DeleteOnConvert1Click);
-    ShowStatistics1 = addItem(
-        options, QStringLiteral("Show Statistics"), "ShowStatistics1", &TMainForm::ShowStatistics1Click);
-    ExtendedFileFormats1 = addItem(options, QStringLiteral("Extended File Formats"), "ExtendedFileFormats1",
-        &TMainForm::ExtendedFileFormats1Click);
-    UseTargets1
-        = addItem(options, QStringLiteral("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
-    DeleteToTrash1 = addItem(
-        options, QStringLiteral("Delete to Trash"), "DeleteToTrash1", &TMainForm::DeleteToTrash1Click);
+    QMenu *options = menuBar()->addMenu(tr("&Options"));
+    DeleteOnConvert1
+        = addItem(options, tr("Delete On Convert"), "DeleteOnConvert1", &TMainForm::DeleteOnConvert1Click);
+    ShowStatistics1
+        = addItem(options, tr("Show Statistics"), "ShowStatistics1", &TMainForm::ShowStatistics1Click);
+    ExtendedFileFormats1 = addItem(
+        options, tr("Extended File Formats"), "ExtendedFileFormats1", &TMainForm::ExtendedFileFormats1Click);
+    UseTargets1 = addItem(options, tr("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
+    DeleteToTrash1
+        = addItem(options, tr("Delete to Trash"), "DeleteToTrash1", &TMainForm::DeleteToTrash1Click);
     // Qt sets the check mark before it calls the handler; the handlers apply
     // the mark as they find it.
     for (QAction *option :
         { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1, DeleteToTrash1 })
         option->setCheckable(true);
 
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    Contents1 = addItem(help, QStringLiteral("Contents"), "Contents1", &TMainForm::Contents1Click);
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    Contents1 = addItem(help, tr("Contents"), "Contents1", &TMainForm::Contents1Click);
     help->addSeparator();
-    About1 = addItem(help, QStringLiteral("About..."), "About1", &TMainForm::About1Click);
+    About1 = addItem(help, tr("About..."), "About1", &TMainForm::About1Click);
 }
 
 void TMainForm::FormCreate()
@@ -707,13 +706,13 @@ void TMainForm::FileListBox1Change()
 
 void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
 {
-    setLabelText(Label1, QStringLiteral("Total images: ") + QString::number(FileListBox1->count()));
+    setLabelText(Label1, tr("Total images: ") + QString::number(FileListBox1->count()));
     setLabelText(Label2,
-        QStringLiteral("Image size        : ")
+        tr("Image size        : ")
             + (shown ? QString::number(state::Counters::kilobytes(shown->fileSize)) + QStringLiteral(" k")
                      : QString()));
     setLabelText(Label3,
-        QStringLiteral("Image resolution: ")
+        tr("Image resolution: ")
             + (shown ? QString::number(shown->width) + QStringLiteral(" x ") + QString::number(shown->height)
                      : QString()));
 }
