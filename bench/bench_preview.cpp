@@ -6,10 +6,15 @@
 //
 //   bench_preview FOLDER [ROUNDS]
 //   bench_preview --hostile FOLDER [ROUNDS]
-//       makes (once) a scan bomb (one scan of a progressive JPEG repeated to
-//       5000, about 5 MB) and three 16384 x 16384 progressive JPEGs in FOLDER,
-//       and prints how long the loader takes to refuse each and the peak
-//       memory it needed; FOLDER then also serves bench_stepping --memory.
+//       writes (once) into FOLDER the hostile files of the tests' table
+//       (tests/common/HostileFiles.h: scan and coefficient bombs as JPEG and
+//       as DNG and NEF previews, HEIC grids, the largest AVIF and WebP, PNG,
+//       BMP, TIFF and PCX claiming 65536 x 65536, a TIFF of 5000 pages), a
+//       DNG of 108 MB with a full-size preview, and three 16384 x 16384
+//       progressive JPEGs (then FOLDER also serves bench_stepping --memory).
+//       Prints for each how long the loader takes to refuse (or show) it and
+//       the peak resident memory it needed, against the goal of 2 s and the
+//       decode budget plus 64 MiB, as met or not.
 //
 // Prints, for baseline and progressive files separately, the median time per
 // picture of both and the peak memory: for the preview the growth of this
@@ -17,6 +22,8 @@
 // footprint, plugins loaded), for djpeg the peak resident set of the child.
 
 #include "BenchSupport.h"
+
+#include "common/HostileFiles.h"
 
 #include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
@@ -37,6 +44,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,33 +123,27 @@ QImage gradient(int width, int height)
     return image;
 }
 
-// A progressive JPEG with its last scan repeated until it has `scans`; the
-// bytes FF DA occur in Qt's output only as markers.
-bool writeScanBomb(const QString &path, int scans)
+// A DNG of 108 MB whose preview is a full-size JPEG of 8000 x 6000 (some
+// tens of megabytes of fine noise), the rest raw data.
+QByteArray largeDng()
 {
-    // Noise, so that the repeated scan is about a kilobyte.
-    QImage noise(96, 72, QImage::Format_RGB32);
-    QRandomGenerator random(5);
-    for (int y = 0; y < noise.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
-        for (int x = 0; x < noise.width(); ++x)
-            line[x] = random.generate() | 0xff000000u;
+    QImage preview(8000, 6000, QImage::Format_RGB32);
+    QRandomGenerator random(9);
+    for (int y = 0; y < preview.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(preview.scanLine(y));
+        for (int x = 0; x < preview.width(); ++x)
+            line[x] = (random.generate() & 0x1f1f1f) | 0xff604060u;
     }
-    if (!writeProgressive(path, noise))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray jpeg = file.readAll();
-    file.close();
-    const QByteArray sos("\xff\xda", 2);
-    const qsizetype last = jpeg.lastIndexOf(sos);
-    const qsizetype have = jpeg.count(sos);
-    if (last < 0 || have > scans || !jpeg.endsWith(QByteArray("\xff\xd9", 2)))
-        return false;
-    const QByteArray scan = jpeg.mid(last, jpeg.size() - 2 - last);
-    return writeWholeFile(
-        path, jpeg.left(jpeg.size() - 2) + scan.repeated(scans - have) + QByteArray("\xff\xd9", 2));
+    vornet::test::DngParts parts;
+    parts.jpegPreview = vornet::test::jpegBytes(preview, 92);
+    const qint64 rawBytes = qMax<qint64>(7200 * 2 * 24, 108000000 - parts.jpegPreview.size());
+    parts.rawSize = QSize(7200, int(rawBytes / (7200 * 2)));
+    return vornet::test::makeDng(parts);
+}
+
+bool progressOnly(qint32)
+{
+    return true;
 }
 
 int hostile(const QString &folderPath, int rounds)
@@ -149,45 +151,88 @@ int hostile(const QString &folderPath, int rounds)
     if (!QDir().mkpath(folderPath))
         return 1;
     const QDir folder(folderPath);
-    const QString bomb = folder.filePath(QStringLiteral("scan-bomb.jpg"));
-    if (!QFile::exists(bomb) && !writeScanBomb(bomb, 5000)) {
-        std::printf("cannot write %s\n", qPrintable(bomb));
+    struct Row
+    {
+        QString path;
+        QString what;
+        LoadStatus expected;
+    };
+    QList<Row> rows;
+    for (const vornet::test::HostileFile &file : vornet::test::hostileFiles()) {
+        const QString path = folder.filePath(file.name);
+        if (!QFile::exists(path)) {
+            const QByteArray bytes = file.make();
+            if (bytes.isEmpty() || !writeWholeFile(path, bytes)) {
+                std::printf("cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+        }
+        rows.append({ path, file.what, file.status });
+    }
+    const QString dng = folder.filePath(QStringLiteral("large.dng"));
+    if (!QFile::exists(dng) && !writeWholeFile(dng, largeDng())) {
+        std::printf("cannot write %s\n", qPrintable(dng));
         return 1;
     }
-    QStringList files { bomb };
+    rows.append({ dng, QStringLiteral("DNG of 108 MB, preview 8000 x 6000"), LoadStatus::Loaded });
     for (int i = 1; i <= 3; ++i) {
         const QString huge = folder.filePath(QStringLiteral("huge-%1.jpg").arg(i));
         if (!QFile::exists(huge) && !writeProgressive(huge, gradient(16384, 16384))) {
             std::printf("cannot write %s\n", qPrintable(huge));
             return 1;
         }
-        files << huge;
+        rows.append(
+            { huge, QStringLiteral("progressive JPEG of 16384 x 16384"), LoadStatus::TooLargeToDecode });
     }
 
     ensureImageFormats();
     QImageReader::supportedImageFormats();
-    if (!resetPeak())
-        std::printf("cannot reset the peak resident set; the figure includes earlier peaks\n");
-    const long startKb = statusKb("VmRSS");
-    DecodeBudget::shared().resetPeak();
+    setProgressCallback(progressOnly);
     static const char *const statuses[] = { "Loaded", "NoFile", "Damaged", "TooLarge", "Stopped",
-        "Unreadable", "TooManyScans", "TooLargeToDecode" };
-    for (const QString &file : files) {
+        "Unreadable", "TooManyScans", "TooLargeToDecode", "ReadError" };
+    DecodeBudget &budget = DecodeBudget::shared();
+    const double goalMiB = budget.totalBytes() / 1048576.0 + 64;
+    constexpr double GoalMs = 2000;
+    std::printf(
+        "%d rounds a file at 191 x 188; goal: at most %.0f ms and a peak resident set growth of at most "
+        "%.0f MiB (the decode budget plus 64 MiB)\n",
+        rounds, GoalMs, goalMiB);
+    std::printf("%-21s %-44s %8s  %-16s %9s %9s %10s %10s  %s\n", "file", "what", "MB", "status", "median ms",
+        "max ms", "peak MiB", "budget MiB", "goal");
+    int missed = 0;
+    for (const Row &row : std::as_const(rows)) {
         std::vector<double> times;
         LoadStatus status = LoadStatus::NoFile;
+        // What earlier rows freed goes back to the system first, so that the
+        // row's own memory shows in the growth.
+        malloc_trim(0);
+        if (!resetPeak())
+            std::printf("cannot reset the peak resident set; the figure includes earlier peaks\n");
+        const long startKb = statusKb("VmRSS");
+        budget.resetPeak();
         for (int round = 0; round < rounds; ++round) {
             const auto started = std::chrono::steady_clock::now();
-            status = loadImage(file, QSize(191, 188), 1.0, false).status;
+            status = loadImage(row.path, QSize(191, 188), 1.0, true).status;
             times.push_back(elapsedMs(started));
         }
-        std::printf("%-16s %6.1f MB  %-16s median %7.2f ms, max %7.2f ms\n",
-            qPrintable(QFileInfo(file).fileName()), QFileInfo(file).size() / 1e6, statuses[int(status)],
-            median(times), percentile(times, 100));
+        const double peakMiB = (statusKb("VmHWM") - startKb) / 1024.0;
+        const double slowest = percentile(times, 100);
+        const bool expected = status == row.expected;
+        const bool met = expected && slowest <= GoalMs && peakMiB <= goalMiB;
+        missed += met ? 0 : 1;
+        std::printf("%-21s %-44s %8.2f  %-16s %9.2f %9.2f %10.1f %10.1f  %s\n",
+            qPrintable(QFileInfo(row.path).fileName()), qPrintable(row.what),
+            QFileInfo(row.path).size() / 1e6, statuses[int(status)], median(times), slowest, peakMiB,
+            budget.peakBytes() / 1048576.0,
+            met            ? "met"
+                : expected ? "NOT MET"
+                           : "NOT MET (unexpected status)");
     }
-    std::printf("peak RSS growth %.1f MB, decode budget peak %.1f MB of %.1f MB\n",
-        (statusKb("VmHWM") - startKb) / 1024.0, DecodeBudget::shared().peakBytes() / 1e6,
-        DecodeBudget::shared().totalBytes() / 1e6);
-    return 0;
+    setProgressCallback(nullptr);
+    std::printf("%s\n",
+        missed == 0 ? "every row met its goal"
+                    : qPrintable(QStringLiteral("%1 rows did not meet their goal").arg(missed)));
+    return missed == 0 ? 0 : 3;
 }
 
 } // namespace

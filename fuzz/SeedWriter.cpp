@@ -5,9 +5,12 @@
 // The seeds stay small (a few KB each): the fuzzer grows them itself.
 #include "common/ExifFixtures.h"
 #include "common/Fixtures.h"
+#include "common/FormatFixtures.h"
+#include "common/HostileFiles.h"
 #include "common/ImageFixtures.h"
 #include "common/PcxWriter.h"
 
+#include "imaging/JpegMarkers.h"
 #include "state/SettingsStore.h"
 
 #include <QDir>
@@ -140,6 +143,17 @@ bool writePreviewSeeds(const QString &folder)
     return ok;
 }
 
+// Camera RAW files whose JPEG preview the loader decodes as a .jpg file: one
+// scan past the limit, and a Nikon file whose preview LibRaw takes by its strip.
+bool writeRawSeeds(const QString &folder)
+{
+    const QByteArray small = hostile::progressiveJpeg(makeSmoothImage(32, 24));
+    bool ok = put(folder, QStringLiteral("scan-bomb-preview.dng"),
+        hostile::rawWithPreview(withScansRepeated(small, imaging::kMaxJpegScans + 1), false));
+    ok = ok && put(folder, QStringLiteral("nikon-preview.nef"), hostile::rawWithPreview(small, true));
+    return ok;
+}
+
 // TIFF structures of capture times in both byte orders, the tags in IFD0 as
 // a TIFF file may have them or behind padding, and JPEGs whose EXIF block
 // the marker walk keeps.
@@ -198,6 +212,7 @@ int main(int argc, char **argv)
     const bool ok = writeIniSeeds(root + QStringLiteral("/inifile"))
         && writePcxSeeds(root + QStringLiteral("/pcx"))
         && writePreviewSeeds(root + QStringLiteral("/preview"))
+        && writeRawSeeds(root + QStringLiteral("/raw"))
         && writeRealSeeds(root + QStringLiteral("/realformat"))
         && writeExifSeeds(root + QStringLiteral("/exif"))
         && writeHeifExifSeed(root + QStringLiteral("/heif"));

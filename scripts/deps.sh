@@ -82,8 +82,11 @@ vornet_install_deps() {
     fi
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing missing packages: ${missing[*]}"
-        "${sudo[@]}" apt-get update
-        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+        # Another apt run (an unattended upgrade, a second build) holds dpkg's
+        # lock for a while; wait for it rather than fail the build.
+        local lock=(-o DPkg::Lock::Timeout=600)
+        "${sudo[@]}" apt-get "${lock[@]}" update
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y --no-install-recommends "${missing[@]}"
     fi
     if [ "${1:-all}" != run ]; then
         for locale in "${VORNET_TEST_LOCALES[@]}"; do

@@ -86,7 +86,8 @@ public:
 
 Q_SIGNALS:
     // The file named by setFileName() could not be decoded (damaged, too
-    // large, too many scans, too large to decode, or unreadable); formatName and errorText are as in
+    // large, too many scans, too large to decode, unreadable, or a read that
+    // failed part-way); formatName and errorText are as in
     // imaging::LoadResult. Emitted after the view has taken what could be
     // read of it.
     void readFailed(const QString &formatName, vornet::imaging::LoadStatus status, const QString &errorText);

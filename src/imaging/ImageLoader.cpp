@@ -6,13 +6,14 @@
 #include "files/SystemError.h"
 #include "imaging/DecodeBudget.h"
 #include "imaging/DecodedSize.h"
+#include "imaging/FileReadDevice.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/JpegMarkers.h"
 #include "imaging/ProgressDevice.h"
 #include "imaging/webp/WebpHandler.h"
 
-#include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
 #include <atomic>
@@ -50,6 +51,9 @@ struct FormatTraits
     // Our HEIF and RAW readers give the picture upright and tell its size
     // beforehand (DecodedSize.h); a scaled size asked of them is upright too.
     bool turnedByDecoder = false;
+    // Our own readers, whose image texts (DecodedSize.h) are ours: Qt's
+    // readers hand on the texts a file holds, which must not steer anything.
+    bool ownTexts = false;
 };
 
 constexpr FormatTraits kFormats[] = {
@@ -61,12 +65,12 @@ constexpr FormatTraits kFormats[] = {
     { "pcx", "pcx", false, false },
     // Animations, through Qt's reader; still pictures through ours.
     { "webp", "webp", false, false },
-    { "libwebp", "webp", false, false },
-    { "heic", "heic", false, false, true },
-    { "heif", "heif", false, false, true },
-    { "avif", "avif", false, false, true },
+    { "libwebp", "webp", false, false, false, true },
+    { "heic", "heic", false, false, true, true },
+    { "heif", "heif", false, false, true, true },
+    { "avif", "avif", false, false, true, true },
     // Named by the file's suffix ("nef", "cr2" ...).
-    { "raw", nullptr, false, false, true },
+    { "raw", nullptr, false, false, true, true },
 };
 
 // Camera RAW files, most of them TIFF files underneath: by content, the TIFF
@@ -140,9 +144,10 @@ void unreadable(LoadResult &result, int error)
     result.errorText = files::systemErrorText(error);
 }
 
-// The marker walk reads the file itself, from its start, and leaves it where
-// the decoder's reading stands. Nothing when the file could not be moved in.
-std::optional<JpegLayout> walkFromStart(QFile &file)
+// The marker walk reads the file itself, not through the progress device,
+// from its start, and leaves it where the decoder's reading stands. Nothing
+// when the file could not be moved in.
+std::optional<JpegLayout> walkFromStart(QIODevice &file)
 {
     const qint64 resumeAt = file.pos();
     if (!file.seek(0))
@@ -161,6 +166,207 @@ qint32 halfRoundedUp(qint64 spare)
 qint32 scaledSide(qint64 side, qint64 to, qint64 from)
 {
     return qint32(qMax<qint64>(1, (2 * side * to + from) / (2 * from)));
+}
+
+struct Request
+{
+    const QString &path;
+    QSize viewSize;
+    qreal devicePixelRatio;
+    const WorkerDecoding *worker;
+    Fit fit;
+};
+
+// Decodes the open file, read through device, into result (its fileSize and
+// formatName from the suffix set, its status Damaged).
+//
+// This is the one door of every decoding: the pixel limit on what the header
+// claims, for a JPEG the marker walk and its scan limit, the decoding's cost
+// claimed in the one budget before a pixel is decoded, and every read through
+// device, which sees the stop and cancel flags. A picture that a container
+// holds for another decoder (a camera RAW file's JPEG preview) goes through
+// the same door as a file of its own format: device then reads only its
+// bytes, where they lie in the file.
+void decodeOpened(const Request &request, FileReadDevice &whole, ProgressDevice &device, LoadResult &result)
+{
+    QImageReader reader(&device);
+    if (isRawSuffix(result.formatName)) {
+        reader.setFormat("raw");
+        reader.setAutoDetectImageFormat(false);
+    } else if (WebpHandler::isStillWebp(&device)) {
+        // Qt's WebP reader would claim it by content, decoding it whole.
+        reader.setFormat("libwebp");
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
+    reader.setAutoTransform(true);
+    const bool readable = reader.canRead();
+    const FormatTraits *traits = readable ? traitsFor(reader.format()) : nullptr;
+    if (traits && traits->shortName)
+        result.formatName = QString::fromLatin1(traits->shortName);
+    if (device.stopped()) {
+        result.status = LoadStatus::Stopped;
+        return;
+    }
+    // Other formats Qt happens to read are not pictures this program files;
+    // their detection is also loose enough to claim random bytes.
+    if (!traits)
+        return;
+
+    const QSize stored = reader.size();
+    if (device.stopped()) {
+        result.status = LoadStatus::Stopped;
+        return;
+    }
+    if (stored.isValid()) {
+        result.info.width = stored.width();
+        result.info.height = stored.height();
+    }
+    if (!stored.isEmpty() && qint64(stored.width()) * stored.height() > kMaxPixels) {
+        result.status = LoadStatus::TooLarge;
+        return;
+    }
+
+    // What is decoded: the file's own picture by its reader, or the JPEG a
+    // camera RAW file embeds, by the JPEG reader, through the same device.
+    QImageReader *decoder = &reader;
+    const FormatTraits *decoderTraits = traits;
+    std::optional<FileReadDevice> preview;
+    std::optional<QImageReader> previewReader;
+    // The JPEG the marker walk reads; none for other formats.
+    QIODevice *jpegFile = qstrcmp(traits->qtName, "jpeg") == 0 ? &whole : nullptr;
+    // Quarter turns clockwise, after decoding, of the embedded preview.
+    int turns = 0;
+    const std::optional<EmbeddedJpeg> embedded
+        = qstrcmp(traits->qtName, "raw") == 0 ? embeddedJpeg(reader) : std::nullopt;
+    if (embedded) {
+        if (embedded->offset > whole.size() - embedded->length)
+            return;
+        preview.emplace(
+            whole.descriptor(), false, embedded->offset, embedded->length, QByteArray("\xff\xd8", 2));
+        if (!preview->open(QIODevice::ReadOnly) || !device.readFrom(&*preview))
+            return;
+        previewReader.emplace(&device, QByteArrayLiteral("jpeg"));
+        previewReader->setAutoDetectImageFormat(false);
+        // Its orientation is the RAW file's; an EXIF tag inside the preview
+        // would turn it a second time.
+        previewReader->setAutoTransform(false);
+        decoder = &*previewReader;
+        decoderTraits = traitsFor("jpeg");
+        jpegFile = &*preview;
+        turns = embedded->quarterTurns;
+    }
+
+    JpegLayout layout;
+    if (jpegFile) {
+        const std::optional<JpegLayout> walked = walkFromStart(*jpegFile);
+        if (!walked)
+            return;
+        layout = *walked;
+        if (layout.tooManyScans()) {
+            result.status = LoadStatus::TooManyScans;
+            return;
+        }
+    }
+    // The picture the decoder reads, as stored.
+    QSize decodedStored = stored;
+    if (preview) {
+        decodedStored = QSize(layout.width, layout.height);
+        if (!layout.isJpeg || decodedStored.isEmpty())
+            return;
+        if (qint64(decodedStored.width()) * decodedStored.height() > kMaxPixels) {
+            result.status = LoadStatus::TooLarge;
+            return;
+        }
+    }
+    const bool sizeKnown = !decodedStored.isEmpty();
+    const bool turned = !preview && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    QSize target;
+    QSize scaledTarget;
+    // What the decoder makes its picture of, upright: the stored picture, or
+    // the thumbnail a camera RAW file is shown by.
+    QSize decodedFrom = decodedStored;
+    if (sizeKnown) {
+        if (preview) {
+            decodedFrom = turns % 2 ? decodedStored.transposed() : decodedStored;
+            target = scaledToFit(decodedFrom, request.viewSize, request.devicePixelRatio, request.fit);
+            // It is scaled as stored, then turned.
+            scaledTarget = turns % 2 ? target.transposed() : target;
+        } else if (traits->turnedByDecoder) {
+            const QSize decoded = decodedSize(reader);
+            if (decoded.isValid())
+                decodedFrom = decoded;
+            target = scaledToFit(decodedFrom, request.viewSize, request.devicePixelRatio, request.fit);
+            scaledTarget = target;
+        } else {
+            target = scaledToFit(turned ? stored.transposed() : stored, request.viewSize,
+                request.devicePixelRatio, request.fit);
+            // The reader scales before it turns the picture.
+            scaledTarget = turned ? target.transposed() : target;
+        }
+        decoder->setScaledSize(scaledTarget);
+    }
+
+    // A reader that cannot tell the size beforehand is counted at nothing;
+    // the allocation limit still bounds what it takes.
+    // Counted in the orientation the decoder scales in.
+    const QSize costFrom = traits->turnedByDecoder && !preview ? decodedFrom : decodedStored;
+    qint64 cost = sizeKnown ? decodeCost(costFrom, scaledTarget, jpegFile != nullptr, layout) : 0;
+    if (decoderTraits->ownTexts)
+        cost = qMax(cost, readerDecodeCost(*decoder, scaledTarget));
+    DecodeBudget &budget = DecodeBudget::shared();
+    const WorkerDecoding *worker = request.worker;
+    const DecodeBudget::Grant grant = worker
+        ? budget.claimForReadAhead(cost, worker->stillWanted, worker->rank)
+        : budget.claimForSelected(cost);
+    if (!grant.isValid()) {
+        result.status = cost > budget.totalBytes() ? LoadStatus::TooLargeToDecode : LoadStatus::Stopped;
+        return;
+    }
+    device.setCancelFlag(grant.cancelFlag());
+
+    device.clearEndNotes();
+    if (worker && worker->decoding)
+        worker->decoding->store(true);
+    if (DecodeWatcher *watcher = gDecodeWatcher.load())
+        watcher->decodeStarting(request.path);
+    QImage picture;
+    const bool decoded = decoder->read(&picture);
+    const bool truncated = (decoderTraits->truncatedWhenReadAtEnd && device.readAtEnd())
+        || (decoderTraits->truncatedWhenShortRead && device.shortRead());
+
+    if (!sizeKnown && decoded && !picture.isNull()) {
+        const QSize storedSize = turned ? picture.size().transposed() : picture.size();
+        result.info.width = storedSize.width();
+        result.info.height = storedSize.height();
+    }
+    if (!picture.isNull() && turns != 0) {
+        if (decoded && picture.size() != scaledTarget)
+            picture = picture.scaled(scaledTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        picture = picture.transformed(QTransform().rotate(90 * turns));
+    }
+    // A reader that failed leaves its partial picture unscaled, and one that
+    // could not tell its size beforehand was never asked to scale.
+    if (!picture.isNull()) {
+        const QSize wanted = target.isValid() && decoded
+            ? target
+            : scaledToFit(picture.size(), request.viewSize, request.devicePixelRatio, request.fit);
+        if (picture.size() != wanted)
+            picture = picture.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    result.picture = picture;
+
+    if (device.stopped())
+        result.status = LoadStatus::Stopped;
+    else if (!decoded || truncated || device.readFailed())
+        result.status = LoadStatus::Damaged;
+    else
+        result.status = LoadStatus::Loaded;
+    if (preview && preview->readError() != 0 && result.status == LoadStatus::Damaged) {
+        result.status = LoadStatus::ReadError;
+        result.errorText = files::systemErrorText(preview->readError());
+    }
 }
 
 } // namespace
@@ -272,25 +478,22 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
         unreadable(result, errno);
         return result;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        unreadable(result, S_ISREG(st.st_mode) ? errno : EINVAL);
         ::close(fd);
         return result;
     }
-    if (::fstat(fd, &st) != 0) {
-        unreadable(result, errno);
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        unreadable(result, EINVAL);
-        return result;
-    }
     result.info.fileSize = st.st_size;
+    // At the length the file had when it was opened: one that shrinks
+    // meanwhile reads as cut short.
+    FileReadDevice whole(fd, true, 0, st.st_size);
+    if (!whole.open(QIODevice::ReadOnly))
+        return result;
 
     prepareReaders();
     if (!(devicePixelRatio > 0))
         devicePixelRatio = 1;
-    ProgressDevice device(&file, reportProgress ? progressCallback() : nullptr);
+    ProgressDevice device(&whole, reportProgress ? progressCallback() : nullptr);
     if (worker) {
         device.setStopFlag(worker->stop);
         device.setProgressSink(worker->progress);
@@ -302,124 +505,14 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
         result.status = LoadStatus::Stopped;
         return result;
     }
-
-    QImageReader reader(&device);
-    if (isRawSuffix(result.formatName)) {
-        reader.setFormat("raw");
-        reader.setAutoDetectImageFormat(false);
-    } else if (WebpHandler::isStillWebp(&device)) {
-        // Qt's WebP reader would claim it by content, decoding it whole.
-        reader.setFormat("libwebp");
-        reader.setAutoDetectImageFormat(false);
-    } else {
-        reader.setDecideFormatFromContent(true);
+    const Request request { path, viewSize, devicePixelRatio, worker, fit };
+    decodeOpened(request, whole, device, result);
+    // A read the system failed (a failing card, a network gone) is no
+    // damage of the file: its reason is told.
+    if (result.status == LoadStatus::Damaged && whole.readError() != 0) {
+        result.status = LoadStatus::ReadError;
+        result.errorText = files::systemErrorText(whole.readError());
     }
-    reader.setAutoTransform(true);
-    const bool readable = reader.canRead();
-    const FormatTraits *traits = readable ? traitsFor(reader.format()) : nullptr;
-    if (traits && traits->shortName)
-        result.formatName = QString::fromLatin1(traits->shortName);
-    if (device.stopped()) {
-        result.status = LoadStatus::Stopped;
-        return result;
-    }
-    // Other formats Qt happens to read are not pictures this program files;
-    // their detection is also loose enough to claim random bytes.
-    if (!traits)
-        return result;
-
-    const QSize stored = reader.size();
-    const bool sizeKnown = !stored.isEmpty();
-    if (device.stopped()) {
-        result.status = LoadStatus::Stopped;
-        return result;
-    }
-    const bool turned = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
-    QSize target;
-    QSize scaledTarget;
-    // What the decoder makes its picture of: the stored picture, or the
-    // thumbnail a camera RAW file is shown by.
-    QSize decodedFrom = stored;
-    if (stored.isValid()) {
-        result.info.width = stored.width();
-        result.info.height = stored.height();
-    }
-    if (sizeKnown) {
-        if (qint64(stored.width()) * stored.height() > kMaxPixels) {
-            result.status = LoadStatus::TooLarge;
-            return result;
-        }
-        if (traits->turnedByDecoder) {
-            const QSize decoded = decodedSize(reader);
-            if (decoded.isValid())
-                decodedFrom = decoded;
-            target = scaledToFit(decodedFrom, viewSize, devicePixelRatio, fit);
-            scaledTarget = target;
-        } else {
-            target = scaledToFit(turned ? stored.transposed() : stored, viewSize, devicePixelRatio, fit);
-            // The reader scales before it turns the picture.
-            scaledTarget = turned ? target.transposed() : target;
-        }
-        reader.setScaledSize(scaledTarget);
-    }
-
-    const bool jpeg = qstrcmp(traits->qtName, "jpeg") == 0;
-    JpegLayout layout;
-    if (jpeg) {
-        const std::optional<JpegLayout> walked = walkFromStart(file);
-        if (!walked)
-            return result;
-        layout = *walked;
-        if (layout.tooManyScans()) {
-            result.status = LoadStatus::TooManyScans;
-            return result;
-        }
-    }
-    // A reader that cannot tell the size beforehand is counted at nothing;
-    // the allocation limit still bounds what it takes.
-    const qint64 cost
-        = sizeKnown ? decodeCost(decodedFrom, scaledTarget, jpeg, layout) : 0;
-    DecodeBudget &budget = DecodeBudget::shared();
-    const DecodeBudget::Grant grant = worker
-        ? budget.claimForReadAhead(cost, worker->stillWanted, worker->rank)
-        : budget.claimForSelected(cost);
-    if (!grant.isValid()) {
-        result.status = cost > budget.totalBytes() ? LoadStatus::TooLargeToDecode : LoadStatus::Stopped;
-        return result;
-    }
-    device.setCancelFlag(grant.cancelFlag());
-
-    device.clearEndNotes();
-    if (worker && worker->decoding)
-        worker->decoding->store(true);
-    if (DecodeWatcher *watcher = gDecodeWatcher.load())
-        watcher->decodeStarting(path);
-    QImage picture;
-    const bool decoded = reader.read(&picture);
-    const bool truncated = (traits->truncatedWhenReadAtEnd && device.readAtEnd())
-        || (traits->truncatedWhenShortRead && device.shortRead());
-
-    if (!sizeKnown && decoded && !picture.isNull()) {
-        const QSize storedSize = turned ? picture.size().transposed() : picture.size();
-        result.info.width = storedSize.width();
-        result.info.height = storedSize.height();
-    }
-    // A reader that failed leaves its partial picture unscaled, and one that
-    // could not tell its size beforehand was never asked to scale.
-    if (!picture.isNull()) {
-        const QSize wanted
-            = target.isValid() && decoded ? target : scaledToFit(picture.size(), viewSize, devicePixelRatio, fit);
-        if (picture.size() != wanted)
-            picture = picture.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    result.picture = picture;
-
-    if (device.stopped())
-        result.status = LoadStatus::Stopped;
-    else if (!decoded || truncated || device.readFailed())
-        result.status = LoadStatus::Damaged;
-    else
-        result.status = LoadStatus::Loaded;
     return result;
 }
 

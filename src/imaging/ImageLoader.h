@@ -33,6 +33,7 @@ enum class LoadStatus {
     Unreadable, // the file could not be opened or is no regular file; errorText says why
     TooManyScans, // a progressive JPEG with more than kMaxJpegScans scans
     TooLargeToDecode, // decoding it alone would need more than the decode budget
+    ReadError, // the system failed a read part-way (an I/O error); errorText says why
 };
 
 // Real photographs go up to about 200 megapixels. Above this a header is not
@@ -45,7 +46,8 @@ struct LoadResult
 {
     LoadStatus status = LoadStatus::NoFile;
     // Upright by EXIF orientation and already at the size it is drawn at.
-    // Whatever the decoder produced (possibly nothing) when Damaged or Stopped.
+    // Whatever the decoder produced (possibly nothing) when Damaged, Stopped
+    // or ReadError.
     QImage picture;
     // Width and height as stored in the header (not turned by EXIF
     // orientation), as far as they could be read, and the file's length.
@@ -54,8 +56,8 @@ struct LoadResult
     // "avif", judged by the content; for a camera RAW file, and for a file
     // whose content names no format, its suffix.
     QString formatName;
-    // The system's text for the errno that made the file Unreadable; empty
-    // otherwise.
+    // The system's text for the errno that made the file Unreadable or a
+    // read of it fail (ReadError); empty otherwise.
     QString errorText;
 };
 
@@ -64,7 +66,8 @@ struct LoadResult
 // devicePixelRatio. An empty viewSize decodes at the picture's own size.
 // With reportProgress the global callback hears how much of the file has been
 // consumed. Uses no widgets, so worker threads may call it at the same time
-// (with reportProgress false).
+// (with reportProgress false). A camera RAW file's JPEG preview is decoded as
+// a .jpg file is, read in place through the same device (DecodedSize.h).
 //
 // Every decoding claims its memory from DecodeBudget::shared() before it
 // starts. Without a worker it is the selected picture's, which read-ahead

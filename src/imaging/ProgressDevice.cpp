@@ -49,6 +49,16 @@ void ProgressDevice::finish()
     mCallback(100);
 }
 
+bool ProgressDevice::readFrom(QIODevice *source)
+{
+    if (!source || !source->isOpen() || !source->isReadable() || !source->seek(0) || !QIODevice::seek(0))
+        return false;
+    mSource = source;
+    mConsumed = 0;
+    clearEndNotes();
+    return true;
+}
+
 void ProgressDevice::clearEndNotes()
 {
     mReadAtEnd = false;

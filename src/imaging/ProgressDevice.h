@@ -49,6 +49,12 @@ public:
     void setCancelFlag(const std::atomic<bool> *flag) { mCancelFlag = flag; }
     // The same for the owner of a read-ahead decoding that no longer wants it.
     void setStopFlag(const std::atomic<bool> *flag) { mStopFlag = flag; }
+    // From now on the decoder reads source instead, from its start: the
+    // picture a container holds, handed to another decoder. Progress goes on
+    // from where it stood, as the share of source consumed; the end notes
+    // below are forgotten and then concern the end of source. Not owned;
+    // source must be open for reading and outlive this device.
+    bool readFrom(QIODevice *source);
     // Receives every report below 100 as well (the callback, if any, still
     // hears them). Not owned; null for none.
     void setProgressSink(std::atomic<qint32> *sink) { mProgressSink = sink; }

@@ -44,7 +44,7 @@ QString readFailedMessage(const QString &formatName, imaging::LoadStatus status,
         reason = QCoreApplication::translate("vornet::ProgramTexts", "too many scans");
     } else if (status == imaging::LoadStatus::TooLargeToDecode) {
         reason = QCoreApplication::translate("vornet::ProgramTexts", "too large to decode");
-    } else if (status == imaging::LoadStatus::Unreadable) {
+    } else if (status == imaging::LoadStatus::Unreadable || status == imaging::LoadStatus::ReadError) {
         reason = errorText;
     }
     return reason.isEmpty() ? failed : failed + QLatin1Char('\n') + reason;

@@ -22,8 +22,9 @@ QString applicationTitle();
 // file failed" and its likes; formatName as the loader names it. A second
 // line says why where that is known: the pixel limit for a header that claims
 // too many, "too many scans" and "too large to decode" for a picture refused
-// before decoding, the system's errorText for a file that could not be opened. A
-// damaged file has no second line: the decoder gives no reason.
+// before decoding, the system's errorText for a file that could not be opened or
+// whose reading failed part-way. A damaged file has no second line: the decoder
+// gives no reason.
 QString readFailedMessage(const QString &formatName, imaging::LoadStatus status, const QString &errorText);
 
 // The start of the hidden name a copy is written under until it is complete

@@ -497,4 +497,53 @@ ReadOnlyBindMount::ReadOnlyBindMount(const QString &source, const QString &paren
     }
 }
 
+FailingVolume::FailingVolume(const QString &parent)
+    : LoopMount(parent,
+        kernel(QStringLiteral("mkfs.btrfs"), { QStringLiteral("-q") }, QStringLiteral("btrfs-progs")),
+        128 << 20, QStringLiteral("failing"))
+{ }
+
+QString FailingVolume::spoil(const QString &file, qint64 offset)
+{
+    constexpr qint64 Needle = 64;
+    const QByteArray name = QFile::encodeName(file);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("cannot open ") + file;
+    // On the device, so that the image holds the bytes and their checksum.
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    const QByteArray bytes = readFile(file);
+    if (!synced || offset < 0 || offset + Needle > bytes.size())
+        return QStringLiteral("cannot write ") + file + QStringLiteral(" to its volume");
+    const QByteArray needle = bytes.mid(offset, Needle);
+    QFile image(imagePath());
+    if (!image.open(QIODevice::ReadWrite))
+        return QStringLiteral("cannot open the volume's image");
+    const QByteArray whole = image.readAll();
+    const qsizetype at = whole.indexOf(needle);
+    if (at < 0 || whole.indexOf(needle, at + 1) >= 0)
+        return QStringLiteral(
+            "the bytes are not found once in the volume's image (a picture of noise needed)");
+    QByteArray spoiled = needle;
+    for (char &c : spoiled)
+        c = char(~c);
+    if (!image.seek(at) || image.write(spoiled) != spoiled.size() || !image.flush())
+        return QStringLiteral("cannot change the volume's image");
+    image.close();
+    // What btrfs holds of the file in memory goes, so that the next read
+    // comes from the image and meets the checksum.
+    const int again = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (again < 0)
+        return QStringLiteral("cannot open ") + file;
+    ::posix_fadvise(again, 0, 0, POSIX_FADV_DONTNEED);
+    char probe[16];
+    const ssize_t got = ::pread(again, probe, sizeof probe, off_t(offset));
+    const int error = errno;
+    ::close(again);
+    if (got >= 0 || error != EIO)
+        return QStringLiteral("the spoiled bytes still read");
+    return {};
+}
+
 } // namespace vornet::test

@@ -191,6 +191,9 @@ public:
     LoopMount(const QString &parent, const Format &format, qint64 size, const QString &name);
     ~LoopMount();
 
+protected:
+    const QString &imagePath() const { return mImage; }
+
 private:
     QString mImage;
     QString mLoop; // the loop device set up for a FUSE driver
@@ -266,6 +269,21 @@ class ReadOnlyBindMount : public FolderMount
 public:
     ReadOnlyBindMount(
         const QString &source, const QString &parent, const QString &name = QStringLiteral("ro"));
+};
+
+// A card that fails part-way through a file: btrfs in a loop-mounted image,
+// whose bytes spoil() changes behind its back. btrfs then fails every read of
+// those bytes with EIO, since their checksum no longer matches, while the rest
+// of the file reads as before. isValid() is false, with the reason in
+// error(), where btrfs or loop devices cannot be had here.
+class FailingVolume : public LoopMount
+{
+public:
+    explicit FailingVolume(const QString &parent);
+
+    // Makes the block of file (on this volume) that holds offset unreadable.
+    // Empty when it did and a read of it now fails with EIO; else why not.
+    QString spoil(const QString &file, qint64 offset);
 };
 
 } // namespace vornet::test

@@ -247,6 +247,11 @@ struct DngParts
     quint16 orientation = 1; // TIFF Orientation, 1..8
     // False leaves the raw image's bytes out, as a forged header would.
     bool rawData = true;
+    // A Nikon NEF rather than a DNG (JPEG previews only): no DNG tags, the
+    // make and model of a Nikon D850. LibRaw reads it by Nikon's rules and
+    // takes the preview by its strip whatever its coding (one named by
+    // JPEGInterchangeFormat, as in Nikon's own files, only when baseline).
+    bool nikon = false;
     // IFD0's DateTime ("YYYY:MM:DD HH:MM:SS"), which LibRaw takes for the
     // capture time; none when empty.
     QByteArray dateTime;
@@ -366,6 +371,14 @@ inline QByteArray makeDng(const DngParts &parts)
             { 50706, bytes({ 1, 4, 0, 0 }) },
             { 50708, ascii("Test Camera") },
         };
+        // Compression 6 keeps LibRaw from taking the preview for the raw image.
+        if (parts.nikon) {
+            ifd0.erase(50706);
+            ifd0.erase(50708);
+            ifd0[259] = shorts({ 6 });
+            ifd0[271] = ascii("NIKON CORPORATION");
+            ifd0[272] = ascii("NIKON D850");
+        }
         if (!parts.dateTime.isEmpty())
             ifd0.emplace(quint16(306), ascii(parts.dateTime.constData()));
         ifd1 = {

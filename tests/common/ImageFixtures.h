@@ -239,7 +239,7 @@ inline char *toString(const ImageInfo &info)
 inline char *toString(LoadStatus status)
 {
     static const char *const names[] = { "Loaded", "NoFile", "Damaged", "TooLarge", "Stopped", "Unreadable",
-        "TooManyScans", "TooLargeToDecode" };
+        "TooManyScans", "TooLargeToDecode", "ReadError" };
     return qstrdup(names[int(status)]);
 }
 

@@ -31,6 +31,8 @@ struct ReadFailureSpy
             return QStringLiteral("too many scans");
         case imaging::LoadStatus::TooLargeToDecode:
             return QStringLiteral("too large to decode");
+        case imaging::LoadStatus::ReadError:
+            return QStringLiteral("read error");
         default:
             return QStringLiteral("damaged");
         }

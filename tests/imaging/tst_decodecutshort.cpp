@@ -160,9 +160,11 @@ private:
             mError = format == QLatin1String("heic") ? encodeHeic(file, picture) : encodeAvif(file, picture);
             return mError.isEmpty() ? readFile(file) : QByteArray();
         }
+        // The RAW reader reads a bitmap preview itself; a JPEG one it leaves
+        // to the loader's JPEG decoding, which the JPEG rows cover.
         if (format == QLatin1String("dng")) {
             DngParts parts;
-            parts.jpegPreview = jpegBytes(picture);
+            parts.bitmapPreview = picture;
             return makeDng(parts);
         }
         return qtEncoded(picture, format.toLatin1().constData());

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "common/FormatFixtures.h"
 #include "common/HeifGrid.h"
+#include "common/HostileFiles.h"
 #include "common/ImageFixtures.h"
 #include "common/ProgressRecorder.h"
 #include "common/TestRegistry.h"
 
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
 
@@ -23,6 +25,7 @@ enum class Maker { HeifEnc, HeifEncThumbnail, Avifenc };
 } // namespace
 
 Q_DECLARE_METATYPE(Maker)
+Q_DECLARE_METATYPE(vornet::test::hostile::DerivedFrom)
 
 class HeifReaderTest : public QObject
 {
@@ -288,12 +291,91 @@ private slots:
             if (!failed.isEmpty())
                 QFAIL(qPrintable(failed));
         }
+        DecodeBudget::shared().resetPeak();
         const LoadResult result = loadImage(file, view, 1.0, false);
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info, (ImageInfo { 400, 300, QFileInfo(file).size() }));
         QCOMPARE(result.picture.size(), shown);
         const QRgb centre = result.picture.pixel(shown.width() / 2, shown.height() / 2);
         QCOMPARE(qGreen(centre) > qRed(centre), thumbnail);
+        // What libheif holds for the one it decodes: the codec's planes and
+        // its picture, 7 bytes a pixel of the size as coded (whole blocks of
+        // 64), and the file's coded data.
+        const qint64 pixels = thumbnail ? 320 * 256 : 448 * 320;
+        QCOMPARE(DecodeBudget::shared().peakBytes(), pixels * 7 + QFileInfo(file).size());
+    }
+
+    // The codec codes whole blocks: a picture whose sides are no multiple of
+    // them is coded larger than its stored size, and still decodes under the
+    // limit libheif is held to.
+    void sidesOfAnyLengthDecode()
+    {
+        const QString file = path("odd-sides.heic");
+        const QString failed = encodeHeic(file, makeSolidImage(300, 201, qRgb(200, 30, 30)));
+        if (!failed.isEmpty())
+            QFAIL(qPrintable(failed));
+        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.picture.size(), QSize(300, 201));
+    }
+
+    // A grid's header names its canvas apart from the size stored for the
+    // picture: libheif is held to the stored sides, so a grid claiming a
+    // larger canvas is refused before its canvas is allocated, and one whose
+    // canvas is its size shows.
+    void gridCanvasIsHeldToTheStoredSize_data()
+    {
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<LoadStatus>("status");
+        QTest::newRow("canvas as stored") << QSize(1024, 1024) << LoadStatus::Loaded;
+        QTest::newRow("canvas of 10000 x 10000") << QSize(10000, 10000) << LoadStatus::Damaged;
+        QTest::newRow("canvas one pixel wider") << QSize(1025, 1024) << LoadStatus::Damaged;
+    }
+
+    void gridCanvasIsHeldToTheStoredSize()
+    {
+        QFETCH(QSize, canvas);
+        QFETCH(LoadStatus, status);
+        const QByteArray bytes = hostile::heicGrid(2, 2, canvas, QSize(1024, 1024));
+        QVERIFY(!bytes.isEmpty());
+        const QString file = path(QStringLiteral("grid-%1.heic").arg(canvas.width()));
+        QVERIFY(writeFile(file, bytes));
+
+        DecodeBudget::shared().resetPeak();
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.info, (ImageInfo { 1024, 1024, bytes.size() }));
+        QCOMPARE(result.picture.isNull(), status != LoadStatus::Loaded);
+        QCOMPARE(DecodeBudget::shared().peakBytes(), qint64(1024) * 1024 * 7 + bytes.size());
+    }
+
+    // A picture made of another item is read only when that item is a
+    // picture: libheif itself would end the program on the others.
+    void derivedPictureIsMadeOfAPicture_data()
+    {
+        QTest::addColumn<hostile::DerivedFrom>("from");
+        QTest::addColumn<LoadStatus>("status");
+        QTest::newRow("of a picture") << hostile::DerivedFrom::Picture << LoadStatus::Loaded;
+        QTest::newRow("of the EXIF block") << hostile::DerivedFrom::ExifBlock << LoadStatus::Damaged;
+        QTest::newRow("of no item") << hostile::DerivedFrom::NoItem << LoadStatus::Damaged;
+    }
+
+    void derivedPictureIsMadeOfAPicture()
+    {
+        QFETCH(hostile::DerivedFrom, from);
+        QFETCH(LoadStatus, status);
+        const QByteArray bytes = hostile::derivedPicture(from);
+        QVERIFY(!bytes.isEmpty());
+        const QString file = path(QStringLiteral("derived-%1.heic").arg(int(from)));
+        QVERIFY(writeFile(file, bytes));
+
+        for (const QSize target : { QSize(), QSize(191, 188) }) {
+            const LoadResult result = loadImage(file, target, 1.0, false);
+            QCOMPARE(result.status, status);
+            QCOMPARE(result.picture.isNull(), status != LoadStatus::Loaded);
+            if (status == LoadStatus::Loaded)
+                QCOMPARE(result.info, (ImageInfo { 512, 512, bytes.size() }));
+        }
     }
 
     void keepsAlpha()

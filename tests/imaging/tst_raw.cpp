@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "common/FormatFixtures.h"
+#include "common/HostileFiles.h"
 #include "common/ImageFixtures.h"
 #include "common/ProgressRecorder.h"
+#include "common/StopAtStart.h"
 #include "common/TestRegistry.h"
 
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/JpegMarkers.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -15,8 +20,28 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+
 using namespace vornet::imaging;
 using namespace vornet::test;
+
+namespace {
+
+std::atomic<qint32> gStopFrom { -1 };
+
+bool stopFrom(qint32 percent)
+{
+    return gStopFrom < 0 || percent < gStopFrom;
+}
+
+JpegLayout layoutOf(QByteArray jpeg)
+{
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    return walkJpegMarkers(buffer);
+}
+
+} // namespace
 
 class RawReaderTest : public QObject
 {
@@ -200,6 +225,134 @@ private slots:
         QCOMPARE(result.formatName, QFileInfo(fileName).suffix());
         QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));
         QVERIFY(progress.endedAtHundred());
+    }
+
+    // The preview a camera RAW file embeds goes through the same door as a
+    // .jpg file: refused before a pixel is decoded for what would refuse the
+    // file, nothing claimed, the progress closed.
+    void hostilePreviewsAreRefusedAsJpegFilesAre_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("nikon");
+        QTest::addColumn<LoadStatus>("status");
+        QTest::newRow("500 scans") << "scans 500" << false << LoadStatus::Loaded;
+        QTest::newRow("501 scans") << "scans 501" << false << LoadStatus::TooManyScans;
+        QTest::newRow("5000 scans") << "scans 5000" << false << LoadStatus::TooManyScans;
+        QTest::newRow("5000 scans, NEF") << "scans 5000" << true << LoadStatus::TooManyScans;
+        QTest::newRow("coefficients of 16384 x 16384")
+            << "coefficients" << false << LoadStatus::TooLargeToDecode;
+        QTest::newRow("coefficients of 16384 x 16384, NEF")
+            << "coefficients" << true << LoadStatus::TooLargeToDecode;
+    }
+
+    void hostilePreviewsAreRefusedAsJpegFilesAre()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, nikon);
+        QFETCH(LoadStatus, status);
+        const QByteArray preview = kind == "coefficients"
+            ? hostile::coefficientBomb()
+            : withScansRepeated(
+                hostile::progressiveJpeg(makeSmoothImage(64, 48)), kind.section(' ', 1).toInt());
+        QVERIFY(!preview.isEmpty());
+        const QString name = nikon ? QStringLiteral("hostile.nef") : QStringLiteral("hostile.dng");
+        const QString file = path(name);
+        QVERIFY(writeFile(file, hostile::rawWithPreview(preview, nikon)));
+
+        const ProgressRecorder progress;
+        DecodeBudget::shared().resetPeak();
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        QCOMPARE(result.status, status);
+        QCOMPARE(result.formatName, QFileInfo(name).suffix());
+        QCOMPARE(result.info, (ImageInfo { 24, 24, QFileInfo(file).size() }));
+        if (status == LoadStatus::Loaded) {
+            QCOMPARE(result.picture.size(), QSize(191, 143));
+        } else {
+            QVERIFY(result.picture.isNull());
+            QCOMPARE(DecodeBudget::shared().peakBytes(), 0);
+        }
+        QCOMPARE(DecodeBudget::shared().bytesInUse(), 0);
+        QVERIFY(progress.endedAtHundred());
+    }
+
+    // What decoding the preview holds is claimed before it begins, as for a
+    // .jpg file: its coefficients and its output at libjpeg's scale, not the
+    // preview's whole size in pixels.
+    void previewClaimsWhatItsDecodingHolds()
+    {
+        const QByteArray preview = hostile::progressiveJpeg(makeSmoothImage(2400, 1600));
+        QVERIFY(!preview.isEmpty());
+        DngParts parts;
+        parts.jpegPreview = preview;
+        const QString file = path("claimed.dng");
+        QVERIFY(writeFile(file, makeDng(parts)));
+
+        DecodeBudget::shared().resetPeak();
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.picture.size(), QSize(191, 127));
+        const JpegLayout layout = layoutOf(preview);
+        QVERIFY(layout.progressive && layout.coefficientBytes > 0);
+        QCOMPARE(
+            DecodeBudget::shared().peakBytes(), decodeCost(QSize(2400, 1600), QSize(191, 127), true, layout));
+        QCOMPARE(DecodeBudget::shared().bytesInUse(), 0);
+    }
+
+    // The preview is read through the device that sees the stop flags, while
+    // it decodes: asked to stop by the progress callback part-way, or by
+    // read-ahead's owner as it begins, the decoding ends Stopped.
+    void previewDecodingStopsWhenAsked_data()
+    {
+        QTest::addColumn<bool>("readAhead");
+        QTest::newRow("the progress callback") << false;
+        QTest::newRow("read-ahead's stop flag") << true;
+    }
+
+    void previewDecodingStopsWhenAsked()
+    {
+        QFETCH(bool, readAhead);
+        DngParts parts;
+        parts.jpegPreview = hostile::progressiveJpeg(makeTestImage(1600, 1200, 4));
+        QVERIFY(parts.jpegPreview.size() > 500000);
+        const QString file = path("stopped.dng");
+        QVERIFY(writeFile(file, makeDng(parts)));
+
+        LoadResult result;
+        if (readAhead) {
+            std::atomic<bool> stop { false };
+            const StopAtStart watcher(stop);
+            const WorkerDecoding worker = stoppableWorker(stop);
+            result = loadImage(file, QSize(191, 188), 1.0, false, &worker);
+        } else {
+            gStopFrom = 50;
+            setProgressCallback(stopFrom);
+            result = loadImage(file, QSize(191, 188), 1.0, true);
+            setProgressCallback(nullptr);
+            gStopFrom = -1;
+        }
+        QCOMPARE(result.status, LoadStatus::Stopped);
+        QCOMPARE(DecodeBudget::shared().bytesInUse(), 0);
+    }
+
+    // LibRaw reads a JPEG preview's first two bytes as its start-of-image
+    // marker whatever they hold (some cameras spoil them), and so does the
+    // door.
+    void previewWithSpoiledMarkerShows()
+    {
+        DngParts parts;
+        parts.jpegPreview = jpegBytes(makeHalvesImage(400, 300));
+        QByteArray bytes = makeDng(parts);
+        const qsizetype at = bytes.indexOf(parts.jpegPreview);
+        QVERIFY(at > 0);
+        bytes[at] = 0;
+        bytes[at + 1] = 0;
+        const QString file = path("spoiled.dng");
+        QVERIFY(writeFile(file, bytes));
+
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        QCOMPARE(result.status, LoadStatus::Loaded);
+        QCOMPARE(result.picture.size(), QSize(191, 143));
+        QCOMPARE(redSide(result.picture), QStringLiteral("left"));
     }
 };
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "common/FormatFixtures.h"
 #include "common/ImageFixtures.h"
+#include "common/StopAtStart.h"
 #include "common/TestRegistry.h"
 
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
 
@@ -75,6 +77,35 @@ private slots:
         QVERIFY(result.picture.hasAlphaChannel());
         QCOMPARE(qAlpha(result.picture.pixel(20, 50)), 0);
         QCOMPARE(result.picture.pixel(180, 50), qRgba(0, 0, 255, 255));
+    }
+
+    // Read while it decodes, through the loader's device: a decoding whose
+    // owner stops it as it begins ends Stopped, and what it claims holds a
+    // lossless picture's whole canvas and the file's bytes.
+    void decodesAsItReads_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("whole") << false;
+        QTest::newRow("stopped as it begins") << true;
+    }
+
+    void decodesAsItReads()
+    {
+        QFETCH(bool, stopped);
+        const QString file = QDir(mDir.path()).filePath("large.webp");
+        if (!QFileInfo::exists(file))
+            QVERIFY(makeTestImage(1200, 900, 8).save(file, "webp", 90));
+        QVERIFY(QFileInfo(file).size() > 300000);
+        std::atomic<bool> stop { false };
+        const StopAtStart watcher(stop);
+        const WorkerDecoding worker = stoppableWorker(stop);
+        DecodeBudget::shared().resetPeak();
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false, stopped ? &worker : nullptr);
+        QCOMPARE(result.status, stopped ? LoadStatus::Stopped : LoadStatus::Loaded);
+        QCOMPARE(DecodeBudget::shared().peakBytes(), qint64(1200) * 900 * 4 + QFileInfo(file).size());
+        QCOMPARE(DecodeBudget::shared().bytesInUse(), 0);
+        if (!stopped)
+            QCOMPARE(result.picture.size(), QSize(191, 143));
     }
 };
 

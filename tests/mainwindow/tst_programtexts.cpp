@@ -44,6 +44,9 @@ private Q_SLOTS:
                                  << "";
         QTest::newRow("i/o error") << "tif" << LoadStatus::Unreadable << EIO << "Reading tif file failed"
                                    << "";
+        QTest::newRow("read failed part-way")
+            << "jpg" << LoadStatus::ReadError << EIO << "Reading jpg file failed"
+            << "";
         QTest::newRow("unreadable, nothing known")
             << "jpg" << LoadStatus::Unreadable << 0 << "Reading jpg file failed"
             << "";

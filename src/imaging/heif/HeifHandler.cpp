@@ -3,6 +3,7 @@
 
 #include "imaging/DecodedSize.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/heif/HeifItems.h"
 #include "imaging/heif/HevcDecoder.h"
 
 #include <QBuffer>
@@ -20,8 +21,10 @@
 #include <libyuv/planar_functions.h>
 #include <libyuv/scale.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -72,6 +75,42 @@ struct ImageRelease
     void operator()(heif_image *image) const { heif_image_release(image); }
 };
 using HeifImage = std::unique_ptr<heif_image, ImageRelease>;
+
+void releaseImage(void *image)
+{
+    heif_image_release(static_cast<heif_image *>(image));
+}
+
+// The canvas libheif builds for a handle before it crops and turns it.
+QSize canvasSize(const heif_image_handle *handle)
+{
+    return QSize(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle));
+}
+
+// A codec codes whole blocks: HEVC's coding blocks and AV1's superblocks are
+// at most 64 pixels a side, and libheif checks the coded size.
+qint64 codedSide(int side)
+{
+    return (qint64(qMax(0, side)) + 63) / 64 * 64;
+}
+
+// What a decoding holds at its peak, in bytes a pixel of the canvas as coded:
+// the codec's planes (4:4:4 at the worst, and alpha), for more than 8 bits a
+// colour conversion's intermediate picture, and the interleaved picture that
+// becomes ours without a copy. libyuv's route, which scales the planes
+// first, holds less.
+qint64 bytesPerPixel(const heif_image_handle *handle)
+{
+    const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
+    const qint64 samples = heif_image_handle_has_alpha_channel(handle) ? 4 : 3;
+    return samples * (deep ? 2 : 1) + (deep ? 8 : 0) + 4;
+}
+
+qint64 decodeCostOf(const heif_image_handle *handle)
+{
+    const QSize canvas = canvasSize(handle);
+    return codedSide(canvas.width()) * codedSide(canvas.height()) * bytesPerPixel(handle);
+}
 
 int decodingThreads()
 {
@@ -307,34 +346,40 @@ QImage convertedByLibheif(const heif_image_handle *handle, QSize expected, bool 
     const heif_error error
         = heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options);
     heif_decoding_options_free(options);
-    const HeifImage image(decoded);
+    HeifImage image(decoded);
     if (error.code != heif_error_Ok || !image)
         return {};
     int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    uint8_t *plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
-    if (!plane || QSize(width, height) != expected || stride < width * 4)
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (!plane || QSize(width, height) != expected || stride < width * 4
+        || (limitBytes > 0 && qint64(stride) * height > limitBytes))
         return {};
     const QImage::Format format = !alpha                   ? QImage::Format_RGBX8888
         : heif_image_handle_is_premultiplied_alpha(handle) ? QImage::Format_RGBA8888_Premultiplied
                                                            : QImage::Format_RGBA8888;
-    QImage picture;
-    if (!QImageIOHandler::allocateImage(QSize(width, height), format, &picture))
-        return {};
-    for (int y = 0; y < height; ++y)
-        std::memcpy(picture.scanLine(y), plane + qsizetype(y) * stride, size_t(width) * 4);
-    return picture;
+    // libheif's picture itself, given back when the last copy goes.
+    return QImage(plane, width, height, stride, format, &releaseImage, image.release());
 }
 
 // The picture libheif decodes from handle, turned, mirrored and cropped as
 // the file says, at target (or larger where libheif converts it); null when
 // it cannot be decoded.
-QImage decodeHandle(const heif_image_handle *handle, QSize target)
+QImage decodeHandle(heif_context *context, const heif_image_handle *handle, QSize target)
 {
     const QSize expected = shownSize(handle);
-    if (!withinPixelLimit(expected.width(), expected.height()))
+    const QSize canvas = canvasSize(handle);
+    if (!withinPixelLimit(expected.width(), expected.height())
+        || !withinPixelLimit(canvas.width(), canvas.height()))
         return {};
+    // A grid or an overlay builds its canvas by a header of its own, which
+    // need not agree with the size stored for the picture: libheif is held to
+    // the picture's own sides (as coded), so that it allocates no more than
+    // was claimed.
+    heif_context_set_maximum_image_size_limit(
+        context, int(qMin<qint64>(sideLimit(), codedSide(qMax(canvas.width(), canvas.height())) + 1)));
     if (!target.isValid() || target.width() > expected.width() || target.height() > expected.height())
         target = expected;
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
@@ -376,6 +421,40 @@ bool sameShape(QSize a, QSize b)
     // Within a pixel's rounding of the larger side.
     return qAbs(qint64(a.width()) * b.height() - qint64(a.height()) * b.width())
         <= qMax(a.width(), a.height()) + qMax(b.width(), b.height());
+}
+
+struct ThumbnailChoice
+{
+    heif_item_id id = 0;
+    QSize shown;
+    qint64 cost = 0;
+};
+
+// The thumbnails that may stand for the primary picture (the same shape,
+// within the pixel limit), smallest first.
+std::vector<ThumbnailChoice> thumbnailsOf(const heif_image_handle *primary)
+{
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    std::vector<heif_item_id> ids(size_t(qMax(0, count)));
+    const int listed
+        = count > 0 ? heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count) : 0;
+    std::vector<ThumbnailChoice> choices;
+    const QSize shown = shownSize(primary);
+    for (int i = 0; i < listed; ++i) {
+        heif_image_handle *thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &thumbnail).code != heif_error_Ok)
+            continue;
+        const QSize size = shownSize(thumbnail);
+        const QSize canvas = canvasSize(thumbnail);
+        if (sameShape(size, shown) && withinPixelLimit(size.width(), size.height())
+            && withinPixelLimit(canvas.width(), canvas.height()))
+            choices.push_back({ ids[size_t(i)], size, decodeCostOf(thumbnail) });
+        heif_image_handle_release(thumbnail);
+    }
+    std::stable_sort(choices.begin(), choices.end(), [](const ThumbnailChoice &a, const ThumbnailChoice &b) {
+        return qint64(a.shown.width()) * a.shown.height() < qint64(b.shown.width()) * b.shown.height();
+    });
+    return choices;
 }
 
 } // namespace
@@ -533,11 +612,15 @@ std::unique_ptr<HeifHandler::Context> HeifHandler::openContext(QIODevice *dev)
     made->context = heif_context_alloc();
     if (!made->context)
         return nullptr;
+    // Nothing is allocated by the sizes while the boxes are read: every
+    // stored size is told, so that one beyond the pixel limit is refused as
+    // too large rather than as damaged.
+    heif_context_set_maximum_image_size_limit(made->context, std::numeric_limits<int>::max());
     useThreadedHevcDecoder(made->context);
     // libheif 1.15 decodes four tiles at a time by default.
     heif_context_set_max_decoding_threads(made->context, decodingThreads());
     if (heif_context_read_from_reader(made->context, &made->reader, made.get(), nullptr).code != heif_error_Ok
-        || made->readFailed)
+        || made->readFailed || !derivedItemsSound(made->device, made->origin))
         return nullptr;
     if (heif_context_get_primary_image_handle(made->context, &made->primary).code != heif_error_Ok)
         return nullptr;
@@ -602,39 +685,26 @@ bool HeifHandler::read(QImage *image)
     const QSize target = mScaledSize.isValid() ? mScaledSize : shown;
 
     QImage picture;
+    bool fromThumbnail = false;
     if (mScaledSize.isValid()) {
-        // The smallest thumbnail that is at least as large as the target and
-        // shows the same shape.
-        const int count = heif_image_handle_get_number_of_thumbnails(primary);
-        std::vector<heif_item_id> ids(size_t(qMax(0, count)));
-        const int listed
-            = count > 0 ? heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count) : 0;
-        heif_image_handle *best = nullptr;
-        for (int i = 0; i < listed; ++i) {
-            heif_image_handle *thumbnail = nullptr;
-            if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &thumbnail).code != heif_error_Ok)
+        // The smallest thumbnail that is at least as large as the target.
+        for (const ThumbnailChoice &choice : thumbnailsOf(primary)) {
+            if (choice.shown.width() < target.width() || choice.shown.height() < target.height())
                 continue;
-            const QSize size = shownSize(thumbnail);
-            const bool fits = size.width() >= target.width() && size.height() >= target.height()
-                && sameShape(size, shown) && withinPixelLimit(size.width(), size.height());
-            if (fits
-                && (!best
-                    || qint64(size.width()) * size.height()
-                        < qint64(shownSize(best).width()) * shownSize(best).height())) {
-                if (best)
-                    heif_image_handle_release(best);
-                best = thumbnail;
-            } else {
+            heif_image_handle *thumbnail = nullptr;
+            if (heif_image_handle_get_thumbnail(primary, choice.id, &thumbnail).code == heif_error_Ok) {
+                picture = decodeHandle(parsed->context, thumbnail, target);
                 heif_image_handle_release(thumbnail);
             }
-        }
-        if (best) {
-            picture = decodeHandle(best, target);
-            heif_image_handle_release(best);
+            // Its cost is what the decoding claimed: a thumbnail that fails
+            // leaves the picture undecoded rather than decoding the primary
+            // picture unclaimed.
+            fromThumbnail = true;
+            break;
         }
     }
-    if (picture.isNull())
-        picture = decodeHandle(primary, target);
+    if (!fromThumbnail)
+        picture = decodeHandle(parsed->context, primary, target);
     if (picture.isNull() || parsed->readFailed)
         return false;
     if (picture.size() != target)
@@ -657,8 +727,17 @@ QVariant HeifHandler::option(ImageOption option) const
             heif_image_handle_get_ispe_height(parsed->primary));
         return stored.isEmpty() ? QVariant() : QVariant(stored);
     }
-    const QSize decoded = mScaledSize.isValid() ? mScaledSize : shownSize(parsed->primary);
-    return decoded.isEmpty() ? QVariant() : QVariant(decodedSizeText(decoded));
+    const QSize shown = shownSize(parsed->primary);
+    const QSize decoded = mScaledSize.isValid() ? mScaledSize : shown;
+    if (decoded.isEmpty())
+        return {};
+    // libheif holds the file's coded data from the moment it reads the boxes.
+    const qint64 held = qMax<qint64>(0, parsed->device->size() - parsed->origin);
+    QList<DecodeCostEntry> costs;
+    for (const ThumbnailChoice &choice : thumbnailsOf(parsed->primary))
+        costs.append({ choice.shown, choice.cost + held });
+    costs.append({ shown, decodeCostOf(parsed->primary) + held });
+    return QVariant(decodedSizeText(decoded) + QStringLiteral("\n\n") + decodeCostText(costs));
 }
 
 void HeifHandler::setOption(ImageOption option, const QVariant &value)

@@ -22,10 +22,14 @@ namespace vornet::imaging {
 // otherwise by decoding the primary image and scaling it down.
 //
 // Files whose stored or decoded size exceeds kMaxPixels are refused before
-// anything is decoded, and every picture is allocated under Qt's allocation
-// limit. libheif is told to refuse sides longer than those of a square
-// picture within that limit (16384 pixels for 1 GB): it cannot be told a
-// pixel count, and a forged grid would otherwise make it allocate gigabytes.
+// anything is decoded, and no picture may pass Qt's allocation limit. libheif
+// is told to refuse sides longer than those of a square picture within that
+// limit (16384 pixels for 1 GB) while it reads the file, and, while it decodes
+// a picture, sides longer than the picture's own: it cannot be told a pixel
+// count, and a grid whose header claims a larger canvas than the picture
+// would otherwise make it allocate gigabytes. What the decoding holds at its
+// peak (libheif's planes and its picture, which becomes ours without a copy)
+// is in the DecodeCost image text, for each thumbnail it may decode instead.
 class HeifHandler : public QImageIOHandler
 {
 public:

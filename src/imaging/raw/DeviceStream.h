@@ -31,6 +31,9 @@ public:
     int eof() override;
     void *make_jas_stream() override;
 
+    // Where the stream's byte 0 lies on the device.
+    qint64 origin() const { return mOrigin; }
+
     // A read ended early because the file did (or the device failed).
     bool shortRead() const { return mShortRead; }
     void clearShortRead() { mShortRead = false; }

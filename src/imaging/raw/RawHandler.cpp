@@ -3,12 +3,9 @@
 
 #include "DeviceStream.h"
 
-#include "imaging/DecodedSize.h"
 #include "imaging/ImageLoader.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 #include <QTransform>
 #include <QVariant>
 
@@ -21,18 +18,37 @@ namespace vornet::imaging {
 
 namespace {
 
+// The smallest JPEG file there is: its markers alone take more.
+constexpr qint64 kMinJpegLength = 4;
+// A bitmap thumbnail as LibRaw reads it (16 bits a channel at most, then
+// brought to 8 bits beside it) and as our picture.
+constexpr qint64 kBitmapBytesPerPixel = 6 + 3 + 4;
+
 bool withinPixelLimit(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width * height <= kMaxPixels;
 }
 
+// What LibRaw will read for a thumbnail that is no JPEG.
+class RawFile : public LibRaw
+{
+public:
+    RawFile()
+        : LibRaw(LIBRAW_OPTIONS_NONE)
+    { }
+    // LibRaw 0.20's layered thumbnail reads colours x tlength bytes into a
+    // buffer of colours x twidth x theight: a file that claims a longer
+    // thumbnail than its sides make it write past its buffer.
+    bool overreadsThumbnail() const
+    {
+        return write_thumb == &RawFile::layer_thumb
+            && qint64(imgdata.thumbnail.tlength)
+            > qint64(imgdata.thumbnail.twidth) * imgdata.thumbnail.theight;
+    }
+};
+
 // LibRaw's default reports every damaged file on standard error.
 void ignoreDataError(void *, const char *, const int) { }
-
-struct MemImageRelease
-{
-    void operator()(libraw_processed_image_t *image) const { LibRaw::dcraw_clear_mem(image); }
-};
 
 // LibRaw's sizes.flip: 3 is upside down, 5 and 6 are a quarter turn anti-
 // and clockwise; anything else is shown as stored.
@@ -52,6 +68,16 @@ int quarterTurns(int flip)
 
 } // namespace
 
+RawHandler::RawHandler() = default;
+
+RawHandler::~RawHandler() = default;
+
+void RawHandler::release() const
+{
+    mRaw.reset();
+    mStream.reset();
+}
+
 bool RawHandler::parse() const
 {
     if (mParsed)
@@ -61,58 +87,53 @@ bool RawHandler::parse() const
     if (!dev || !dev->isReadable())
         return false;
 
-    DeviceStream stream(dev);
-    if (!stream.valid())
+    mStream = std::make_unique<DeviceStream>(dev);
+    if (!mStream->valid()) {
+        release();
         return false;
-    const auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    raw->set_dataerror_handler(&ignoreDataError, nullptr);
-    if (raw->open_datastream(&stream) != LIBRAW_SUCCESS)
+    }
+    auto raw = std::make_unique<RawFile>();
+    const RawFile &inspected = *raw;
+    mRaw = std::move(raw);
+    mRaw->set_dataerror_handler(&ignoreDataError, nullptr);
+    if (mRaw->open_datastream(mStream.get()) != LIBRAW_SUCCESS) {
+        release();
         return false;
-    const libraw_image_sizes_t &sizes = raw->imgdata.sizes;
+    }
+    const libraw_image_sizes_t &sizes = mRaw->imgdata.sizes;
     mStored = QSize(sizes.width, sizes.height);
     mFlip = sizes.flip;
     mHeaderRead = true;
-    if (!withinPixelLimit(sizes.width, sizes.height) || !withinPixelLimit(sizes.raw_width, sizes.raw_height))
+    const libraw_thumbnail_t &thumbnail = mRaw->imgdata.thumbnail;
+    const bool usable = withinPixelLimit(sizes.width, sizes.height)
+        && withinPixelLimit(sizes.raw_width, sizes.raw_height) && thumbnail.tlength > 0
+        && qint64(thumbnail.tlength) <= mStream->size()
+        && (!(thumbnail.twidth || thumbnail.theight)
+            || withinPixelLimit(thumbnail.twidth, thumbnail.theight));
+    if (!usable) {
+        release();
         return false;
+    }
 
-    const libraw_thumbnail_t &thumbnail = raw->imgdata.thumbnail;
-    if (thumbnail.tlength == 0 || qint64(thumbnail.tlength) > stream.size())
-        return false;
-    if ((thumbnail.twidth || thumbnail.theight) && !withinPixelLimit(thumbnail.twidth, thumbnail.theight))
-        return false;
-    stream.clearShortRead();
-    if (raw->unpack_thumb() != LIBRAW_SUCCESS || stream.shortRead())
-        return false;
-
-    if (thumbnail.tformat == LIBRAW_THUMBNAIL_JPEG) {
-        if (!thumbnail.thumb)
+    if (mRaw->is_jpeg_thumb()) {
+        // Where unpack_thumb() would read it from: tlength bytes at toffset.
+        const qint64 offset = mRaw->get_internal_data_pointer()->internal_data.toffset;
+        const qint64 length = thumbnail.tlength;
+        const qint64 size = mStream->size();
+        const qint64 origin = mStream->origin();
+        // Nothing more is read through LibRaw.
+        release();
+        if (offset <= 0 || length < kMinJpegLength || offset > size - length)
             return false;
-        mThumbnail = QByteArray(thumbnail.thumb, qsizetype(thumbnail.tlength));
-        QBuffer buffer;
-        buffer.setData(mThumbnail);
-        if (!buffer.open(QIODevice::ReadOnly))
-            return false;
-        QImageReader reader(&buffer, "jpeg");
-        const QSize size = reader.size();
-        if (!withinPixelLimit(size.width(), size.height()))
-            return false;
+        mJpeg = EmbeddedJpeg { origin + offset, length, quarterTurns(mFlip) };
         mThumbnailKind = Thumbnail::Jpeg;
-        mThumbnailSize = size;
-    } else if (thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP) {
-        int error = 0;
-        const std::unique_ptr<libraw_processed_image_t, MemImageRelease> bitmap(
-            raw->dcraw_make_mem_thumb(&error));
-        if (!bitmap || bitmap->type != LIBRAW_IMAGE_BITMAP || bitmap->bits != 8
-            || (bitmap->colors != 1 && bitmap->colors != 3)
-            || !withinPixelLimit(bitmap->width, bitmap->height)
-            || qint64(bitmap->data_size) != qint64(bitmap->width) * bitmap->height * bitmap->colors)
-            return false;
-        mThumbnail = QByteArray(reinterpret_cast<const char *>(bitmap->data), qsizetype(bitmap->data_size));
-        mThumbnailKind = Thumbnail::Bitmap;
-        mThumbnailSize = QSize(bitmap->width, bitmap->height);
-        mThumbnailChannels = bitmap->colors;
     } else {
-        return false;
+        if (!withinPixelLimit(thumbnail.twidth, thumbnail.theight) || inspected.overreadsThumbnail()) {
+            release();
+            return false;
+        }
+        mThumbnailKind = Thumbnail::Bitmap;
+        mThumbnailSize = QSize(thumbnail.twidth, thumbnail.theight);
     }
     mParsedOk = true;
     return true;
@@ -134,35 +155,31 @@ bool RawHandler::canRead() const
 
 bool RawHandler::read(QImage *image)
 {
-    if (!image || !parse())
+    // A JPEG thumbnail is the loader's to decode (EmbeddedJpeg).
+    if (!image || !parse() || mThumbnailKind != Thumbnail::Bitmap || !mRaw)
         return false;
     const QSize target = mScaledSize.isValid() ? mScaledSize : shownThumbnailSize();
     const int turns = quarterTurns(mFlip);
     // The thumbnail is scaled as stored, then turned.
     const QSize storedTarget = turns % 2 ? target.transposed() : target;
 
+    mStream->clearShortRead();
+    const bool unpacked = mRaw->unpack_thumb() == LIBRAW_SUCCESS && !mStream->shortRead();
+    const libraw_thumbnail_t &thumbnail = mRaw->imgdata.thumbnail;
+    const qint64 pixels = qint64(mThumbnailSize.width()) * mThumbnailSize.height();
+    const qint64 channels
+        = unpacked && pixels > 0 && thumbnail.tlength % pixels == 0 ? thumbnail.tlength / pixels : 0;
     QImage picture;
-    if (mThumbnailKind == Thumbnail::Jpeg) {
-        QBuffer buffer;
-        buffer.setData(mThumbnail);
-        if (!buffer.open(QIODevice::ReadOnly))
-            return false;
-        QImageReader reader(&buffer, "jpeg");
-        // The file's orientation is sizes.flip; an EXIF tag inside the
-        // thumbnail would turn it a second time.
-        reader.setAutoTransform(false);
-        reader.setScaledSize(storedTarget);
-        if (!reader.read(&picture))
-            return false;
-    } else {
-        const QImage::Format format
-            = mThumbnailChannels == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
-        if (!QImageIOHandler::allocateImage(mThumbnailSize, format, &picture))
-            return false;
-        const qsizetype row = qsizetype(mThumbnailSize.width()) * mThumbnailChannels;
+    if (unpacked && thumbnail.tformat == LIBRAW_THUMBNAIL_BITMAP && thumbnail.thumb
+        && QSize(thumbnail.twidth, thumbnail.theight) == mThumbnailSize && (channels == 1 || channels == 3)
+        && QImageIOHandler::allocateImage(
+            mThumbnailSize, channels == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8, &picture)) {
+        const qsizetype row = qsizetype(mThumbnailSize.width()) * channels;
         for (int y = 0; y < mThumbnailSize.height(); ++y)
-            std::memcpy(picture.scanLine(y), mThumbnail.constData() + y * row, size_t(row));
+            std::memcpy(picture.scanLine(y), thumbnail.thumb + y * row, size_t(row));
     }
+    // LibRaw's copy of the thumbnail goes before the picture is scaled.
+    release();
     if (picture.isNull())
         return false;
     if (picture.size() != storedTarget)
@@ -184,7 +201,12 @@ QVariant RawHandler::option(ImageOption option) const
         return mHeaderRead && !mStored.isEmpty() ? QVariant(mStored) : QVariant();
     if (!readable)
         return {};
-    return decodedSizeText(mScaledSize.isValid() ? mScaledSize : shownThumbnailSize());
+    if (mThumbnailKind == Thumbnail::Jpeg)
+        return embeddedJpegText(mJpeg);
+    const QSize shown = shownThumbnailSize();
+    const qint64 bytes = qint64(shown.width()) * shown.height() * kBitmapBytesPerPixel;
+    return decodedSizeText(mScaledSize.isValid() ? mScaledSize : shown) + QStringLiteral("\n\n")
+        + decodeCostText({ { shown, bytes } });
 }
 
 void RawHandler::setOption(ImageOption option, const QVariant &value)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WebpHandler.h"
 
+#include "imaging/DecodedSize.h"
 #include "imaging/ImageLoader.h"
 
 #include <QIODevice>
@@ -17,8 +18,13 @@ namespace {
 // for "VP8X", its flags.
 constexpr qint64 kHeaderBytes = 21;
 constexpr quint8 kAnimationFlag = 0x02;
-// Read in steps, so that the progress moves while a large file comes in.
+// Read in steps, so that the progress moves while a large file comes in and
+// a stop takes effect.
 constexpr qint64 kReadStep = 256 * 1024;
+// The headers come first; optional chunks (a colour profile) may stand
+// before the picture's own header, so more is looked at where they do.
+constexpr qint64 kFirstProbe = 4 * 1024;
+constexpr qint64 kLastProbe = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -48,20 +54,23 @@ bool WebpHandler::load() const
     QIODevice *dev = device();
     if (!dev || !dev->isReadable())
         return false;
-    for (;;) {
-        const QByteArray chunk = dev->read(kReadStep);
-        if (chunk.isEmpty())
-            break;
-        mData.append(chunk);
-    }
     WebPBitstreamFeatures features;
-    if (WebPGetFeatures(reinterpret_cast<const uint8_t *>(mData.constData()), size_t(mData.size()), &features)
-        != VP8_STATUS_OK)
+    VP8StatusCode status = VP8_STATUS_NOT_ENOUGH_DATA;
+    for (qint64 probe = kFirstProbe; status == VP8_STATUS_NOT_ENOUGH_DATA && probe <= kLastProbe;
+         probe *= 4) {
+        const QByteArray head = dev->peek(probe);
+        status = WebPGetFeatures(
+            reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size()), &features);
+        if (head.size() < probe)
+            break;
+    }
+    if (status != VP8_STATUS_OK)
         return false;
     if (features.width <= 0 || features.height <= 0 || qint64(features.width) * features.height > kMaxPixels)
         return false;
     mSize = QSize(features.width, features.height);
     mAlpha = features.has_alpha;
+    mFileSize = dev->isSequential() ? 0 : qMax<qint64>(0, dev->size() - dev->pos());
     mLoadedOk = !features.has_animation;
     return mLoadedOk;
 }
@@ -96,8 +105,20 @@ bool WebpHandler::read(QImage *image)
     config.output.u.RGBA.rgba = picture.bits();
     config.output.u.RGBA.stride = int(picture.bytesPerLine());
     config.output.u.RGBA.size = size_t(picture.sizeInBytes());
-    const VP8StatusCode status
-        = WebPDecode(reinterpret_cast<const uint8_t *>(mData.constData()), size_t(mData.size()), &config);
+    WebPIDecoder *decoder = WebPIDecode(nullptr, 0, &config);
+    if (!decoder)
+        return false;
+    VP8StatusCode status = VP8_STATUS_NOT_ENOUGH_DATA;
+    for (;;) {
+        const QByteArray chunk = device()->read(kReadStep);
+        if (chunk.isEmpty())
+            break;
+        status = WebPIAppend(
+            decoder, reinterpret_cast<const uint8_t *>(chunk.constData()), size_t(chunk.size()));
+        if (status != VP8_STATUS_SUSPENDED)
+            break;
+    }
+    WebPIDelete(decoder);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK)
         return false;
@@ -111,6 +132,10 @@ QVariant WebpHandler::option(ImageOption option) const
         return mScaledSize;
     if (option == Size && load())
         return mSize;
+    // A lossless picture is decoded whole, four bytes a pixel, whatever the
+    // size asked for; libwebp holds the file's bytes as they come.
+    if (option == Description && load())
+        return decodeCostText({ { mSize, qint64(mSize.width()) * mSize.height() * 4 + mFileSize } });
     return {};
 }
 
@@ -122,7 +147,7 @@ void WebpHandler::setOption(ImageOption option, const QVariant &value)
 
 bool WebpHandler::supportsOption(ImageOption option) const
 {
-    return option == Size || option == ScaledSize;
+    return option == Size || option == ScaledSize || option == Description;
 }
 
 } // namespace vornet::imaging

@@ -12,6 +12,12 @@ namespace vornet::imaging {
 // decodes the whole picture and scales it afterwards. Alpha is kept
 // (premultiplied). The picture is allocated under Qt's allocation limit;
 // sizes beyond kMaxPixels are refused.
+//
+// Only the headers are read before read(). There the file is read in steps
+// and decoded as it comes (libwebp's incremental decoder, which holds the
+// bytes once), so that a device that stops giving bytes (a decoding asked
+// to stop) ends the decoding early. What it holds, a lossless picture's
+// whole canvas and the file's bytes, is in the DecodeCost image text.
 class WebpHandler : public QImageIOHandler
 {
 public:
@@ -28,14 +34,14 @@ public:
     static bool isStillWebp(QIODevice *device);
 
 private:
-    // The whole file, read once; false when it could not be read or libwebp
-    // finds no picture in it.
+    // The headers, read once without consuming them; false when they could
+    // not be read or libwebp finds no still picture in them.
     bool load() const;
 
     mutable bool mLoaded = false;
     mutable bool mLoadedOk = false;
-    mutable QByteArray mData;
     mutable QSize mSize;
+    mutable qint64 mFileSize = 0;
     mutable bool mAlpha = false;
     QSize mScaledSize;
 };
