@@ -42,6 +42,7 @@ VORNET_TEST_PACKAGES=(
     imagemagick
     x11-utils
     xdotool
+    xclip
     clang-14
     libclang-rt-14-dev
     libtsan2
