@@ -407,7 +407,7 @@ Das ersetzte Bild liegt im Papierkorb: %1</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation>Abbrechen</translation>
+        <translation>Abbruch</translation>
     </message>
 </context>
 <context>
@@ -575,6 +575,10 @@ Das ersetzte Bild liegt im Papierkorb: %1</translation>
         <source>ALREADY IN USE</source>
         <translation>SCHON VERGEBEN</translation>
     </message>
+    <message>
+        <source> bytes</source>
+        <translation> Byte</translation>
+    </message>
 </context>
 <context>
     <name>vornet::TRelocSetup</name>
@@ -596,7 +600,7 @@ Das ersetzte Bild liegt im Papierkorb: %1</translation>
     </message>
     <message>
         <source>Copy or Move</source>
-        <translation>Kopieren oder Verschieben</translation>
+        <translation>Kopieren oder Bewegen</translation>
     </message>
     <message>
         <source>Copy</source>
@@ -604,7 +608,7 @@ Das ersetzte Bild liegt im Papierkorb: %1</translation>
     </message>
     <message>
         <source>Move</source>
-        <translation>Verschieben</translation>
+        <translation>Bewegen</translation>
     </message>
     <message>
         <source>OK</source>

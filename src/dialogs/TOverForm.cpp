@@ -166,9 +166,8 @@ void TOverForm::FormActivate()
 {
     setTallForm(false);
     const imaging::ImageInfo existing = PMultiImage2->info();
-    setLabelText(
-        Label1, tr("File size: ") + QString::number(mIncomingInfo.fileSize) + QStringLiteral(" bytes"));
-    setLabelText(Label5, tr("File size: ") + QString::number(existing.fileSize) + QStringLiteral(" bytes"));
+    setLabelText(Label1, tr("File size: ") + QString::number(mIncomingInfo.fileSize) + tr(" bytes"));
+    setLabelText(Label5, tr("File size: ") + QString::number(existing.fileSize) + tr(" bytes"));
     setLabelText(Label2,
         tr("Resolution: ") + QString::number(mIncomingInfo.width) + QStringLiteral(" x ")
             + QString::number(mIncomingInfo.height));

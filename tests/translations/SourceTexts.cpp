@@ -187,8 +187,10 @@ bool readsAsLanguage(const QString &text)
     // "org.vornet.Vornet" nor of "Vornet.png".
     static const QRegularExpression capitalised(
         QStringLiteral("(^|[^A-Za-z0-9_./:-])[A-Z][a-z]+($|[^A-Za-z0-9_./-]|\\.(\\.|$|\\s))"));
+    // A word to follow a figure: " bytes", as no identifier begins.
+    static const QRegularExpression unit(QStringLiteral("^\\s+[a-z]{3,}\\s*$"));
     return twoWords.match(words).hasMatch() || capitalised.match(words).hasMatch()
-        || words == QLatin1String("OK");
+        || unit.match(words).hasMatch() || words == QLatin1String("OK");
 }
 
 QStringList untranslatedTexts(const QString &srcRoot)

@@ -19,8 +19,8 @@ struct SourceLiteral
 // with its escapes as written.
 QList<SourceLiteral> sourceLiterals(const QString &source);
 
-// Whether a literal reads as language: two words, or a capitalised word
-// ("Undo", "&File"). Names of files, paths, formats and identifiers
+// Whether a literal reads as language: two words, a capitalised word
+// ("Undo", "&File"), or a word after a figure (" bytes"). Names of files, paths, formats and identifiers
 // ("help.html", "jpeg", "org.vornet.Vornet", "VP8X") do not.
 bool readsAsLanguage(const QString &text);
 

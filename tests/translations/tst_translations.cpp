@@ -220,6 +220,10 @@ private Q_SLOTS:
                                   << "addItem(menu, QStringLiteral(\"About...\"));" << true;
         QTest::newRow("button") << "dialogs/X.cpp"
                                 << "makeButton(this, QStringLiteral(\"OK\"));" << true;
+        QTest::newRow("unit") << "dialogs/X.cpp"
+                              << "n + QStringLiteral(\" bytes\");" << true;
+        QTest::newRow("unit of its own") << "dialogs/X.cpp"
+                                         << "n + QStringLiteral(\" MB\");" << false;
         QTest::newRow("resource") << "app/X.cpp"
                                   << "QIcon(QStringLiteral(\":/icons/%1/org.vornet.Vornet.png\"));" << false;
         QTest::newRow("journal word") << "actions/ActionJournal.h"
