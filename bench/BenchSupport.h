@@ -100,6 +100,54 @@ inline void think(int msecs)
     loop.exec();
 }
 
+// Runs events until done() says yes (at most 20 s); false when it did not.
+template <class Done> bool runUntil(Done done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+// A timer on the window's thread that fires every millisecond while it runs
+// and keeps the longest gap between two of its turns: the longest the event
+// loop did not come round, the window unable to paint or take input.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        mTimer.setTimerType(Qt::PreciseTimer);
+        mTimer.setInterval(1);
+        QObject::connect(&mTimer, &QTimer::timeout, [this] { beat(); });
+    }
+    void start()
+    {
+        mLast = std::chrono::steady_clock::now();
+        mTimer.start();
+    }
+    // The time since the last turn counts until the stop.
+    void stop()
+    {
+        beat();
+        mTimer.stop();
+    }
+    double longestGapMs() const { return mLongestMs; }
+
+private:
+    void beat()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        mLongestMs = std::max(mLongestMs, std::chrono::duration<double, std::milli>(now - mLast).count());
+        mLast = now;
+    }
+
+    QTimer mTimer;
+    std::chrono::steady_clock::time_point mLast;
+    double mLongestMs = 0;
+};
+
 // Shows the window and runs events until it is exposed (at most 5 s).
 inline bool showAndWait(QWidget *window)
 {

@@ -73,7 +73,7 @@ double medianOf(int rounds, const std::function<bool()> &run)
 double previewMs(const QString &file, int rounds, QSize *shown)
 {
     return medianOf(rounds, [&] {
-        const LoadResult result = loadImage(file, View, 1.0, false);
+        const LoadResult result = loadImage(file, View, 1.0, {});
         *shown = result.picture.size();
         return result.status == LoadStatus::Loaded;
     });
@@ -215,7 +215,7 @@ double loadMs(const QString &file, QSize view, int rounds, QSize *shown)
 {
     return medianOf(rounds, [&] {
         const LoadResult result
-            = loadImage(file, view, 1.0, false, nullptr, view.isEmpty() ? Fit::Stretch : Fit::Inside);
+            = loadImage(file, view, 1.0, {}, nullptr, view.isEmpty() ? Fit::Stretch : Fit::Inside);
         *shown = result.picture.size();
         return result.status == LoadStatus::Loaded;
     });

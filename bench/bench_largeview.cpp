@@ -5,8 +5,10 @@
 // view's read-ahead on and off, after a look of 1 s and of none; the time
 // from Z until the sharp full-resolution picture is there, for baseline and
 // progressive JPEGs; and the peak resident memory stepping through the
-// progressive ones on a 3840 x 2160 screen. Make the pictures first, in
-// another process: bench/make_photos.sh FOLDER 8
+// progressive ones on a 3840 x 2160 screen. A heartbeat, a timer on the
+// window's thread, measures the longest the window's event loop did not come
+// round while stepping. Make the pictures first, in another process:
+// bench/make_photos.sh FOLDER 8
 //
 //   QT_QPA_PLATFORM=offscreen bench_largeview FOLDER
 //   QT_QPA_PLATFORM=offscreen bench_largeview FOLDER --pause MS
@@ -69,14 +71,16 @@ public:
         view->setReadAheadEnabled(readAhead);
         form->setSelectedIndex(index);
         form->FileListBox1Change();
+        if (!settled())
+            return;
         form->openLargeView();
-        if (!view->isOpen())
+        if (!view->isOpen() || !settled())
             return;
         // The offscreen screen is smaller; the view decodes for its own size.
         view->setGeometry(QRect(QPoint(0, 0), screen));
         think(50);
         form->FileListBox1Change();
-        ok = view->size() == screen && !view->fileName().isEmpty();
+        ok = settled() && view->size() == screen && !view->fileName().isEmpty();
     }
     ~Session()
     {
@@ -84,13 +88,25 @@ public:
             QTest::keyClick(view, Qt::Key_Escape);
     }
 
+    // The picture shown last is there, and the input waiting when it came
+    // has been dropped: the user's next key counts.
+    bool settled() const
+    {
+        return runUntil(
+            [this] { return !form->isBusy() && !view->isDecoding() && !form->dropsWaitingInput(); });
+    }
+
     // One key press until the picture is drawn; false when the wrong one shows.
     bool press(Qt::Key key, double &milliseconds)
     {
         const int next = list->selectedIndex() + (key == Qt::Key_Left ? -1 : 1);
         const QString expected = QDir(list->directory()).filePath(list->names().value(next));
+        if (!settled())
+            return false;
         const auto started = std::chrono::steady_clock::now();
         QTest::keyClick(view, key);
+        if (view->isDecoding() && !runUntil([this] { return !view->isDecoding(); }))
+            return false;
         view->repaint();
         milliseconds = elapsedMs(started);
         return view->fileName() == expected && view->loadStatus() == imaging::LoadStatus::Loaded;
@@ -111,6 +127,7 @@ private:
 
 struct StepRun
 {
+    double longestGapMs = 0;
     std::vector<double> stepsMs;
     std::vector<double> baselineMs;
     std::vector<double> progressiveMs;
@@ -124,8 +141,12 @@ bool stepRun(const QString &folder, bool readAhead, int pauseMs, StepRun &out)
     Session session(folder, FullHd, readAhead, 0);
     if (!session.ok)
         return false;
+    Heartbeat heartbeat;
+    heartbeat.start();
     for (int pass = 0; pass < 2; ++pass) {
         if (pass > 0) {
+            if (!session.settled())
+                return false;
             QTest::keyClick(session.view, Qt::Key_Home);
             think(qMax(pauseMs, 200));
         }
@@ -141,6 +162,8 @@ bool stepRun(const QString &folder, bool readAhead, int pauseMs, StepRun &out)
                 ++out.fromReadAhead;
         }
     }
+    heartbeat.stop();
+    out.longestGapMs = heartbeat.longestGapMs();
     return session.mMessages.count == 0;
 }
 
@@ -160,6 +183,8 @@ bool zoomRun(const QString &folder, bool progressive, int pauseMs, std::vector<d
         if (!session.press(Qt::Key_Right, stepMs))
             return false;
         think(pauseMs);
+        if (!session.settled())
+            return false;
         const auto started = std::chrono::steady_clock::now();
         QTest::keyClick(session.view, Qt::Key_Z);
         while (!session.view->showsFullResolution() && elapsedMs(started) < 20000)
@@ -255,8 +280,8 @@ int main(int argc, char **argv)
             imaging::DecodeBudget::shared().totalBytes() / 1e6, memoryMet ? "met" : "NOT met");
 
     std::printf("1920 x 1080, key press to the picture drawn:\n");
-    std::printf("%-7s %-10s %6s %9s %9s %10s %21s %s\n", "pause", "read-ahead", "steps", "median", "p90",
-        "from cache", "median base / progr.", "notes");
+    std::printf("%-7s %-10s %6s %9s %9s %10s %21s %9s %s\n", "pause", "read-ahead", "steps", "median", "p90",
+        "from cache", "median base / progr.", "loop gap", "notes");
     double onspotMedian = 0;
     double onspotP90 = 0;
     for (const int pauseMs : { 1000, 0 }) {
@@ -270,10 +295,10 @@ int main(int argc, char **argv)
                 std::printf("run failed\n");
                 return 1;
             }
-            std::printf("%4d ms %-10s %6zu %6.1f ms %6.1f ms %7d/%zu %7.1f / %7.1f ms %s\n", pauseMs,
+            std::printf("%4d ms %-10s %6zu %6.1f ms %6.1f ms %7d/%zu %7.1f / %7.1f ms %6.1f ms %s\n", pauseMs,
                 readAhead ? "on" : "off", result.stepsMs.size(), percentile(result.stepsMs, 50),
                 percentile(result.stepsMs, 90), result.fromReadAhead, result.stepsMs.size(),
-                median(result.baselineMs), median(result.progressiveMs),
+                median(result.baselineMs), median(result.progressiveMs), result.longestGapMs,
                 result.wrong ? "WRONG PICTURE SHOWN" : "");
             allMet = allMet && result.wrong == 0;
         }
@@ -292,7 +317,12 @@ int main(int argc, char **argv)
                 "   goal: never slower than decoding on the spot: median %.2fx, p90 %.2fx of off -> %s\n",
                 medianOn / qMax(0.001, percentile(off.stepsMs, 50)),
                 p90On / qMax(0.001, percentile(off.stepsMs, 90)), met ? "met" : "NOT met");
-            allMet = allMet && met;
+            const bool gapMet = on.longestGapMs <= 16 && off.longestGapMs <= 16;
+            std::printf(
+                "   goal: the window's event loop comes round within 16 ms while stepping: longest gap "
+                "%.1f ms on, %.1f ms off -> %s\n",
+                on.longestGapMs, off.longestGapMs, gapMet ? "met" : "NOT met");
+            allMet = allMet && met && gapMet;
         }
     }
     if (onlyPause >= 0)

@@ -72,7 +72,7 @@ void benchmark(const char *kind, const QStringList &files, int rounds)
     for (int round = 0; round < rounds; ++round) {
         for (const QString &file : files) {
             const auto started = std::chrono::steady_clock::now();
-            const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+            const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
             ours.push_back(elapsedMs(started));
             if (result.status != LoadStatus::Loaded)
                 ++failures;
@@ -187,7 +187,6 @@ int hostile(const QString &folderPath, int rounds)
 
     ensureImageFormats();
     QImageReader::supportedImageFormats();
-    setProgressCallback(progressOnly);
     static const char *const statuses[] = { "Loaded", "NoFile", "Damaged", "TooLarge", "Stopped",
         "Unreadable", "TooManyScans", "TooLargeToDecode", "ReadError" };
     DecodeBudget &budget = DecodeBudget::shared();
@@ -212,7 +211,7 @@ int hostile(const QString &folderPath, int rounds)
         budget.resetPeak();
         for (int round = 0; round < rounds; ++round) {
             const auto started = std::chrono::steady_clock::now();
-            status = loadImage(row.path, QSize(191, 188), 1.0, true).status;
+            status = loadImage(row.path, QSize(191, 188), 1.0, progressOnly).status;
             times.push_back(elapsedMs(started));
         }
         const double peakMiB = (statusKb("VmHWM") - startKb) / 1024.0;
@@ -228,7 +227,6 @@ int hostile(const QString &folderPath, int rounds)
                 : expected ? "NOT MET"
                            : "NOT MET (unexpected status)");
     }
-    setProgressCallback(nullptr);
     std::printf("%s\n",
         missed == 0 ? "every row met its goal"
                     : qPrintable(QStringLiteral("%1 rows did not meet their goal").arg(missed)));

@@ -5,6 +5,8 @@
 // wait for the next picture. Measures the time from the decision until the
 // preview holds the next picture, with read-ahead on and off, and compares
 // with libjpeg's own fastest route, "djpeg -scale 1/8", on the same files.
+// A heartbeat, a timer on the window's thread, measures the longest the
+// window's event loop did not come round while stepping.
 // Make the pictures first, in another process: bench/make_photos.sh FOLDER 10
 //
 //   QT_QPA_PLATFORM=offscreen bench_stepping FOLDER
@@ -58,6 +60,11 @@ struct RunResult
     long afterFirstPeakKb = 0;
     long peakKb = 0;
     qint64 budgetPeak = 0;
+    double longestGapMs = 0;
+    // The longest a Del or filing call itself held the window's thread: the
+    // file work (a move renames and syncs both folders) and, for a picture
+    // read ahead, showing it.
+    double longestActionMs = 0;
 };
 
 QStringList photosIn(const QString &folder)
@@ -110,9 +117,18 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
         resetPeak();
         imaging::DecodeBudget::shared().resetPeak();
 
+        // When the preview takes its picture: at once for one read ahead,
+        // or once a worker has decoded it.
+        std::chrono::steady_clock::time_point shownAt;
+        QObject::connect(preview, &controls::ImageView::loaded, preview,
+            [&shownAt] { shownAt = std::chrono::steady_clock::now(); });
         list->setSelectedIndex(0);
         form->FileListBox1Change();
+        if (!runUntil([&] { return !preview->isLoading() && !form->isBusy(); }))
+            return false;
         out.afterFirstPeakKb = statusKb("VmHWM");
+        Heartbeat heartbeat;
+        heartbeat.start();
         while (list->count() > 1) {
             const QString next = QDir(pics).filePath(list->names().at(1));
             const bool baseline = !isProgressive(next);
@@ -122,7 +138,10 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
                 form->DeleteClick();
             else
                 form->StringGrid1Click();
-            out.stepsMs.push_back(elapsedMs(started));
+            out.longestActionMs = std::max(out.longestActionMs, elapsedMs(started));
+            if (!runUntil([&] { return !preview->isLoading() && !form->isBusy(); }))
+                return false;
+            out.stepsMs.push_back(std::chrono::duration<double, std::milli>(shownAt - started).count());
             if (baseline)
                 out.baselineStepsMs.push_back(out.stepsMs.back());
             if (preview->fileName() != next || preview->picture().isNull())
@@ -130,6 +149,8 @@ bool run(const QString &photos, Decision decision, int thinkMs, bool readAhead, 
             if (preview->shownFromReadAhead())
                 ++out.fromReadAhead;
         }
+        heartbeat.stop();
+        out.longestGapMs = heartbeat.longestGapMs();
         think(thinkMs);
         out.peakKb = statusKb("VmHWM");
         out.budgetPeak = imaging::DecodeBudget::shared().peakBytes();
@@ -167,8 +188,8 @@ void printDjpeg(const QString &photos)
 int table(const QString &photos, int onlyThinkMs)
 {
     printDjpeg(photos);
-    std::printf("\n%-6s %-6s %-10s %6s %9s %9s %10s %s\n", "step", "think", "read-ahead", "steps", "median",
-        "p90", "from cache", "notes");
+    std::printf("\n%-6s %-6s %-10s %6s %9s %9s %10s %9s %s\n", "step", "think", "read-ahead", "steps",
+        "median", "p90", "from cache", "loop gap", "notes");
     struct Row
     {
         Decision decision;
@@ -188,10 +209,10 @@ int table(const QString &photos, int onlyThinkMs)
                 std::printf("run failed\n");
                 return 1;
             }
-            std::printf("%-6s %4d ms %-10s %6zu %6.1f ms %6.1f ms %7d/%zu %s%s\n",
+            std::printf("%-6s %4d ms %-10s %6zu %6.1f ms %6.1f ms %7d/%zu %6.1f ms %s%s\n",
                 row.decision == Decision::Delete ? "Del" : "move", row.thinkMs, readAhead ? "on" : "off",
                 result.stepsMs.size(), percentile(result.stepsMs, 50), percentile(result.stepsMs, 90),
-                result.fromReadAhead, result.stepsMs.size(),
+                result.fromReadAhead, result.stepsMs.size(), result.longestGapMs,
                 result.wrongPicture ? "WRONG PICTURE SHOWN " : "",
                 result.messageBoxes ? "message boxes shown" : "");
         }
@@ -220,6 +241,15 @@ int table(const QString &photos, int onlyThinkMs)
                 medianOff > 0 ? medianOn / medianOff : 0.0, p90Off > 0 ? p90On / p90Off : 0.0,
                 met ? "met" : "NOT met");
         }
+        if (row.thinkMs == 0) {
+            const bool gapMet = on.longestGapMs <= 16 && off.longestGapMs <= 16;
+            std::printf(
+                "   goal: the window's event loop comes round within 16 ms while stepping: longest gap "
+                "%.1f ms on, %.1f ms off -> %s (the longest %s itself: %.1f ms on, %.1f ms off)\n",
+                on.longestGapMs, off.longestGapMs, gapMet ? "met" : "NOT met",
+                row.decision == Decision::Delete ? "Del" : "move", on.longestActionMs, off.longestActionMs);
+            met = met && gapMet;
+        }
         const bool memoryMet = on.peakKb < 600 * 1024 && off.peakKb < 600 * 1024
             && on.budgetPeak <= imaging::DecodeBudget::shared().totalBytes();
         std::printf("   memory: peak RSS %.1f MB on, %.1f MB off; decode budget peak %.1f MB of %.1f MB; "
@@ -243,8 +273,7 @@ int memory(const QString &photos, bool readAhead, int thinkMs)
     std::printf("read-ahead %s, think %d ms, %zu Del steps, %d from read-ahead\n", readAhead ? "on" : "off",
         thinkMs, result.stepsMs.size(), result.fromReadAhead);
     std::printf("  window up, before the first picture: RSS %7.1f MB\n", result.windowUpKb / 1024.0);
-    std::printf(
-        "  peak after the first picture:        %7.1f MB (one progressive decoding on the window's thread)\n",
+    std::printf("  peak after the first picture:        %7.1f MB (one progressive decoding)\n",
         result.afterFirstPeakKb / 1024.0);
     std::printf("  peak over the whole run:             %7.1f MB   goal < 600 MB -> %s\n",
         result.peakKb / 1024.0, result.peakKb < 600 * 1024 ? "met" : "NOT met");

@@ -43,7 +43,6 @@ bool onProgress(qint32 percent)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::ensureApplication(argc, argc ? *argv : nullptr);
-    imaging::setProgressCallback(onProgress);
     return 0;
 }
 
@@ -78,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     VORNET_FUZZ_REQUIRE(layout.scans == 0 || (layout.isJpeg && layout.progressive));
     VORNET_FUZZ_REQUIRE(layout.isJpeg || (layout.width == 0 && layout.height == 0 && !layout.progressive));
 
-    const imaging::LoadResult result = imaging::loadImage(path, ViewSize, ratio, reportProgress);
+    const imaging::LoadResult result = imaging::loadImage(path, ViewSize, ratio,
+        reportProgress ? imaging::ProgressCallback(onProgress) : imaging::ProgressCallback());
     VORNET_FUZZ_REQUIRE(result.info.fileSize == file.size());
     // Too many scans are never decoded; whatever was claimed is given back.
     VORNET_FUZZ_REQUIRE(!(layout.tooManyScans() && result.status == imaging::LoadStatus::Loaded));

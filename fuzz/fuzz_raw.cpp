@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString path = fuzz::scratchFolder() + QStringLiteral("/input.dng");
     if (!fuzz::writeScratchFile(path, fuzz::bytesOf(data, size)))
         return 0;
-    const imaging::LoadResult result = imaging::loadImage(path, ViewSize, 1.0, false);
+    const imaging::LoadResult result = imaging::loadImage(path, ViewSize, 1.0);
     VORNET_FUZZ_REQUIRE(imaging::DecodeBudget::shared().bytesInUse() == 0);
     VORNET_FUZZ_REQUIRE(result.formatName == QLatin1String("dng"));
     if (result.status == imaging::LoadStatus::Loaded) {

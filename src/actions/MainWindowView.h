@@ -30,10 +30,13 @@ public:
     // Re-reads the list from disk; clears the selection and signals a change.
     virtual void rereadFileList() = 0;
     virtual void focusFileList() = 0;
-    // Loads the selected picture into the preview and refreshes the info panel.
+    // Loads the selected picture into the preview and refreshes the info
+    // panel; the picture and its figures may show only later (it is decoded
+    // on a worker, the window busy meanwhile).
     virtual void FileListBox1Change() = 0;
     // The selected file as it was when FileListBox1Change showed it; nothing
-    // when there was none or it changed while its picture was read.
+    // when there was none, it changed while its picture was read, or its
+    // picture has yet to show.
     virtual std::optional<files::FileStamp> shownFileStamp() const = 0;
 
     virtual imaging::ImageInfo previewInfo() const = 0;
@@ -46,10 +49,6 @@ public:
     virtual void setLabel7(const QString &text) = 0;
     // File › Undo: what it would undo, and whether there is anything.
     virtual void setUndoCommand(const QString &text, bool enabled) = 0;
-
-    // True once the main window's close has begun (it can happen inside the
-    // message pumping of a decoding): an operation then stops where it is.
-    virtual bool isTerminating() const = 0;
 };
 
 } // namespace vornet::actions

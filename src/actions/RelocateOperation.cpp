@@ -128,11 +128,6 @@ void RelocateOperation::resolveDuplicate(const QString &dir, const QString &dest
     mView.setPreviewOverlayText(
         QCoreApplication::translate("vornet::RelocateOperation", "Duplicate Filename!"));
     mDuplicates.prepare(dest, dir);
-    if (mView.isTerminating()) {
-        // The window closed while the existing picture was decoding.
-        mView.setPreviewOverlayText(QString());
-        return;
-    }
     const DuplicateOutcome outcome = mDuplicates.show();
     mView.setPreviewOverlayText(QString());
 

@@ -13,9 +13,11 @@ namespace vornet {
 // modal window as its close box does (Cancel) and asks every running event
 // loop to return; a modal window opened while they return ends at once.
 // The handlers under those loops (a file action with its duplicate dialog,
-// a message box, a preview's decoding) so run to their end, and the main
-// window is closed by finish(), called once the application's own event
-// loop has returned: outside every handler, nested loop and pump.
+// a message box) so run to their end, and the main window is closed by
+// finish(), called once the application's own event loop has returned:
+// outside every handler and modal loop. A picture still decoding then is
+// dropped by the close; its worker is waited for a bounded time at the
+// program's last step (LoaderService::shutDown()).
 class EndOnRequest : public QObject
 {
     Q_OBJECT

@@ -12,7 +12,7 @@ namespace vornet {
 // SIGTERM, SIGHUP and SIGINT as a Qt signal, delivered by the event loop. The
 // handler only writes the signal's number to a pipe (all a handler may do
 // safely); a socket notifier on the pipe's other end emits received() the
-// next time an event loop or pump runs. Only one may exist at a time; while
+// next time an event loop runs. Only one may exist at a time; while
 // it lives the three signals no longer end the process on their own, and
 // when it goes they act as they did before it came.
 class TerminationSignals : public QObject

@@ -7,6 +7,7 @@
 #include "controls/Fonts.h"
 #include "files/Paths.h"
 #include "imaging/DecodeMessages.h"
+#include "imaging/LoaderService.h"
 #include "mainwindow/HelpWindow.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/QtHelpService.h"
@@ -86,6 +87,13 @@ int main(int argc, char **argv)
     int qtArgc = int(qtArguments.size());
     QApplication app(qtArgc, qtArgv.data());
     translations.install();
+    // After the application object, so that it goes before it and after the
+    // windows: the decodings still under way are stopped, and their workers
+    // are waited for a bounded time.
+    const struct LoaderShutDown
+    {
+        ~LoaderShutDown() { vornet::imaging::LoaderService::shutDown(); }
+    } loaderShutDown;
     // Not setApplicationDisplayName: on X11 it appends itself to every caption.
     QApplication::setApplicationName(vornet::applicationTitle());
     // Matches the launcher entry, so desktops group the windows under it.

@@ -3,11 +3,11 @@
 
 #include "controls/Fonts.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/LoaderService.h"
 #include "imaging/PreviewCache.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPointer>
 
 namespace vornet::controls {
 
@@ -67,45 +67,59 @@ int ImageView::readAheadDepth() const
 void ImageView::setFileName(const QString &path)
 {
     mFileName = path;
-    const quint64 generation = ++mGeneration;
-    const QPointer<ImageView> self(this);
     const qreal ratio = devicePixelRatioF();
     mShownFromReadAhead = false;
+    std::unique_ptr<imaging::LoadJob> job;
     if (mPreviews) {
         if (std::optional<imaging::LoadResult> kept = mPreviews->lookup(path, size(), ratio)) {
-            kept->picture.setDevicePixelRatio(ratio);
-            mPicture = kept->picture;
-            mInfo = kept->info;
-            mLoadStatus = kept->status;
+            mLoading.reset();
             mShownFromReadAhead = true;
-            update();
-            return;
-        }
-        // A worker already decoding this picture finishes it for us; a
-        // second decoding would only compete with it.
-        std::optional<imaging::LoadResult> taken = mPreviews->takeOver(path, size(), ratio);
-        if (!self || generation != mGeneration)
-            return;
-        if (taken) {
-            takeResult(std::move(*taken), ratio);
+            takeResult(std::move(*kept));
             return;
         }
     }
-    imaging::LoadResult result = imaging::loadImage(path, size(), ratio, true);
-    if (!self || generation != mGeneration)
+    // A name that leads to no regular file is settled without a decoding,
+    // and so without progress or the busy state.
+    if (std::optional<imaging::LoadResult> settled = imaging::settledWithoutReading(path)) {
+        mLoading.reset();
+        takeResult(std::move(*settled));
         return;
-    takeResult(std::move(result), ratio);
+    }
+    // A worker already decoding this picture finishes it for us; a second
+    // decoding would only compete with it.
+    if (mPreviews)
+        job = mPreviews->takeOver(path, size(), ratio);
+    if (!job)
+        job = imaging::LoaderService::shared().load({ path, size(), ratio, imaging::Fit::Stretch });
+    // The new one first, so that the busy state holds from one to the other.
+    mLoading = std::move(job);
+    connect(mLoading.get(), &imaging::LoadJob::finished, this, &ImageView::takeLoaded);
 }
 
-void ImageView::takeResult(imaging::LoadResult result, qreal ratio)
+void ImageView::stopLoading()
+{
+    mLoading.reset();
+}
+
+void ImageView::takeLoaded()
+{
+    // The job goes once control is back in the event loop: not inside its
+    // own signal, nor in a box about a damaged file that this may bring up.
+    imaging::LoadJob *done = mLoading.release();
+    done->deleteLater();
+    takeResult(done->takeResult());
+}
+
+void ImageView::takeResult(imaging::LoadResult result)
 {
     mLoadStatus = result.status;
     if (result.status == imaging::LoadStatus::NoFile) {
         mPicture = QImage();
         update();
+        Q_EMIT loaded();
         return;
     }
-    result.picture.setDevicePixelRatio(ratio);
+    result.picture.setDevicePixelRatio(devicePixelRatioF());
     mPicture = result.picture;
     // What the header said is not known for a file that could not be opened.
     mInfo = result.status == imaging::LoadStatus::Unreadable
@@ -114,11 +128,12 @@ void ImageView::takeResult(imaging::LoadResult result, qreal ratio)
     update();
     if (result.status != imaging::LoadStatus::Loaded && result.status != imaging::LoadStatus::Stopped)
         Q_EMIT readFailed(result.formatName, result.status, result.errorText);
+    Q_EMIT loaded();
 }
 
 void ImageView::copyPictureFrom(const ImageView &other)
 {
-    ++mGeneration;
+    mLoading.reset();
     mShownFromReadAhead = false;
     mPicture = other.mPicture;
     update();
@@ -127,7 +142,7 @@ void ImageView::copyPictureFrom(const ImageView &other)
 void ImageView::showDecoded(const QString &path, const imaging::LoadResult &result)
 {
     mFileName = path;
-    ++mGeneration;
+    mLoading.reset();
     mShownFromReadAhead = false;
     mLoadStatus = result.status;
     if (result.status == imaging::LoadStatus::NoFile) {

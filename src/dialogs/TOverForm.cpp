@@ -111,6 +111,7 @@ TOverForm::TOverForm(const files::FileServices &files, QWidget *parent)
     connect(Button3, &QPushButton::clicked, this, [this] { done(ModalResult::Yes); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ModalResult::Retry); });
     connect(Edit2, &QLineEdit::textChanged, this, &TOverForm::Edit2Change);
+    connect(PMultiImage2, &controls::ImageView::loaded, this, &TOverForm::showExisting);
 
     setTallForm(false);
 }
@@ -125,6 +126,12 @@ void TOverForm::takeIncoming(const controls::ImageView &preview, const QString &
 void TOverForm::loadExisting(const QString &path)
 {
     PMultiImage2->setFileName(path);
+    showExisting();
+}
+
+bool TOverForm::loadingExisting() const
+{
+    return PMultiImage2->isLoading();
 }
 
 void TOverForm::setIdentical(bool identical)
@@ -165,15 +172,31 @@ void TOverForm::setTallForm(bool tall)
 void TOverForm::FormActivate()
 {
     setTallForm(false);
-    const imaging::ImageInfo existing = PMultiImage2->info();
-    setLabelText(Label1, tr("File size: ") + QString::number(mIncomingInfo.fileSize) + tr(" bytes"));
-    setLabelText(Label5, tr("File size: ") + QString::number(existing.fileSize) + tr(" bytes"));
+    setLabelText(Label1,
+        tr("File size: ") + QString::number(mIncomingInfo.fileSize) + tr(" bytes"));
     setLabelText(Label2,
         tr("Resolution: ") + QString::number(mIncomingInfo.width) + QStringLiteral(" x ")
             + QString::number(mIncomingInfo.height));
+    showExisting();
+}
+
+void TOverForm::showExisting()
+{
+    const bool loading = PMultiImage2->isLoading();
+    const imaging::ImageInfo existing = PMultiImage2->info();
+    setLabelText(Label5,
+        tr("File size: ")
+            + (loading ? QString() : QString::number(existing.fileSize) + tr(" bytes")));
     setLabelText(Label6,
-        tr("Resolution: ") + QString::number(existing.width) + QStringLiteral(" x ")
-            + QString::number(existing.height));
+        tr("Resolution: ")
+            + (loading ? QString()
+                       : QString::number(existing.width) + QStringLiteral(" x ")
+                        + QString::number(existing.height)));
+    for (QPushButton *choice : { Button1, Button2, Button3 })
+        choice->setEnabled(!loading);
+    // Shown with its buttons disabled, the dialog had nothing to focus.
+    if (!loading && isVisible() && !focusWidget())
+        Button1->setFocus();
 }
 
 void TOverForm::Button2Click()
@@ -195,6 +218,9 @@ void TOverForm::Edit2Change()
 void TOverForm::FormClose()
 {
     setTallForm(false);
+    // Closed before the existing picture came (the close box, a signal to
+    // end): it is no longer wanted.
+    PMultiImage2->stopLoading();
 }
 
 void TOverForm::done(int result)

@@ -22,6 +22,9 @@ namespace vornet {
 // side by side; closes with 7 (Delete), 6 (Overwrite), 4 (Rename) or 2 (the
 // close box). No button is a default or cancel button: Enter and Escape
 // choose nothing. The new name in Edit2 is kept from one showing to the next.
+// Until the existing picture is decoded its figures are blank and Delete,
+// Rename and Overwrite are disabled: nothing is chosen before both pictures
+// could be seen. The close box always works.
 class TOverForm : public ModalForm
 {
     Q_OBJECT
@@ -38,9 +41,12 @@ public:
     // decoding); the preview's size and resolution are shown for it, and
     // incomingName is the name the rename row shows as the current one.
     void takeIncoming(const controls::ImageView &preview, const QString &incomingName);
-    // Decodes the existing file into the second view (this drives the main
-    // window's busy state through the progress callback).
+    // Decodes the existing file into the second view on a worker; it shows
+    // when it is there. Meanwhile it drives the main window's gauge and busy
+    // state, as every shown picture's decoding does.
     void loadExisting(const QString &path);
+    // The existing picture is still being decoded.
+    bool loadingExisting() const;
     // Both files hold the same bytes: the overlays say so.
     void setIdentical(bool identical);
     // Centred on the main window's outer frame, halving toward zero.
@@ -63,6 +69,8 @@ private:
     void FormActivate();
     void FormClose();
     void setTallForm(bool tall);
+    // The existing picture's figures, and the choices once it is there.
+    void showExisting();
 
     const files::FileServices &mFiles;
     imaging::ImageInfo mIncomingInfo;

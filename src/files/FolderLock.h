@@ -17,10 +17,6 @@ public:
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
-    // False where the folder cannot be made, opened or locked (a file
-    // system without locks).
-    bool isLocked() const { return mFd >= 0; }
-
 private:
     int mFd = -1;
 };

@@ -12,6 +12,8 @@ struct DecodeBudget::Grant::Claim
     qint64 bytes = 0;
     bool readAhead = false;
     std::atomic<bool> cancelled { false };
+    // The decoding's own stop flag; null for none.
+    const std::atomic<bool> *stopped = nullptr;
 };
 
 DecodeBudget::Grant::Grant(DecodeBudget *budget, std::shared_ptr<Claim> claim)
@@ -77,38 +79,53 @@ void DecodeBudget::releaseClaim(const std::shared_ptr<Grant::Claim> &claim)
     mChanged.notify_all();
 }
 
-DecodeBudget::Grant DecodeBudget::claimForSelected(qint64 bytes)
+DecodeBudget::Grant DecodeBudget::claimForShown(qint64 bytes, const std::atomic<bool> *stop)
 {
     if (bytes > mTotal)
         return {};
     auto claim = std::make_shared<Grant::Claim>();
     claim->bytes = std::max<qint64>(0, bytes);
+    claim->stopped = stop;
 
     std::unique_lock lock(mMutex);
-    ++mSelectedWaiting;
+    ++mShownWaiting;
     for (;;) {
         qint64 room = mTotal - mInUse;
         if (claim->bytes <= room)
             break;
-        bool readAheadHolds = false;
+        if (stop && stop->load()) {
+            --mShownWaiting;
+            lock.unlock();
+            mChanged.notify_all();
+            return {};
+        }
+        bool worthWaiting = false;
+        // Shown decodings that were stopped give their room back soon.
+        for (const std::shared_ptr<Grant::Claim> &held : mClaims) {
+            if (!held->readAhead && held->stopped && held->stopped->load()) {
+                worthWaiting = true;
+                room += held->bytes;
+            }
+        }
         // The newest read-ahead first: it is the furthest from being done.
         for (auto it = mClaims.rbegin(); it != mClaims.rend(); ++it) {
             Grant::Claim &held = **it;
             if (!held.readAhead)
                 continue;
-            readAheadHolds = true;
+            worthWaiting = true;
             if (room >= claim->bytes)
                 continue;
             held.cancelled = true;
             room += held.bytes;
         }
-        // What is left is held by selected decodings further up this
-        // thread's stack, which end only after this one.
-        if (!readAheadHolds)
+        // What is left is held by shown pictures still wanted, which may
+        // need as long as this one: the two go ahead together.
+        if (!worthWaiting)
             break;
-        mChanged.wait(lock);
+        // A stopped decoding does not notify; its stop is looked at again.
+        mChanged.wait_for(lock, std::chrono::milliseconds(20));
     }
-    --mSelectedWaiting;
+    --mShownWaiting;
     addLocked(claim);
     return Grant(this, std::move(claim));
 }
@@ -152,7 +169,7 @@ void DecodeBudget::unexpectLocked(qint64 rank)
 bool DecodeBudget::readAheadMayGoLocked(const Waiter *waiter) const
 {
     const qint64 room = mTotal - mInUse;
-    if (mSelectedWaiting > 0 || waiter->bytes > room)
+    if (mShownWaiting > 0 || waiter->bytes > room)
         return false;
     if (std::any_of(mExpected.cbegin(), mExpected.cend(), [&](qint64 rank) { return rank < waiter->rank; }))
         return false;
@@ -162,7 +179,7 @@ bool DecodeBudget::readAheadMayGoLocked(const Waiter *waiter) const
 }
 
 DecodeBudget::Grant DecodeBudget::claimForReadAhead(
-    qint64 bytes, const std::function<bool()> &stillWanted, qint64 rank)
+    qint64 bytes, const std::function<bool()> &stillWanted, qint64 rank, const std::atomic<bool> *stop)
 {
     if (bytes > mTotal)
         return {};
@@ -184,7 +201,7 @@ DecodeBudget::Grant DecodeBudget::claimForReadAhead(
             break;
         // Asked without the lock: it takes the asker's own.
         lock.unlock();
-        const bool wanted = !stillWanted || stillWanted();
+        const bool wanted = (!stop || !stop->load()) && (!stillWanted || stillWanted());
         lock.lock();
         if (!wanted) {
             leave();

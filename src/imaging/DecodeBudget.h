@@ -16,17 +16,18 @@ namespace vornet::imaging {
 // will hold before it starts (see decodeCost()) and gives it back when it
 // ends.
 //
-// The picture the user selected comes first: its claim makes read-ahead
-// give way (a read-ahead decoding under way is asked to stop, and the claim
-// waits until it has) and is refused only when it alone needs more than the
-// whole budget. Read-ahead waits for room, and lets a waiting claim of the
-// selected picture go first; among read-ahead claims that wait, the room
-// goes to the one of the lowest rank that fits (the picture wanted soonest).
+// A picture a view shows comes first: its claim makes read-ahead give way (a
+// read-ahead decoding under way is asked to stop, and the claim waits until
+// it has) and is refused only when it alone needs more than the whole
+// budget. It waits for shown decodings that were stopped (the selection
+// moved on; they end at their next read) but not for those still wanted:
+// two pictures shown at once (a view and the duplicate dialog) go ahead
+// together. Read-ahead waits for room, and lets a waiting shown claim go
+// first; among read-ahead claims that wait, the room goes to the one of the
+// lowest rank that fits (the picture wanted soonest).
 //
-// The selected picture is decoded on the window's thread only. A decoding
-// started inside another's progress reports (a nested one) cannot wait for
-// the outer one, which ends only after it: it goes ahead even when the two
-// together hold more than the budget.
+// Every claim waits on the worker that decodes, never on the window's
+// thread (see LoaderService).
 class DecodeBudget
 {
 public:
@@ -51,7 +52,7 @@ public:
         ~Grant() { release(); }
 
         bool isValid() const { return bool(mClaim); }
-        // Set when the selected picture needs this read-ahead claim's room;
+        // Set when a shown picture needs this read-ahead claim's room;
         // the decoding should stop. Null for an invalid grant.
         const std::atomic<bool> *cancelFlag() const;
         // Gives the room back; also done by the destructor.
@@ -66,14 +67,16 @@ public:
         std::shared_ptr<Claim> mClaim;
     };
 
-    // The selected picture's claim. Invalid only when bytes exceed the whole
-    // budget.
-    Grant claimForSelected(qint64 bytes);
+    // A shown picture's claim. Invalid when bytes exceed the whole budget,
+    // or when *stop was set while it waited (stop may be null). stop also
+    // tells the claims that come after it that this decoding was stopped.
+    Grant claimForShown(qint64 bytes, const std::atomic<bool> *stop = nullptr);
     // A read-ahead claim: waits for room while stillWanted() says so (asked
-    // now and then, without this budget's lock), and while a waiting claim
-    // of a lower rank fits in the room. Invalid when bytes exceed the whole
-    // budget or the claim was given up.
-    Grant claimForReadAhead(qint64 bytes, const std::function<bool()> &stillWanted, qint64 rank = 0);
+    // now and then, without this budget's lock) and *stop is not set, and
+    // while a waiting claim of a lower rank fits in the room. Invalid when
+    // bytes exceed the whole budget or the claim was given up.
+    Grant claimForReadAhead(qint64 bytes, const std::function<bool()> &stillWanted, qint64 rank = 0,
+        const std::atomic<bool> *stop = nullptr);
 
     // A read-ahead claim on its way whose size is not known yet (its header
     // is still being read). Until it is made or this ends, claims of higher
@@ -123,7 +126,7 @@ private:
     std::vector<std::shared_ptr<Grant::Claim>> mClaims;
     qint64 mInUse = 0;
     qint64 mPeak = 0;
-    int mSelectedWaiting = 0;
+    int mShownWaiting = 0;
     std::vector<const Waiter *> mReadAheadWaiting;
     std::vector<qint64> mExpected;
     qint64 mNextRank = 0;

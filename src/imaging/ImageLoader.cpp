@@ -29,9 +29,6 @@ namespace vornet::imaging {
 
 namespace {
 
-std::atomic<ProgressCallback> gProgressCallback { nullptr };
-std::atomic<DecodeWatcher *> gDecodeWatcher { nullptr };
-
 // Formats without scaled decoding are decoded whole first. No one image may
 // take more than the whole decode budget, also where a reader could not
 // tell its size before decoding (and so claimed nothing).
@@ -173,7 +170,7 @@ struct Request
     const QString &path;
     QSize viewSize;
     qreal devicePixelRatio;
-    const WorkerDecoding *worker;
+    const DecodeControl *control;
     Fit fit;
 };
 
@@ -316,10 +313,11 @@ void decodeOpened(const Request &request, FileReadDevice &whole, ProgressDevice 
     if (decoderTraits->ownTexts)
         cost = qMax(cost, readerDecodeCost(*decoder, scaledTarget));
     DecodeBudget &budget = DecodeBudget::shared();
-    const WorkerDecoding *worker = request.worker;
-    const DecodeBudget::Grant grant = worker
-        ? budget.claimForReadAhead(cost, worker->stillWanted, worker->rank)
-        : budget.claimForSelected(cost);
+    const DecodeControl *control = request.control;
+    const bool readAhead = control && control->claim == DecodeControl::Claim::ReadAhead;
+    const DecodeBudget::Grant grant = readAhead
+        ? budget.claimForReadAhead(cost, control->stillWanted, control->rank, control->stop)
+        : budget.claimForShown(cost, control ? control->stop : nullptr);
     if (!grant.isValid()) {
         result.status = cost > budget.totalBytes() ? LoadStatus::TooLargeToDecode : LoadStatus::Stopped;
         return;
@@ -327,10 +325,8 @@ void decodeOpened(const Request &request, FileReadDevice &whole, ProgressDevice 
     device.setCancelFlag(grant.cancelFlag());
 
     device.clearEndNotes();
-    if (worker && worker->decoding)
-        worker->decoding->store(true);
-    if (DecodeWatcher *watcher = gDecodeWatcher.load())
-        watcher->decodeStarting(request.path);
+    if (control && control->pixelsBegin)
+        control->pixelsBegin();
     QImage picture;
     const bool decoded = decoder->read(&picture);
     const bool truncated = (decoderTraits->truncatedWhenReadAtEnd && device.readAtEnd())
@@ -370,23 +366,6 @@ void decodeOpened(const Request &request, FileReadDevice &whole, ProgressDevice 
 }
 
 } // namespace
-
-void setProgressCallback(ProgressCallback callback)
-{
-    gProgressCallback.store(callback);
-}
-
-ProgressCallback progressCallback()
-{
-    return gProgressCallback.load();
-}
-
-DecodeWatcher::~DecodeWatcher() = default;
-
-void setDecodeWatcher(DecodeWatcher *watcher)
-{
-    gDecodeWatcher.store(watcher);
-}
 
 QRect fitRect(QSize picture, QSize view)
 {
@@ -440,20 +419,20 @@ qint64 decodeCost(QSize stored, QSize target, bool jpeg, const JpegLayout &layou
     return cost;
 }
 
-LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress,
-    const WorkerDecoding *worker, Fit fit)
+namespace {
+
+// The stat at the start of every load: its result when that settles it;
+// otherwise the regular file's length, in *size.
+std::optional<LoadResult> settledByStat(
+    const QString &path, const std::optional<QByteArray> &fileName, qint64 *size = nullptr)
 {
     LoadResult result;
     result.formatName = formatFromSuffix(path);
-    if (path.isEmpty())
-        return result;
     // A text that names no file (see FileNames.h) leads nowhere.
-    const std::optional<QByteArray> fileName = files::toFileName(path);
-    if (!fileName)
+    if (path.isEmpty() || !fileName)
         return result;
-    const QByteArray &name = *fileName;
     struct stat st;
-    if (::stat(name.constData(), &st) != 0) {
+    if (::stat(fileName->constData(), &st) != 0) {
         // A name that leads nowhere (a dangling link too) is no file; one the
         // system will not look up (a loop of links, a name too long, a folder
         // we may not enter) is a file we cannot read.
@@ -463,15 +442,39 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     }
     if (S_ISDIR(st.st_mode))
         return result;
-
-    result.status = LoadStatus::Damaged;
-    result.info.fileSize = st.st_size;
     // A fifo or a device is no picture file, and opening a fifo would block;
     // the file services refuse to copy one with the same reason.
     if (!S_ISREG(st.st_mode)) {
+        result.status = LoadStatus::Damaged;
+        result.info.fileSize = st.st_size;
         unreadable(result, EINVAL);
         return result;
     }
+    if (size)
+        *size = st.st_size;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LoadResult> settledWithoutReading(const QString &path)
+{
+    return settledByStat(path, path.isEmpty() ? std::nullopt : files::toFileName(path));
+}
+
+LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio,
+    const ProgressCallback &progress, const DecodeControl *control, Fit fit)
+{
+    const std::optional<QByteArray> fileName = path.isEmpty() ? std::nullopt : files::toFileName(path);
+    qint64 size = 0;
+    if (std::optional<LoadResult> settled = settledByStat(path, fileName, &size))
+        return std::move(*settled);
+    const QByteArray &name = *fileName;
+    LoadResult result;
+    result.formatName = formatFromSuffix(path);
+    result.status = LoadStatus::Damaged;
+    result.info.fileSize = size;
+    struct stat st;
     // Non-blocking, in case a fifo took the name since the stat.
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -493,10 +496,10 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
     prepareReaders();
     if (!(devicePixelRatio > 0))
         devicePixelRatio = 1;
-    ProgressDevice device(&whole, reportProgress ? progressCallback() : nullptr);
-    if (worker) {
-        device.setStopFlag(worker->stop);
-        device.setProgressSink(worker->progress);
+    ProgressDevice device(&whole, progress);
+    if (control) {
+        device.setStopFlag(control->stop);
+        device.setProgressSink(control->progress);
     }
     if (!device.open(QIODevice::ReadOnly))
         return result;
@@ -505,7 +508,7 @@ LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio
         result.status = LoadStatus::Stopped;
         return result;
     }
-    const Request request { path, viewSize, devicePixelRatio, worker, fit };
+    const Request request { path, viewSize, devicePixelRatio, control, fit };
     decodeOpened(request, whole, device, result);
     // A read the system failed (a failing card, a network gone) is no
     // damage of the file: its reason is told.

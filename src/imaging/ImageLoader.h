@@ -11,25 +11,22 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 namespace vornet::imaging {
 
-// The one progress callback that every image view hands to its decoders:
-// percent 0..100; returning false asks the decoder to stop. A decoding that
-// reported anything always ends with a report of exactly 100, also when it
-// failed or was stopped.
-using ProgressCallback = bool (*)(qint32 percent);
-
-// Safe to call from any thread; decoding picks the callback up when it starts.
-void setProgressCallback(ProgressCallback callback);
-ProgressCallback progressCallback();
+// Hears how much of the file a decoding has consumed: percent 0..100;
+// returning false asks the decoder to stop. A decoding that reported anything
+// always ends with a report of exactly 100, also when it failed or was
+// stopped. Called on the thread that decodes.
+using ProgressCallback = std::function<bool(qint32 percent)>;
 
 enum class LoadStatus {
     Loaded,
     NoFile, // the name is empty or names nothing that exists, or a folder
     Damaged, // not a picture we read, truncated, or the decoder gave up
     TooLarge, // the header claims more than kMaxPixels
-    Stopped, // the progress callback asked to stop
+    Stopped, // stopped by its stop flag or its progress callback
     Unreadable, // the file could not be opened or is no regular file; errorText says why
     TooManyScans, // a progressive JPEG with more than kMaxJpegScans scans
     TooLargeToDecode, // decoding it alone would need more than the decode budget
@@ -61,30 +58,28 @@ struct LoadResult
     QString errorText;
 };
 
-// Reads and decodes a picture file at the size it will be drawn: fitRect()
-// of the picture (turned upright) in viewSize logical pixels, times
-// devicePixelRatio. An empty viewSize decodes at the picture's own size.
-// With reportProgress the global callback hears how much of the file has been
-// consumed. Uses no widgets, so worker threads may call it at the same time
-// (with reportProgress false). A camera RAW file's JPEG preview is decoded as
-// a .jpg file is, read in place through the same device (DecodedSize.h).
-//
-// Every decoding claims its memory from DecodeBudget::shared() before it
-// starts. Without a worker it is the selected picture's, which read-ahead
-// makes room for. Read-ahead passes a WorkerDecoding: its decoding waits for
-// room while stillWanted says yes (Stopped when it gave up) and stops when
-// the selected picture needs the room (Stopped too).
-struct WorkerDecoding
+// How a decoding claims its room in DecodeBudget::shared() and when it stops.
+struct DecodeControl
 {
-    // Asked now and then while the decoding waits for room in the budget.
+    enum class Claim {
+        // A picture a view shows now: read-ahead makes room for it.
+        Shown,
+        // A picture wanted later: waits for room while stillWanted says yes
+        // (Stopped when it gave up) and stops when a shown picture needs the
+        // room (Stopped too).
+        ReadAhead,
+    };
+    Claim claim = Claim::Shown;
+    // Asked now and then while a read-ahead decoding waits for room.
     std::function<bool()> stillWanted;
-    // Once set, the next read fails and the decoding ends Stopped. Not owned.
+    // Once set, the next read fails and the decoding ends Stopped; a claim
+    // still waiting for room gives up. Not owned.
     const std::atomic<bool> *stop = nullptr;
     // The share of the file consumed so far, 0..99 (it is never set to 100),
     // for a thread that follows the decoding. Not owned.
     std::atomic<qint32> *progress = nullptr;
-    // Set once the decoding has its room and begins on the pixels. Not owned.
-    std::atomic<bool> *decoding = nullptr;
+    // Called once the decoding has its room and begins on the pixels.
+    std::function<void()> pixelsBegin;
     // Where room is short, the lowest rank waiting gets it first.
     qint64 rank = 0;
 };
@@ -97,20 +92,26 @@ enum class Fit {
     Inside,
 };
 
-LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio, bool reportProgress,
-    const WorkerDecoding *worker = nullptr, Fit fit = Fit::Stretch);
+// Reads and decodes a picture file at the size it will be drawn: fitRect()
+// of the picture (turned upright) in viewSize logical pixels, times
+// devicePixelRatio. An empty viewSize decodes at the picture's own size.
+// progress, when set, hears how much of the file has been consumed. Uses no
+// widgets and blocks until the picture is decoded: the program calls it on
+// the workers of the LoaderService only, many at the same time. Without a
+// control it decodes as a shown picture that is never stopped. A camera RAW
+// file's JPEG preview is decoded as a .jpg file is, read in place through the
+// same device (DecodedSize.h).
+//
+// Every decoding claims its memory from DecodeBudget::shared() before it
+// starts, as control says.
+LoadResult loadImage(const QString &path, QSize viewSize, qreal devicePixelRatio,
+    const ProgressCallback &progress = {}, const DecodeControl *control = nullptr, Fit fit = Fit::Stretch);
 
-// The loader's seam for tests: told of every decoding of pixels as it begins,
-// on the thread that decodes. None is set in the program.
-class DecodeWatcher
-{
-public:
-    virtual ~DecodeWatcher();
-    virtual void decodeStarting(const QString &path) = 0;
-};
-// Not owned; null for none. The watcher must outlive every decoding that
-// may see it.
-void setDecodeWatcher(DecodeWatcher *watcher);
+// What loadImage() gives for path without reading it, after one stat: for a
+// name that leads nowhere (NoFile), to something that is no regular file, or
+// that the system will not look up (Unreadable). Nothing for a regular file,
+// which only a decoding can tell about.
+std::optional<LoadResult> settledWithoutReading(const QString &path);
 
 // What a decoding holds at its peak, counted before it starts: the output
 // image at the scale it is decoded at, 4 bytes a pixel (a JPEG is decoded at

@@ -2,22 +2,20 @@
 #include "PreviewCache.h"
 
 #include "imaging/DecodeBudget.h"
-#include "imaging/HandedOver.h"
-
-#include <QRunnable>
-#include <QThread>
+#include "imaging/LoaderService.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace vornet::imaging {
 
 namespace {
 
-// How often a follower hears the progress of a decoding it took over while
-// the worker has not moved on.
-constexpr std::chrono::milliseconds kFollowTick { 15 };
+using Clock = std::chrono::steady_clock;
+
 // The pace is judged by the last few pauses and decodings, so that one long
 // look at a picture does not undo the depth a quick run of steps built up.
 constexpr qsizetype kPaceSamples = 5;
@@ -36,34 +34,102 @@ void remember(QList<double> &samples, double value)
         samples.removeFirst();
 }
 
+struct Target
+{
+    QSize viewSize;
+    qreal devicePixelRatio = 1;
+    friend bool operator==(const Target &, const Target &) = default;
+};
+
+Target targetOf(QSize viewSize, qreal devicePixelRatio)
+{
+    return { viewSize, devicePixelRatio > 0 ? devicePixelRatio : 1 };
+}
+
+struct Job
+{
+    QString path;
+    Target target;
+    friend bool operator==(const Job &, const Job &) = default;
+};
+
+struct Entry
+{
+    Job key;
+    files::FileStamp stamp;
+    LoadResult result;
+};
+
+// One decoding, queued or under way.
+struct Flight
+{
+    Flight(Job job, qint64 rank)
+        : job(std::move(job))
+        , rank(rank)
+    { }
+    const Job job;
+    // Queued later is wanted later: wishes name the nearest first.
+    const qint64 rank;
+    // Set once, right after it was queued; guarded by the state's mutex.
+    std::shared_ptr<Decoding> decoding;
+    // Taken over by a view: wanted whatever the wish. Guarded likewise.
+    bool followed = false;
+};
+using FlightPtr = std::shared_ptr<Flight>;
+
 } // namespace
 
-PreviewCache::PreviewCache(int keep, Fit fit)
-    : mKeep(qMax(1, keep))
-    , mFit(fit)
+// Everything the workers share with the cache; it outlives the cache while
+// any worker still runs for it.
+struct PreviewCache::State
 {
-    // One core stays free for the window's own decoding of the selected picture.
-    mPool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
-}
+    State(int keep, Fit fit)
+        : keep(qMax(1, keep))
+        , fit(fit)
+    { }
+
+    std::optional<LoadResult> run(const FlightPtr &flight, Decoding &decoding);
+    bool wantedLocked(const Flight &flight) const;
+    void dropLocked(const FlightPtr &flight);
+    void notePauseEndLocked();
+    int depthLocked() const;
+    int maxDepth() const;
+    void keepLocked(Entry entry);
+    qsizetype indexOfLocked(const QString &path) const;
+    FlightPtr flightOfLocked(const QList<FlightPtr> &flights, const Job &job) const;
+
+    // The standard ones rather than Qt's, so that a thread sanitizer sees
+    // every lock and unlock.
+    mutable std::mutex mutex;
+    QList<Job> wanted;
+    QList<FlightPtr> queued;
+    QList<FlightPtr> running;
+    // Work handed to the service whose worker has not yet returned from it.
+    int inFlight = 0;
+    // Most recently used first.
+    QList<Entry> entries;
+    const int keep;
+    const Fit fit;
+    bool closing = false;
+    // The caller's pace and the workers' speed, the last few of each.
+    std::optional<Clock::time_point> lastWish;
+    QList<double> pauseMs;
+    QList<double> decodeMs;
+};
+
+PreviewCache::PreviewCache(int keep, Fit fit)
+    : mState(std::make_shared<State>(keep, fit))
+{ }
 
 PreviewCache::~PreviewCache()
 {
-    {
-        const std::lock_guard lock(mMutex);
-        mClosing = true;
-        mWanted.clear();
-        for (const FlightPtr &flight : QList<FlightPtr>(mQueued))
-            dropLocked(flight);
-        for (const FlightPtr &flight : std::as_const(mRunning))
-            flight->stop = true;
-    }
-    // The jobs refer to this object; none may outlive it.
-    mPool.waitForDone();
-}
-
-PreviewCache::Target PreviewCache::targetOf(QSize viewSize, qreal devicePixelRatio)
-{
-    return { viewSize, devicePixelRatio > 0 ? devicePixelRatio : 1 };
+    const std::lock_guard lock(mState->mutex);
+    mState->closing = true;
+    mState->wanted.clear();
+    for (const FlightPtr &flight : QList<FlightPtr>(mState->queued))
+        mState->dropLocked(flight);
+    for (const FlightPtr &flight : std::as_const(mState->running))
+        flight->decoding->stop();
 }
 
 void PreviewCache::prefetch(const QStringList &paths, QSize viewSize, qreal devicePixelRatio)
@@ -75,39 +141,44 @@ void PreviewCache::prefetch(const QStringList &paths, QSize viewSize, qreal devi
     for (const QString &path : paths)
         stamps.push_back(files::FileStamp::of(path));
 
-    const std::lock_guard lock(mMutex);
-    if (mClosing)
+    State &state = *mState;
+    const std::lock_guard lock(state.mutex);
+    if (state.closing)
         return;
-    mLastWish = Clock::now();
-    mWanted.clear();
+    state.lastWish = Clock::now();
+    state.wanted.clear();
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const Job job { paths.at(i), target };
-        if (!stamps[size_t(i)] || mWanted.contains(job))
+        if (!stamps[size_t(i)] || state.wanted.contains(job))
             continue;
-        mWanted.append(job);
-        const qsizetype kept = indexOfLocked(job.path);
+        state.wanted.append(job);
+        const qsizetype kept = state.indexOfLocked(job.path);
         if (kept >= 0) {
-            if (mEntries.at(kept).key == job && mEntries.at(kept).stamp == *stamps[size_t(i)]) {
-                mEntries.move(kept, 0);
+            if (state.entries.at(kept).key == job && state.entries.at(kept).stamp == *stamps[size_t(i)]) {
+                state.entries.move(kept, 0);
                 continue;
             }
-            mEntries.removeAt(kept);
+            state.entries.removeAt(kept);
         }
-        if (flightOfLocked(mQueued, job) || flightOfLocked(mRunning, job))
+        if (state.flightOfLocked(state.queued, job) || state.flightOfLocked(state.running, job))
             continue;
         auto flight = std::make_shared<Flight>(job, DecodeBudget::shared().nextRank());
-        // Kept, so that the pool can be asked for it back while it waits.
-        flight->runnable = QRunnable::create(HandedOver([this, flight] { run(flight); }));
-        mQueued.append(flight);
-        mPool.start(flight->runnable);
+        state.queued.append(flight);
+        ++state.inFlight;
+        // The worker takes the lock before it looks at the flight, so it
+        // finds the decoding set.
+        flight->decoding = LoaderService::shared().start(
+            { job.path, job.target.viewSize, job.target.devicePixelRatio, state.fit },
+            LoaderService::Lane::Ahead,
+            [shared = mState, flight](Decoding &decoding) { return shared->run(flight, decoding); });
     }
-    for (const FlightPtr &flight : QList<FlightPtr>(mQueued)) {
-        if (!wantedLocked(*flight))
-            dropLocked(flight);
+    for (const FlightPtr &flight : QList<FlightPtr>(state.queued)) {
+        if (!state.wantedLocked(*flight))
+            state.dropLocked(flight);
     }
-    for (const FlightPtr &flight : std::as_const(mRunning)) {
-        if (!wantedLocked(*flight))
-            flight->stop = true;
+    for (const FlightPtr &flight : std::as_const(state.running)) {
+        if (!state.wantedLocked(*flight))
+            flight->decoding->stop();
     }
 }
 
@@ -118,233 +189,172 @@ std::optional<LoadResult> PreviewCache::lookup(const QString &path, QSize viewSi
     const Job job { path, targetOf(viewSize, devicePixelRatio) };
     const std::optional<files::FileStamp> now = files::FileStamp::of(path);
 
-    const std::lock_guard lock(mMutex);
-    notePauseEndLocked();
-    const qsizetype kept = indexOfLocked(path);
+    State &state = *mState;
+    const std::lock_guard lock(state.mutex);
+    state.notePauseEndLocked();
+    const qsizetype kept = state.indexOfLocked(path);
     if (kept < 0)
         return std::nullopt;
-    if (!now || mEntries.at(kept).stamp != *now || !(mEntries.at(kept).key == job)) {
-        mEntries.removeAt(kept);
+    if (!now || state.entries.at(kept).stamp != *now || !(state.entries.at(kept).key == job)) {
+        state.entries.removeAt(kept);
         return std::nullopt;
     }
-    mEntries.move(kept, 0);
-    LoadResult result = mEntries.first().result;
+    state.entries.move(kept, 0);
+    LoadResult result = state.entries.first().result;
     result.info.fileSize = now->size;
     return result;
 }
 
-std::optional<LoadResult> PreviewCache::takeOver(const QString &path, QSize viewSize, qreal devicePixelRatio)
+std::unique_ptr<LoadJob> PreviewCache::takeOver(const QString &path, QSize viewSize, qreal devicePixelRatio)
 {
     if (path.isEmpty())
-        return std::nullopt;
+        return nullptr;
     const Job job { path, targetOf(viewSize, devicePixelRatio) };
-    FlightPtr flight;
+    std::shared_ptr<Decoding> decoding;
     {
-        const std::lock_guard lock(mMutex);
-        if (const FlightPtr queued = flightOfLocked(mQueued, job)) {
-            dropLocked(queued);
-            return std::nullopt;
+        State &state = *mState;
+        const std::lock_guard lock(state.mutex);
+        if (const FlightPtr queued = state.flightOfLocked(state.queued, job)) {
+            state.dropLocked(queued);
+            return nullptr;
         }
-        flight = flightOfLocked(mRunning, job);
+        const FlightPtr flight = state.flightOfLocked(state.running, job);
         if (!flight)
-            return std::nullopt;
+            return nullptr;
         // Waiting for room, it would wait as read-ahead; the caller's own
-        // decoding is the selected picture's and makes room.
-        if (flight->waitingForRoom && !flight->decoding) {
-            flight->stop = true;
-            return std::nullopt;
+        // decoding is a shown picture's and makes room.
+        if (flight->decoding->waitsForRoom() && !flight->decoding->decodesPixels()) {
+            flight->decoding->stop();
+            return nullptr;
         }
         flight->followed = true;
+        decoding = flight->decoding;
     }
-    return follow(flight);
-}
-
-std::optional<LoadResult> PreviewCache::follow(const FlightPtr &flight)
-{
-    const ProgressCallback callback = progressCallback();
-    bool reported = false;
-    bool stopped = false;
-    const auto done = [&flight] { return flight->done; };
-    for (;;) {
-        {
-            const std::lock_guard lock(flight->doneMutex);
-            if (flight->done)
-                break;
-        }
-        if (callback && !stopped) {
-            reported = true;
-            if (!callback(qBound(0, flight->progress.load(), 99))) {
-                stopped = true;
-                flight->stop = true;
-            }
-        }
-        std::unique_lock lock(flight->doneMutex);
-        if (flight->doneChanged.wait_for(lock, kFollowTick, done))
-            break;
-    }
-
-    LoadResult result;
-    bool trusted = false;
-    {
-        const std::lock_guard lock(flight->doneMutex);
-        result = flight->result;
-        trusted = flight->trusted;
-    }
-    if (reported)
-        callback(100);
-    // As a decoding of its own would say, also when the worker was through.
-    if (stopped) {
-        result.status = LoadStatus::Stopped;
-        return result;
-    }
-    if (!trusted)
-        return std::nullopt;
-    return result;
-}
-
-void PreviewCache::markDone(Flight &flight, bool trusted, LoadResult result)
-{
-    {
-        const std::lock_guard lock(flight.doneMutex);
-        flight.done = true;
-        flight.trusted = trusted;
-        flight.result = std::move(result);
-    }
-    flight.doneChanged.notify_all();
+    return LoaderService::shared().follow(std::move(decoding));
 }
 
 bool PreviewCache::holds(const QString &path) const
 {
-    const std::lock_guard lock(mMutex);
-    return indexOfLocked(path) >= 0;
+    const std::lock_guard lock(mState->mutex);
+    return mState->indexOfLocked(path) >= 0;
 }
 
 bool PreviewCache::decoding(const QString &path) const
 {
-    const std::lock_guard lock(mMutex);
-    return std::any_of(mRunning.cbegin(), mRunning.cend(), [&path](const FlightPtr &flight) {
-        return flight->job.path == path && flight->decoding && !flight->stop;
+    const std::lock_guard lock(mState->mutex);
+    return std::any_of(mState->running.cbegin(), mState->running.cend(), [&path](const FlightPtr &flight) {
+        return flight->job.path == path && flight->decoding->decodesPixels()
+            && !flight->decoding->isStopped();
     });
 }
 
-bool PreviewCache::waitForIdle(int msecs)
+bool PreviewCache::isIdle() const
 {
-    std::unique_lock lock(mMutex);
-    return mIdle.wait_for(
-        lock, std::chrono::milliseconds(msecs), [this] { return mQueued.isEmpty() && mRunning.isEmpty(); });
+    const std::lock_guard lock(mState->mutex);
+    return mState->inFlight == 0;
+}
+
+int PreviewCache::threadCount() const
+{
+    return LoaderService::shared().readAheadWorkers();
 }
 
 int PreviewCache::depth() const
 {
-    const std::lock_guard lock(mMutex);
-    return depthLocked();
+    const std::lock_guard lock(mState->mutex);
+    return mState->depthLocked();
 }
 
 int PreviewCache::maxDepth() const
 {
-    return qMax(MinDepth, mPool.maxThreadCount());
+    return mState->maxDepth();
 }
 
-bool PreviewCache::wantedLocked(const Flight &flight) const
+int PreviewCache::State::maxDepth() const
 {
-    return !mClosing && !flight.stop && (flight.followed || mWanted.contains(flight.job));
+    return qMax(MinDepth, LoaderService::shared().readAheadWorkers());
 }
 
-void PreviewCache::dropLocked(const FlightPtr &flight)
+bool PreviewCache::State::wantedLocked(const Flight &flight) const
 {
-    flight->stop = true;
-    // A runnable the pool has begun is no longer ours: it ends on its own
-    // once it sees the stop, and the pool deletes it.
-    if (flight->runnable && mPool.tryTake(flight->runnable)) {
-        delete flight->runnable;
-        markDone(*flight, false, {});
-    }
-    flight->runnable = nullptr;
-    mQueued.removeOne(flight);
-    finishLocked(nullptr);
+    return !closing && !flight.decoding->isStopped() && (flight.followed || wanted.contains(flight.job));
 }
 
-void PreviewCache::finishLocked(const FlightPtr &flight)
+void PreviewCache::State::dropLocked(const FlightPtr &flight)
 {
-    if (flight)
-        mRunning.removeOne(flight);
-    if (mQueued.isEmpty() && mRunning.isEmpty())
-        mIdle.notify_all();
+    flight->decoding->stop();
+    // One the pool has begun ends on its own once it sees the stop.
+    if (LoaderService::shared().takeBack(flight->decoding))
+        --inFlight;
+    queued.removeOne(flight);
 }
 
-void PreviewCache::notePauseEndLocked()
+void PreviewCache::State::notePauseEndLocked()
 {
-    if (!mLastWish)
+    if (!lastWish)
         return;
-    remember(mPauseMs, std::chrono::duration<double, std::milli>(Clock::now() - *mLastWish).count());
-    mLastWish.reset();
+    remember(pauseMs, std::chrono::duration<double, std::milli>(Clock::now() - *lastWish).count());
+    lastWish.reset();
 }
 
-void PreviewCache::noteDecodeLocked(double milliseconds)
+int PreviewCache::State::depthLocked() const
 {
-    remember(mDecodeMs, milliseconds);
-}
-
-int PreviewCache::depthLocked() const
-{
-    if (mPauseMs.isEmpty() || mDecodeMs.isEmpty())
+    if (pauseMs.isEmpty() || decodeMs.isEmpty())
         return MinDepth;
     // While the pauses are shorter than a decoding, as many decodings run at
     // once as pauses fall within one, and one more that starts as the next
     // step is taken.
-    const double steps = medianOf(mDecodeMs) / qMax(1.0, medianOf(mPauseMs));
+    const double steps = medianOf(decodeMs) / qMax(1.0, medianOf(pauseMs));
     const int depth = int(std::min(std::ceil(steps), double(maxDepth()))) + 1;
     return qBound(MinDepth, depth, maxDepth());
 }
 
-void PreviewCache::keepLocked(Entry entry)
+void PreviewCache::State::keepLocked(Entry entry)
 {
     const qsizetype kept = indexOfLocked(entry.key.path);
     if (kept >= 0)
-        mEntries.removeAt(kept);
-    mEntries.prepend(std::move(entry));
+        entries.removeAt(kept);
+    entries.prepend(std::move(entry));
     // Never fewer than the wish: read ahead at a depth above what is kept, the
     // first pictures decoded would otherwise go before they are asked for.
-    const qsizetype capacity = qMax<qsizetype>(mKeep, mWanted.size());
-    while (mEntries.size() > capacity) {
-        qsizetype victim = mEntries.size() - 1;
-        while (victim > 0 && mWanted.contains(mEntries.at(victim).key))
+    const qsizetype capacity = qMax<qsizetype>(keep, wanted.size());
+    while (entries.size() > capacity) {
+        qsizetype victim = entries.size() - 1;
+        while (victim > 0 && wanted.contains(entries.at(victim).key))
             --victim;
-        mEntries.removeAt(victim > 0 ? victim : mEntries.size() - 1);
+        entries.removeAt(victim > 0 ? victim : entries.size() - 1);
     }
 }
 
-qsizetype PreviewCache::indexOfLocked(const QString &path) const
+qsizetype PreviewCache::State::indexOfLocked(const QString &path) const
 {
-    for (qsizetype i = 0; i < mEntries.size(); ++i) {
-        if (mEntries.at(i).key.path == path)
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).key.path == path)
             return i;
     }
     return -1;
 }
 
-PreviewCache::FlightPtr PreviewCache::flightOfLocked(const QList<FlightPtr> &flights, const Job &job) const
+FlightPtr PreviewCache::State::flightOfLocked(const QList<FlightPtr> &flights, const Job &job) const
 {
     // A stopped one is on its way out and stands for nothing.
     for (const FlightPtr &flight : flights) {
-        if (flight->job == job && !flight->stop)
+        if (flight->job == job && !flight->decoding->isStopped())
             return flight;
     }
     return nullptr;
 }
 
-void PreviewCache::run(const FlightPtr &flight)
+std::optional<LoadResult> PreviewCache::State::run(const FlightPtr &flight, Decoding &decoding)
 {
     {
-        const std::lock_guard lock(mMutex);
-        flight->runnable = nullptr;
-        mQueued.removeOne(flight);
+        const std::lock_guard lock(mutex);
+        queued.removeOne(flight);
         if (!wantedLocked(*flight)) {
-            finishLocked(nullptr);
-            markDone(*flight, false, {});
-            return;
+            --inFlight;
+            return std::nullopt;
         }
-        mRunning.append(flight);
+        running.append(flight);
     }
 
     const Job &job = flight->job;
@@ -353,23 +363,20 @@ void PreviewCache::run(const FlightPtr &flight)
     std::optional<files::FileStamp> after;
     const Clock::time_point started = Clock::now();
     if (before) {
-        const WorkerDecoding worker {
-            // Waits for room in the decode budget while the job is wished
-            // for, and gives way to the selected picture.
-            [this, flight] {
-                // Asked only while the claim cannot go.
-                flight->waitingForRoom = true;
-                const std::lock_guard lock(mMutex);
-                return wantedLocked(*flight);
-            },
-            &flight->stop,
-            &flight->progress,
-            &flight->decoding,
-            flight->rank,
-        };
+        // Waits for room in the decode budget while the job is wished for,
+        // and gives way to a shown picture.
+        const DecodeControl control
+            = decoding.control(DecodeControl::Claim::ReadAhead, flight->rank, [this, flight, &decoding] {
+                  // Asked only while the claim cannot go.
+                  decoding.noteWaitingForRoom();
+                  const std::lock_guard lock(mutex);
+                  return wantedLocked(*flight);
+              });
         const std::unique_ptr<DecodeBudget::Expectation> expected
             = DecodeBudget::shared().expectReadAhead(flight->rank);
-        result = loadImage(job.path, job.target.viewSize, job.target.devicePixelRatio, false, &worker, mFit);
+        // Its progress is heard only by a view that took it over.
+        result = loadImage(job.path, job.target.viewSize, job.target.devicePixelRatio,
+            decoding.progressReports(), &control, fit);
         after = files::FileStamp::of(job.path);
     }
     const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
@@ -377,16 +384,17 @@ void PreviewCache::run(const FlightPtr &flight)
     const bool trusted = before && after && *before == *after && result.status != LoadStatus::Stopped
         && result.info.fileSize == before->size;
 
-    {
-        const std::lock_guard lock(mMutex);
-        if (trusted && result.status == LoadStatus::Loaded) {
-            noteDecodeLocked(elapsedMs);
-            if (wantedLocked(*flight))
-                keepLocked(Entry { job, *before, result });
-        }
-        finishLocked(flight);
+    const std::lock_guard lock(mutex);
+    if (trusted && result.status == LoadStatus::Loaded) {
+        remember(decodeMs, elapsedMs);
+        if (wantedLocked(*flight))
+            keepLocked(Entry { job, *before, result });
     }
-    markDone(*flight, trusted, std::move(result));
+    running.removeOne(flight);
+    --inFlight;
+    if (!trusted)
+        return std::nullopt;
+    return result;
 }
 
 } // namespace vornet::imaging

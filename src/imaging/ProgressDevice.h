@@ -11,10 +11,10 @@
 
 namespace vornet::imaging {
 
-// Stands between a decoder and the open file it reads. Reports the share of
-// the file consumed so far (the furthest point read, 0..99; the closing 100 is
-// sent by finish() once decoding is over, so that a decoder still working on
-// the last bytes is not reported as done). When the callback asks to stop,
+// Stands between a decoder and the open file it reads, on the worker that
+// decodes. Reports the share of the file consumed so far (the furthest point
+// read, 0..99; the closing 100 is sent by finish() once decoding is over, so
+// that a decoder still working on the last bytes is not reported as done). When the callback asks to stop,
 // every later read finds the end of the file, which makes the decoder give up.
 //
 // It also notes how the file ended for the decoder, which tells a truncated
@@ -26,8 +26,8 @@ namespace vornet::imaging {
 class ProgressDevice : public QIODevice
 {
 public:
-    // Neither source nor callback is owned; source must be open for reading
-    // and outlive this device. A null callback reports nothing.
+    // The source is not owned; it must be open for reading and outlive this
+    // device. An empty callback reports nothing.
     ProgressDevice(QIODevice *source, ProgressCallback callback);
 
     // Opens unbuffered, so that every read of the decoder reaches readData()

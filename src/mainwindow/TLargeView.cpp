@@ -5,7 +5,7 @@
 #include "controls/FileListBox.h"
 #include "controls/ImageView.h"
 #include "files/FileNames.h"
-#include "imaging/DecodeBudget.h"
+#include "imaging/LoaderService.h"
 #include "imaging/PreviewCache.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/TMainForm.h"
@@ -74,17 +74,9 @@ TLargeView::TLargeView(TMainForm &form, controls::FileListBox &list, controls::I
         mBarOpacity = value.toReal();
         update();
     });
-
-    // One full-resolution decoding at a time: only the shown picture's is wanted.
-    mFullDecoder.setMaxThreadCount(1);
-    mReleaser.setMaxThreadCount(1);
 }
 
-TLargeView::~TLargeView()
-{
-    cancelFullDecode();
-    mFullDecoder.waitForDone();
-}
+TLargeView::~TLargeView() = default;
 
 void TLargeView::open()
 {
@@ -124,25 +116,6 @@ void TLargeView::leave()
     mList.setFocus();
 }
 
-imaging::LoadResult TLargeView::decodeShown(const QString &path)
-{
-    const QSize screen = size();
-    const qreal ratio = devicePixelRatioF();
-    mShownFromReadAhead = false;
-    if (mAhead) {
-        if (std::optional<imaging::LoadResult> kept = mAhead->lookup(path, screen, ratio)) {
-            mShownFromReadAhead = true;
-            return std::move(*kept);
-        }
-        // A worker at this picture finishes it with progress reports instead
-        // of a second decoding that competes with it. The cache may be gone
-        // when it returns (the reports run events); the caller checks.
-        if (std::optional<imaging::LoadResult> taken = mAhead->takeOver(path, screen, ratio))
-            return std::move(*taken);
-    }
-    return imaging::loadImage(path, screen, ratio, true, nullptr, imaging::Fit::Inside);
-}
-
 void TLargeView::readAheadAround(int index)
 {
     if (!mAhead || index < 0)
@@ -164,18 +137,54 @@ void TLargeView::readAheadAround(int index)
 
 void TLargeView::showFile(const QString &path)
 {
-    const quint64 generation = ++mGeneration;
     cancelFullDecode();
     dropFull();
     mPath = path;
     mDecoding = true;
+    mShownFromReadAhead = false;
     update();
-    const QPointer<TLargeView> self(this);
-    imaging::LoadResult result = decodeShown(path);
-    if (!self || generation != mGeneration)
+    const QSize screen = size();
+    const qreal ratio = devicePixelRatioF();
+    std::unique_ptr<imaging::LoadJob> job;
+    if (mAhead) {
+        if (std::optional<imaging::LoadResult> kept = mAhead->lookup(path, screen, ratio)) {
+            mShownJob.reset();
+            mShownFromReadAhead = true;
+            takeShown(std::move(*kept));
+            return;
+        }
+    }
+    // A name that leads to no regular file is settled without a decoding.
+    if (std::optional<imaging::LoadResult> settled = imaging::settledWithoutReading(path)) {
+        mShownJob.reset();
+        takeShown(std::move(*settled));
         return;
-    mDecoding = false;
+    }
+    // A worker at this picture finishes it with progress reports instead of
+    // a second decoding that competes with it.
+    if (mAhead)
+        job = mAhead->takeOver(path, screen, ratio);
+    if (!job)
+        job = imaging::LoaderService::shared().load({ path, screen, ratio, imaging::Fit::Inside });
+    // The new one first, so that the busy state holds from one to the other.
+    mShownJob = std::move(job);
+    connect(mShownJob.get(), &imaging::LoadJob::finished, this, [this] {
+        // Not deleted inside its own signal.
+        imaging::LoadJob *done = mShownJob.release();
+        done->deleteLater();
+        takeShown(done->takeResult());
+    });
+}
 
+void TLargeView::stopDecoding()
+{
+    mShownJob.reset();
+    cancelFullDecode();
+}
+
+void TLargeView::takeShown(imaging::LoadResult result)
+{
+    mDecoding = false;
     mStatus = result.status;
     mInfo = result.status == imaging::LoadStatus::Unreadable
         ? imaging::ImageInfo { 0, 0, result.info.fileSize }
@@ -194,49 +203,38 @@ void TLargeView::showFile(const QString &path)
     if (result.status != imaging::LoadStatus::Loaded)
         mFullSize = QSize();
     clampCentre();
-    mPreview.showDecoded(path, result);
+    mPreview.showDecoded(mPath, result);
     update();
     // Also at fit: Z then finds the sharp picture decoded, in most cases.
     if (mAhead)
         readAheadAround(mList.selectedIndex());
     else
         startFullDecode();
+    Q_EMIT shown();
 }
 
 void TLargeView::startFullDecode()
 {
-    if (!mFull.isNull() || mFullStop || mStatus != imaging::LoadStatus::Loaded)
+    if (!mFull.isNull() || mFullAsked || mStatus != imaging::LoadStatus::Loaded)
         return;
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    mFullStop = stop;
-    const quint64 generation = mGeneration;
-    const QString path = mPath;
-    const qint64 rank = imaging::DecodeBudget::shared().nextRank();
-    // The window's thread decodes only the shown picture at the screen's size;
-    // this one waits for room in the decode budget as read-ahead does, gives
-    // up at its next read once the view moves on, and the destructor waits
-    // for it.
-    mFullDecoder.start([this, stop, generation, path, rank] {
-        imaging::WorkerDecoding worker;
-        worker.stillWanted = [stop] { return !stop->load(); };
-        worker.stop = stop.get();
-        worker.rank = rank;
-        imaging::LoadResult full = imaging::loadImage(path, QSize(), 1.0, false, &worker);
-        if (full.status != imaging::LoadStatus::Loaded || stop->load())
-            return;
-        QMetaObject::invokeMethod(
-            this, [this, generation, picture = std::move(full.picture)] { takeFull(generation, picture); },
-            Qt::QueuedConnection);
+    mFullAsked = true;
+    // Not on the window's thread: it waits for room in the decode budget as
+    // read-ahead does, and gives up at its next read once the view moves on.
+    mFullJob = imaging::LoaderService::shared().loadSoon({ mPath, QSize(), 1.0, imaging::Fit::Stretch });
+    connect(mFullJob.get(), &imaging::LoadJob::finished, this, [this] {
+        imaging::LoadJob *done = mFullJob.release();
+        done->deleteLater();
+        imaging::LoadResult full = done->takeResult();
+        if (full.status == imaging::LoadStatus::Loaded)
+            takeFull(full.picture);
     });
 }
 
 void TLargeView::cancelFullDecode()
 {
-    if (mFullStop)
-        mFullStop->store(true);
-    mFullStop.reset();
     // Not begun yet, a decoding is simply dropped.
-    mFullDecoder.clear();
+    mFullJob.reset();
+    mFullAsked = false;
 }
 
 void TLargeView::dropFull()
@@ -245,14 +243,11 @@ void TLargeView::dropFull()
         return;
     // Giving back a hundred megabytes takes the kernel longer than a frame;
     // the last reference goes on another thread.
-    mReleaser.start([picture = std::exchange(mFull, QImage())]() mutable { picture = QImage(); });
+    imaging::LoaderService::shared().giveBack(std::exchange(mFull, QImage()));
 }
 
-void TLargeView::takeFull(quint64 generation, const QImage &picture)
+void TLargeView::takeFull(const QImage &picture)
 {
-    if (generation != mGeneration || !mFullStop)
-        return;
-    mFullStop.reset();
     mFull = picture;
     mFullSize = mFull.size();
     clampCentre();

@@ -6,13 +6,10 @@
 
 #include <QImage>
 #include <QPointF>
-#include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 
 namespace vornet::controls {
@@ -21,8 +18,9 @@ class ImageView;
 } // namespace vornet::controls
 
 namespace vornet::imaging {
+class LoadJob;
 class PreviewCache;
-}
+} // namespace vornet::imaging
 
 namespace vornet {
 
@@ -38,8 +36,9 @@ class TMainForm;
 // three while the steps come quickly, and the previous one) are read ahead at
 // the screen's size on worker threads, and the shown picture is decoded at
 // full resolution on another, so that steps and 100% need no waiting. A
-// picture not read ahead is decoded on the window's thread with progress
-// reports, which pump events: every key and click given meanwhile is refused.
+// picture not read ahead is decoded by the LoaderService as the main
+// window's preview is, with its busy state; every key and click given until
+// it shows is refused, as the busy main window refuses them.
 class TLargeView : public QWidget
 {
     Q_OBJECT
@@ -56,8 +55,11 @@ public:
     bool isOpen() const { return isVisible(); }
 
     // The main window's selection changed to this file while the view is
-    // open: decodes it here and hands the preview a scaled copy.
+    // open: decodes it here and hands the preview a scaled copy, then
+    // says shown(). At once when it was read ahead (or the name is empty).
     void showFile(const QString &path);
+    // Drops the decodings under way (the program ends).
+    void stopDecoding();
 
     bool isDecoding() const { return mDecoding; }
     QString fileName() const { return mPath; }
@@ -76,8 +78,6 @@ public:
     QPointF centre() const { return mCentre; }
     // The full-resolution picture is shown, not the fitted one enlarged.
     bool showsFullResolution() const { return !mFitted && !mFull.isNull(); }
-    // The full-resolution picture is decoded, whether shown or not.
-    bool holdsFullResolution() const { return !mFull.isNull(); }
 
     // On by default; off for measuring. Takes effect when the view opens.
     void setReadAheadEnabled(bool enabled) { mReadAheadEnabled = enabled; }
@@ -85,8 +85,12 @@ public:
     // Null while the view is closed or read-ahead is off.
     imaging::PreviewCache *readAheadCache() const { return mAhead.get(); }
     // The last picture shown came from the read-ahead: nothing was decoded
-    // for it on the window's thread and no progress was reported.
+    // for it when it was asked for and no progress was reported.
     bool shownFromReadAhead() const { return mShownFromReadAhead; }
+
+Q_SIGNALS:
+    // The picture showFile() asked for shows now.
+    void shown();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -99,14 +103,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The decodings of this view, in one place: the shown picture at the
-    // screen's size, and the same file at full resolution for 100%.
-    imaging::LoadResult decodeShown(const QString &path);
+    // The decodings of this view: the shown picture at the screen's size,
+    // and the same file at full resolution for 100%.
+    void takeShown(imaging::LoadResult result);
     void readAheadAround(int index);
     void startFullDecode();
     void cancelFullDecode();
     void dropFull();
-    void takeFull(quint64 generation, const QImage &picture);
+    void takeFull(const QImage &picture);
 
     void step(int index);
     void afterAction();
@@ -130,10 +134,15 @@ private:
     imaging::ImageInfo mInfo;
     imaging::LoadStatus mStatus = imaging::LoadStatus::NoFile;
     QString mMessage;
+    // The shown picture is still being decoded.
     bool mDecoding = false;
-    // Bumped with every picture shown, so that a decoding overtaken by a
-    // newer one (inside its progress reports, or on the worker) is dropped.
-    quint64 mGeneration = 0;
+    // Its decoding, and the full-resolution one; each dropped (and its
+    // result with it) when the view moves on.
+    std::unique_ptr<imaging::LoadJob> mShownJob;
+    std::unique_ptr<imaging::LoadJob> mFullJob;
+    // The full-resolution picture was asked for this picture; it is not
+    // asked again when it failed.
+    bool mFullAsked = false;
 
     bool mFitted = true;
     qreal mScale = 1.0;
@@ -149,9 +158,6 @@ private:
     bool mReadAheadEnabled = true;
     bool mShownFromReadAhead = false;
     std::unique_ptr<imaging::PreviewCache> mAhead;
-    QThreadPool mFullDecoder;
-    QThreadPool mReleaser;
-    std::shared_ptr<std::atomic<bool>> mFullStop;
 };
 
 } // namespace vornet

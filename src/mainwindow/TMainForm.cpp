@@ -22,6 +22,7 @@
 #include "files/Paths.h"
 #include "files/SystemError.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/LoaderService.h"
 #include "mainwindow/HelpText.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/TLargeView.h"
@@ -35,8 +36,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -48,9 +49,6 @@
 namespace vornet {
 
 namespace {
-
-// The window whose gauge and busy state the progress callback drives.
-TMainForm *sMainForm = nullptr;
 
 const QString NarrowMask = QStringLiteral("*.jpg;*.gif");
 // The formats of phones, the web and cameras come after the original six,
@@ -83,59 +81,73 @@ QIcon deleteGlyph()
     return QIcon(pixmap);
 }
 
-// Runs the events already waiting, from inside a handler (the progress
-// callback, a selection change). Nothing whose deletion was deferred is
-// deleted meanwhile: Qt would delete here what a nested event loop that has
-// returned (a modal dialog's) deferred, while the handler that ran it may
-// still use it. Those are deferred again once the waiting events have run and
-// go when control is back in the event loop.
-class WaitingEvents : public QObject
+} // namespace
+
+// Drops the input that is already waiting when a picture shows at once, read
+// ahead, without the busy state that would have refused it: it was given
+// before the picture could be seen (the second Del of a quick double press).
+// Waiting are the events posted before the picture showed, and the window
+// system's, which reach the application between two passes over the posted
+// ones; the drop ends with the second pass after the picture showed.
+class TMainForm::WaitingInputDrop : public QObject
 {
 public:
-    enum class Input {
-        Deliver,
-        // Drops the input and the shortcuts that key presses from the window
-        // system trigger on their own, all but the mouse releases.
-        DropAllButReleases,
-    };
-
-    explicit WaitingEvents(Input input)
-        : mInput(input)
-    { }
-
-    void run()
+    void start()
     {
-        qApp->installEventFilter(this);
-        QCoreApplication::processEvents();
-        qApp->removeEventFilter(this);
-        for (const QPointer<QObject> &object : std::as_const(mDeferred)) {
-            if (object)
-                object->deleteLater();
+        if (!mActive) {
+            qApp->installEventFilter(this);
+            mActive = true;
         }
+        const quint64 round = ++mRound;
+        QMetaObject::invokeMethod(
+            this,
+            [this, round] {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, round] {
+                        if (round == mRound)
+                            stop();
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
     }
+    bool isActive() const { return mActive; }
 
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::DeferredDelete) {
-            mDeferred << QPointer<QObject>(watched);
-            return true;
-        }
-        if (mInput == Input::Deliver)
-            return false;
+        switch (event->type()) {
         // A release ends a press delivered before (on the list or the grid,
         // the press that made this change); without it that control would
-        // keep the mouse. It acts on nothing of its own.
-        if (event->type() == QEvent::MouseButtonRelease)
+        // keep the mouse. It acts on nothing of its own, nor does the mouse
+        // coming and going without a button held.
+        case QEvent::MouseButtonRelease:
+        case QEvent::Enter:
+        case QEvent::Leave:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::HoverMove:
             return false;
-        return event->isInputEvent() || event->type() == QEvent::Shortcut;
+        case QEvent::MouseMove:
+            return static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
+        // Key presses from the window system trigger shortcuts on their own.
+        case QEvent::Shortcut:
+            return true;
+        default:
+            return event->isInputEvent();
+        }
     }
 
 private:
-    Input mInput;
-    QList<QPointer<QObject>> mDeferred;
-};
+    void stop()
+    {
+        qApp->removeEventFilter(this);
+        mActive = false;
+    }
 
-} // namespace
+    bool mActive = false;
+    quint64 mRound = 0;
+};
 
 // The duplicate-name dialog as the relocate operation sees it.
 class TMainForm::OverFormResolver : public actions::DuplicateResolver
@@ -190,6 +202,7 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     , mFiles(temporaryFilePrefix())
     , mJournal(state::Journal::defaultFilePath(files::homeFolder()))
     , mResolver(std::make_unique<OverFormResolver>(*this))
+    , mInputDrop(std::make_unique<WaitingInputDrop>())
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vornet 1.25e-32"));
@@ -199,11 +212,12 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     createControls();
     createMenu();
     mLargeView = new TLargeView(*this, *FileListBox1, *PMultiImage1);
+    connect(mLargeView, &TLargeView::shown, this, &TMainForm::pictureShown);
     auto *largeViewKey = new QShortcut(QKeySequence(Qt::Key_F11), this);
     largeViewKey->setContext(Qt::WindowShortcut);
     connect(largeViewKey, &QShortcut::activated, this, &TMainForm::openLargeView);
     // The double-clicks arrive also while a decoding started by the first
-    // click keeps the list disabled.
+    // click keeps the list disabled, and open the large view at once.
     FileListBox1->viewport()->installEventFilter(this);
     PMultiImage1->installEventFilter(this);
     // The grid's arrow keys file, so they are let through only as keyMayAct() says.
@@ -218,10 +232,9 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
 
 TMainForm::~TMainForm()
 {
-    if (sMainForm == this) {
-        sMainForm = nullptr;
-        imaging::setProgressCallback(nullptr);
-    }
+    // The decodings its views drop as they go report their end to no one:
+    // this window is no longer whole.
+    QObject::disconnect(&imaging::LoaderService::shared(), nullptr, this, nullptr);
     if (mBusyCursor)
         QApplication::restoreOverrideCursor();
 }
@@ -271,6 +284,7 @@ void TMainForm::createControls()
         [this](const QString &formatName, imaging::LoadStatus status, const QString &errorText) {
             mMessages.showInformation(readFailedMessage(formatName, status, errorText));
         });
+    connect(PMultiImage1, &controls::ImageView::loaded, this, &TMainForm::pictureShown);
     PMultiImage1->setReadAheadEnabled(true);
 
     Delete = new QPushButton(deleteGlyph(), tr("Delete"), client);
@@ -397,8 +411,10 @@ void TMainForm::createMenu()
 void TMainForm::FormCreate()
 {
     mHelpFile = QCoreApplication::applicationDirPath() + QLatin1Char('/') + helpFileName();
-    sMainForm = this;
-    imaging::setProgressCallback(&TMainForm::LoadProgress);
+    // Every decoding of a shown picture drives the gauge and the busy state,
+    // the duplicate dialog's included.
+    connect(&imaging::LoaderService::shared(), &imaging::LoaderService::progressed, this,
+        &TMainForm::LoadProgress);
 
     // The lists start on the folder the program was started in.
     openDirectory(files::currentFolder());
@@ -491,6 +507,9 @@ void TMainForm::FormClose()
     if (mTerminating)
         return;
     mTerminating = true;
+    // A picture still decoding is no longer wanted.
+    PMultiImage1->stopLoading();
+    mLargeView->stopDecoding();
     state::Settings out = mLoaded;
     // Wayland reports no window position; the loaded one is then kept.
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
@@ -605,17 +624,21 @@ bool TMainForm::usesTargets() const
 
 void TMainForm::openLargeView()
 {
-    if (mTerminating)
+    if (mTerminating || mLargeView->isOpen())
         return;
-    if (isBusy()) {
-        QTimer::singleShot(0, this, &TMainForm::openLargeView);
-        return;
-    }
     // A box that came up meanwhile (the picture was damaged) has the user's
     // attention; the request lapses.
     if (QApplication::activeModalWidget())
         return;
+    const QString path = FileListBox1->fullPathOfSelected();
+    if (path.isEmpty())
+        return;
+    // Also while the preview still decodes the picture: the view decodes it
+    // at its own size, shows it as soon as it is there, and the preview then
+    // takes a copy.
+    beginShowing(path);
     mLargeView->open();
+    PMultiImage1->stopLoading();
 }
 
 // MainWindowView ---------------------------------------------------------
@@ -693,15 +716,6 @@ void TMainForm::FileListBox1Change()
 {
     showFigures(std::nullopt);
     showSelectedPicture();
-    // An entry that could not be opened has no figures to show (its info is
-    // 0 x 0); a delete still counts the length stat gave for it. With
-    // nothing selected, or the file gone, the view keeps the figures of the
-    // picture before, which describe nothing shown.
-    const imaging::LoadStatus status = PMultiImage1->loadStatus();
-    const bool opened = status != imaging::LoadStatus::Unreadable && status != imaging::LoadStatus::NoFile;
-    showFigures(opened ? std::optional(PMultiImage1->info()) : std::nullopt);
-    readAheadAfterSelected();
-    dropInputGivenBeforeThePicture();
 }
 
 void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
@@ -717,23 +731,46 @@ void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
                      : QString()));
 }
 
+void TMainForm::beginShowing(const QString &path)
+{
+    // Taken before the picture is read and checked once it shows, so that it
+    // describes the file whose picture shows; a delete or filing acts only
+    // on that file, and on none while it decodes.
+    mShowing = path;
+    mShowingStamp = mFiles.stampOf(path);
+    mShownStamp.reset();
+}
+
 void TMainForm::showSelectedPicture()
 {
-    // Taken before the picture is read and checked after, so that it
-    // describes the file whose picture shows; a delete or filing acts only
-    // on that file.
-    const QString path = FileListBox1->fullPathOfSelected();
-    const std::optional<files::FileStamp> before = mFiles.stampOf(path);
+    beginShowing(FileListBox1->fullPathOfSelected());
     // While the large view is open it decodes the picture and the preview
-    // takes a copy.
+    // takes a copy. Either says when the picture shows (pictureShown): at
+    // once when it was read ahead, or once a worker has decoded it, the
+    // window busy meanwhile.
     if (mLargeView->isOpen())
-        mLargeView->showFile(path);
+        mLargeView->showFile(mShowing);
     else
-        PMultiImage1->setFileName(path);
-    // A selection made while this one decoded has taken its own stamp.
-    if (PMultiImage1->fileName() != path)
-        return;
-    mShownStamp = before == mFiles.stampOf(path) ? before : std::nullopt;
+        PMultiImage1->setFileName(mShowing);
+}
+
+void TMainForm::pictureShown()
+{
+    mShownStamp = mShowingStamp == mFiles.stampOf(mShowing) ? mShowingStamp : std::nullopt;
+    // An entry that could not be opened has no figures to show (its info is
+    // 0 x 0); a delete still counts the length stat gave for it. With
+    // nothing selected, or the file gone, the view keeps the figures of the
+    // picture before, which describe nothing shown.
+    const imaging::LoadStatus status = PMultiImage1->loadStatus();
+    const bool opened = status != imaging::LoadStatus::Unreadable && status != imaging::LoadStatus::NoFile;
+    showFigures(opened ? std::optional(PMultiImage1->info()) : std::nullopt);
+    readAheadAfterSelected();
+    dropInputGivenBeforeThePicture();
+}
+
+bool TMainForm::dropsWaitingInput() const
+{
+    return mInputDrop->isActive();
 }
 
 void TMainForm::readAheadAfterSelected()
@@ -765,7 +802,7 @@ void TMainForm::dropInputGivenBeforeThePicture()
     // this picture could be seen (a second Del of a double press) and must
     // not act on it.
     if (mLargeView->isOpen() ? mLargeView->shownFromReadAhead() : PMultiImage1->shownFromReadAhead())
-        WaitingEvents(WaitingEvents::Input::DropAllButReleases).run();
+        mInputDrop->start();
 }
 
 void TMainForm::DeleteClick()
@@ -794,7 +831,8 @@ void TMainForm::FileListBox1KeyDown(QKeyEvent *event)
 
 void TMainForm::Refresh1Click()
 {
-    // Menu commands that start nested work are refused while a picture decodes.
+    // Menu commands that start work of their own are refused while a
+    // picture decodes, as they were when the decoding ran on this thread.
     if (isBusy())
         return;
     rereadFileList();
@@ -910,34 +948,19 @@ void TMainForm::DirectoryListBox1DblClick()
 
 // Busy state -------------------------------------------------------------
 
-bool TMainForm::LoadProgress(qint32 percent)
+void TMainForm::LoadProgress(int percent)
 {
-    TMainForm *form = sMainForm;
-    if (!form)
-        return true;
-    bool goOn = true;
-    if (form->mTerminating) {
-        goOn = false;
+    // Closing, the window shows nothing more.
+    if (mTerminating)
+        return;
+    Gauge1->setProgress(percent);
+    if (Gauge1->progress() >= 100) {
+        Gauge1->hide();
+        EndBusy();
     } else {
-        // Busy before pumping: a queued Del or grid click must not run in the
-        // middle of the decoding and act on a picture the user never saw.
-        if (percent < 100) {
-            form->BeginBusy();
-            form->Gauge1->show();
-        }
-        WaitingEvents(WaitingEvents::Input::Deliver).run();
-        if (sMainForm != form)
-            return false;
-        form->Gauge1->setProgress(percent);
+        BeginBusy();
+        Gauge1->show();
     }
-    if (form->Gauge1->progress() >= 100) {
-        form->Gauge1->hide();
-        form->EndBusy();
-    } else {
-        form->BeginBusy();
-        form->Gauge1->show();
-    }
-    return goOn;
 }
 
 void TMainForm::BeginBusy()
@@ -983,10 +1006,19 @@ void TMainForm::keyPressEvent(QKeyEvent *event)
     // hides a combo box's open list while it asks the list whether it wants
     // the Escape, and a shortcut tried after that sees no popup and deletes.
     // A popup is a window of its own, so its keys never come here.
-    if (event->key() == Qt::Key_Escape && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    const bool unmodified = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Escape && unmodified) {
         event->accept();
         if (Delete->isEnabled() && keyMayAct(this))
             Delete->click();
+        return;
+    }
+    // While a picture decodes the disabled file list has given up the focus,
+    // and its Enter comes here: the large view opens and shows the picture
+    // once it is decoded.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && unmodified && isBusy()) {
+        event->accept();
+        openLargeView();
         return;
     }
     QMainWindow::keyPressEvent(event);

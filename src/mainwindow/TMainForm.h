@@ -69,12 +69,15 @@ public:
     state::TargetTable &targets() { return mTargets; }
     files::FileServices &fileServices() { return mFiles; }
     files::Trash &trash() { return mTrash; }
-    // Busy while a picture decodes: the gauge shows.
+    // Busy while a shown picture decodes: the gauge shows.
     bool isBusy() const;
+    // The input already waiting when a read-ahead picture showed is being
+    // dropped (for a few turns of the event loop).
+    bool dropsWaitingInput() const;
     bool usesTargets() const;
     TLargeView *largeView() const { return mLargeView; }
-    // The large view of the selected picture; asked for while a picture
-    // decodes, it opens once that one is shown.
+    // The large view of the selected picture; asked for while the picture
+    // decodes, it opens at once and shows it once it is decoded.
     void openLargeView();
     // The number key of a target slot, pressed anywhere in the window or in
     // the large view.
@@ -104,11 +107,9 @@ public:
     void setLabel6(const QString &text) override;
     void setLabel7(const QString &text) override;
     void setUndoCommand(const QString &text, bool enabled) override;
-    bool isTerminating() const override { return mTerminating; }
+    // The main window's close has begun.
+    bool isTerminating() const { return mTerminating; }
     std::optional<files::FileStamp> shownFileStamp() const override { return mShownStamp; }
-
-    // The image view's one progress callback: percent 0..100, false to stop.
-    static bool LoadProgress(qint32 percent);
 
 public Q_SLOTS:
     void FileListBox1Change() override;
@@ -129,6 +130,9 @@ public Q_SLOTS:
     void FileListBox1KeyDown(QKeyEvent *event);
     void BeginBusy();
     void EndBusy();
+    // The progress of the shown pictures' decodings (LoaderService::
+    // progressed()): moves the gauge, busy below 100.
+    void LoadProgress(int percent);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -139,6 +143,7 @@ protected:
 
 private:
     class OverFormResolver;
+    class WaitingInputDrop;
 
     void createControls();
     void createMenu();
@@ -152,9 +157,11 @@ private:
     void showTargetNames();
     // FileListBox1Change's jobs, in their order. showFigures fills the info
     // panel: the number of pictures, and the figures of the one shown (blank
-    // while it has yet to decode).
+    // while it has yet to decode). The rest follows once the picture shows.
     void showFigures(std::optional<imaging::ImageInfo> shown);
+    void beginShowing(const QString &path);
     void showSelectedPicture();
+    void pictureShown();
     void readAheadAfterSelected();
     void dropInputGivenBeforeThePicture();
     void reportError(const QString &text);
@@ -175,6 +182,7 @@ private:
     files::Trash mTrash;
     state::Journal mJournal;
     std::unique_ptr<OverFormResolver> mResolver;
+    std::unique_ptr<WaitingInputDrop> mInputDrop;
     std::unique_ptr<actions::FileActions> mActions;
     state::Settings mLoaded;
     QString mHelpFile;
@@ -184,6 +192,10 @@ private:
     std::optional<QString> mStartPath;
     QStringList mStartErrors;
     bool mTerminating = false;
+    // The picture asked for last, its file as it was before it was read, and
+    // as it was shown (nothing until then).
+    QString mShowing;
+    std::optional<files::FileStamp> mShowingStamp;
     std::optional<files::FileStamp> mShownStamp;
     bool mBusyCursor = false;
     QList<QShortcut *> mTargetKeys; // 1 to 4, on the main row and the keypad

@@ -515,20 +515,6 @@ private Q_SLOTS:
         QCOMPARE(readFile(rig.pics + QStringLiteral("/c.jpg")), bytes);
         QCOMPARE(rig.counters.totals().TotalFilesTransferred, 0);
     }
-
-    void closingWhileTheExistingPictureLoadsStops()
-    {
-        FilingRig rig;
-        QVERIFY(writeFile(rig.target(1) + QStringLiteral("/a.jpg"), "old"));
-        QVERIFY(rig.view->select(QStringLiteral("a.jpg")));
-        rig.resolver->answer(DuplicateOutcome::Overwrite);
-        rig.view->terminating = true;
-        rig.clickSlot(1);
-        QCOMPARE(rig.resolver->prepared.size(), 1);
-        QCOMPARE(rig.resolver->overlaysWhileShown.size(), 0);
-        QCOMPARE(readFile(rig.target(1) + QStringLiteral("/a.jpg")), QByteArray("old"));
-        QCOMPARE(rig.view->overlay, QString());
-    }
 };
 
 VORNET_TEST(FileActionsTest)

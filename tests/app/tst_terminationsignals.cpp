@@ -9,10 +9,12 @@
 #include "dialogs/DialogFixtures.h"
 #include "dialogs/TAboutBox.h"
 #include "dialogs/TOverForm.h"
+#include "imaging/DecodeBudget.h"
 #include "mainwindow/MainFormFixture.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -172,6 +174,7 @@ private Q_SLOTS:
         QVERIFY(rig.main.select(QStringLiteral("a.jpg")));
         QTest::keyClick(rig.main.list(), Qt::Key_Delete);
         QTRY_COMPARE(rig.main.selectedName(), QStringLiteral("b.jpg"));
+        QVERIFY(rig.main.waitUntilShown());
 
         auto *overForm = rig.main.control<TOverForm>("OverForm");
         QSignalSpy ended(overForm, &QDialog::finished);
@@ -197,6 +200,77 @@ private Q_SLOTS:
         checkSaved(rig, "1");
     }
 
+    // A signal while the selected picture decodes: the loop returns at once
+    // (the window's thread waits for no decoding), the window closes and
+    // saves what was done before, and the decoding is dropped.
+    void signalDuringADecodingEndsAsAClose_data() { addSignalRows(); }
+    void signalDuringADecodingEndsAsAClose()
+    {
+        QFETCH(int, signalNumber);
+        Rig rig;
+        QVERIFY2(launch(rig), qPrintable(rig.termination.error()));
+        EndOnRequest &end = *rig.end;
+        // c.jpg is decoded when it is picked, not read ahead.
+        rig.main.preview()->setReadAheadEnabled(false);
+        QVERIFY(rig.main.select(QStringLiteral("a.jpg")));
+        QTest::keyClick(rig.main.list(), Qt::Key_Delete);
+        QVERIFY(rig.main.waitUntilShown());
+        QCOMPARE(rig.main.selectedName(), QStringLiteral("b.jpg"));
+        HeldDecodes decodes;
+        bool busy = false;
+        runAsTheProgram(end, [&] {
+            busy = pickWhileHeld(rig.main, decodes, QStringLiteral("c.jpg"));
+            QCOMPARE(::raise(signalNumber), 0);
+        });
+        QVERIFY(busy);
+        QVERIFY(end.isRequested());
+        QVERIFY(!rig.main.form()->isVisible());
+        QVERIFY(!rig.main.preview()->isLoading());
+        checkSaved(rig, "1");
+        decodes.release();
+        QTRY_COMPARE(decodes.waiting(), 0);
+        QTRY_COMPARE(imaging::DecodeBudget::shared().bytesInUse(), qint64(0));
+        QCOMPARE(allEntries(rig.main.pics), QStringList({ "b.jpg", "c.jpg" }));
+    }
+
+    // The same while the duplicate dialog decodes the existing picture: the
+    // dialog ends as Cancel, nothing is filed, and the settings are saved.
+    void signalWhileTheDialogDecodesLeavesBothPictures()
+    {
+        Rig rig;
+        QVERIFY2(launch(rig), qPrintable(rig.termination.error()));
+        EndOnRequest &end = *rig.end;
+        QVERIFY(rig.main.select(QStringLiteral("b.jpg")));
+        HeldDecodes decodes;
+        decodes.holdShown(rig.keep + QStringLiteral("/b.jpg"));
+        auto *overForm = rig.main.control<TOverForm>("OverForm");
+        QSignalSpy ended(overForm, &QDialog::finished);
+        bool choicesWaited = false;
+        // Raised while the dialog is up and its existing picture still held.
+        QTimer raiser;
+        raiser.setInterval(10);
+        connect(&raiser, &QTimer::timeout, [&] {
+            if (!overForm->isVisible() || decodes.waiting() == 0)
+                return;
+            raiser.stop();
+            choicesWaited = overForm->loadingExisting() && rig.main.form()->isBusy()
+                && !child<QPushButton>(overForm, "Button3")->isEnabled();
+            QCOMPARE(::raise(SIGTERM), 0);
+        });
+        raiser.start();
+        runAsTheProgram(end, [&] { rig.main.clickTarget(0, 0, false); });
+        QVERIFY(choicesWaited);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toInt(), ModalResult::Cancel);
+        QVERIFY(!rig.main.form()->isVisible());
+        decodes.release();
+        QTRY_COMPARE(decodes.waiting(), 0);
+        QCOMPARE(readFile(rig.main.picture(QStringLiteral("b.jpg"))), rig.incomingB);
+        QCOMPARE(readFile(rig.keep + QStringLiteral("/b.jpg")), rig.keptB);
+        QCOMPARE(allEntries(rig.main.pics), QStringList({ "a.jpg", "b.jpg", "c.jpg" }));
+        checkSaved(rig, "0");
+    }
+
     void signalBeforeTheDuplicateDialogLeavesBothPictures()
     {
         Rig rig;
@@ -204,8 +278,8 @@ private Q_SLOTS:
         EndOnRequest &end = *rig.end;
         QVERIFY(rig.main.select(QStringLiteral("b.jpg")));
         bool openAfterTheFiling = false;
-        // Taken in the first event pump of the filing, or by the dialog's
-        // own loop: either way the dialog ends as Cancel.
+        // Taken while the click waits for the picture shown, or by the
+        // dialog's own loop: either way the dialog ends as Cancel.
         runAsTheProgram(end, [&] {
             QCOMPARE(::raise(SIGTERM), 0);
             rig.main.clickTarget(0);

@@ -66,7 +66,6 @@ public:
         undoText = text;
         undoEnabled = enabled;
     }
-    bool isTerminating() const override { return terminating; }
 
     // Selects a file by name as the user would, loading its preview.
     bool select(const QString &name)
@@ -88,7 +87,6 @@ public:
     QString label7 = QStringLiteral("# Transfered:");
     QString undoText = QStringLiteral("Undo");
     bool undoEnabled = false;
-    bool terminating = false;
     int rereads = 0;
     int focusCalls = 0;
     QStringList previewed;

@@ -1,114 +1,130 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "imaging/ImageLoader.h"
+#include "imaging/LoaderService.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QString>
-#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace vornet::test {
 
-// Counts the loader's decodings of each file, and holds the ones of chosen
-// files that run on worker threads at their start until release(), so that a
-// test knows a worker is in the middle of one. Installed for its lifetime;
-// it must outlive every decoding that may see it (declare it before the view
-// or the cache).
-class HeldDecodes : public imaging::DecodeWatcher
+// Counts the loader service's decodings of each file, and holds chosen ones
+// at the start of their pixels until release(), so that a test knows a
+// worker is in the middle of one: read-ahead decodings (and the large
+// view's sharp picture) of the files named by hold() or all of them after
+// holdAll(), and the decodings of shown pictures of the files named by
+// holdShown(). Installed in the service for its lifetime; a worker that saw
+// it keeps its state until it is through.
+class HeldDecodes
 {
 public:
-    HeldDecodes() { imaging::setDecodeWatcher(this); }
-    ~HeldDecodes() override
+    HeldDecodes() { imaging::LoaderService::shared().setDecodeGate(mGate); }
+    ~HeldDecodes()
     {
         release();
-        std::unique_lock lock(mMutex);
-        mChanged.wait(lock, [this] { return mWaiting == 0; });
-        imaging::setDecodeWatcher(nullptr);
+        imaging::LoaderService::shared().setDecodeGate(nullptr);
     }
     HeldDecodes(const HeldDecodes &) = delete;
     HeldDecodes &operator=(const HeldDecodes &) = delete;
 
-    // Decodings of path on worker threads wait until release().
+    // Read-ahead decodings of path wait until release().
     void hold(const QString &path)
     {
-        const std::lock_guard lock(mMutex);
-        mHeld.insert(path);
-        mReleased = false;
+        mGate->change([&] { mGate->held.insert(path); });
     }
-    // Every decoding on a worker thread waits until release().
+    // Every read-ahead decoding waits until release().
     void holdAll()
     {
-        const std::lock_guard lock(mMutex);
-        mHoldAll = true;
-        mReleased = false;
+        mGate->change([&] { mGate->holdAll = true; });
+    }
+    // Decodings of path as a shown picture wait until release().
+    void holdShown(const QString &path)
+    {
+        mGate->change([&] { mGate->heldShown.insert(path); });
     }
     void release()
     {
         {
-            const std::lock_guard lock(mMutex);
-            mReleased = true;
-            mHeld.clear();
-            mHoldAll = false;
+            const std::lock_guard lock(mGate->mutex);
+            mGate->released = true;
+            mGate->held.clear();
+            mGate->heldShown.clear();
+            mGate->holdAll = false;
         }
-        mChanged.notify_all();
+        mGate->changed.notify_all();
     }
 
+    // How many decodings of path began on their pixels.
     int decodes(const QString &path) const
     {
-        const std::lock_guard lock(mMutex);
-        return mCounts.value(path);
+        const std::lock_guard lock(mGate->mutex);
+        return mGate->counts.value(path);
     }
-    // Of those, the ones on the application's own thread (the window's).
-    int decodesHere(const QString &path) const
+    // Of those, the ones of a shown picture (not read ahead, nor the large
+    // view's sharp picture).
+    int shownDecodes(const QString &path) const
     {
-        const std::lock_guard lock(mMutex);
-        return mHereCounts.value(path);
+        const std::lock_guard lock(mGate->mutex);
+        return mGate->shownCounts.value(path);
     }
     int waiting() const
     {
-        const std::lock_guard lock(mMutex);
-        return mWaiting;
+        const std::lock_guard lock(mGate->mutex);
+        return mGate->waiting;
     }
     // Until count decodings are held at once; false when msecs ran out.
     bool waitUntilHolding(int count, int msecs = 20000)
     {
-        std::unique_lock lock(mMutex);
-        return mChanged.wait_for(
-            lock, std::chrono::milliseconds(msecs), [this, count] { return mWaiting >= count; });
-    }
-
-    void decodeStarting(const QString &path) override
-    {
-        std::unique_lock lock(mMutex);
-        ++mCounts[path];
-        const bool onWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
-        if (!onWorker)
-            ++mHereCounts[path];
-        if (!onWorker || mReleased || !(mHoldAll || mHeld.contains(path)))
-            return;
-        ++mWaiting;
-        mChanged.notify_all();
-        // Bounded, so that a failed test cannot hang its workers for ever.
-        mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mReleased; });
-        --mWaiting;
-        mChanged.notify_all();
+        std::unique_lock lock(mGate->mutex);
+        return mGate->changed.wait_for(
+            lock, std::chrono::milliseconds(msecs), [this, count] { return mGate->waiting >= count; });
     }
 
 private:
-    mutable std::mutex mMutex;
-    std::condition_variable mChanged;
-    QHash<QString, int> mCounts;
-    QHash<QString, int> mHereCounts;
-    QSet<QString> mHeld;
-    bool mHoldAll = false;
-    bool mReleased = false;
-    int mWaiting = 0;
+    struct Gate : imaging::LoaderService::DecodeGate
+    {
+        template <class F> void change(F f)
+        {
+            const std::lock_guard lock(mutex);
+            f();
+            released = false;
+        }
+        void pixelsBegin(const imaging::Decoding &decoding, imaging::DecodeControl::Claim claim) override
+        {
+            const QString &path = decoding.request().path;
+            std::unique_lock lock(mutex);
+            ++counts[path];
+            const bool shown = claim == imaging::DecodeControl::Claim::Shown;
+            if (shown)
+                ++shownCounts[path];
+            const bool holds = shown ? heldShown.contains(path) : holdAll || held.contains(path);
+            if (released || !holds)
+                return;
+            ++waiting;
+            changed.notify_all();
+            // Bounded, so that a failed test cannot hang its workers for ever.
+            changed.wait_for(lock, std::chrono::seconds(60), [this] { return released; });
+            --waiting;
+            changed.notify_all();
+        }
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        QHash<QString, int> counts;
+        QHash<QString, int> shownCounts;
+        QSet<QString> held;
+        QSet<QString> heldShown;
+        bool holdAll = false;
+        bool released = false;
+        int waiting = 0;
+    };
+    const std::shared_ptr<Gate> mGate = std::make_shared<Gate>();
 };
 
 } // namespace vornet::test

@@ -10,39 +10,33 @@
 
 namespace vornet::test {
 
-// Every report a decoding gives the global progress callback, while an
-// object of this class lives; it never asks to stop.
+// Every report a decoding gives the progress callback it was handed
+// (callback()); it never asks to stop. For decodings on the thread that
+// made it.
 class ProgressRecorder
 {
 public:
-    ProgressRecorder()
-    {
-        reports().clear();
-        imaging::setProgressCallback(&record);
-    }
-    ~ProgressRecorder() { imaging::setProgressCallback(nullptr); }
+    ProgressRecorder() = default;
     ProgressRecorder(const ProgressRecorder &) = delete;
     ProgressRecorder &operator=(const ProgressRecorder &) = delete;
 
-    const std::vector<qint32> &seen() const { return reports(); }
+    imaging::ProgressCallback callback()
+    {
+        return [this](qint32 percent) {
+            mReports.push_back(percent);
+            return true;
+        };
+    }
+    const std::vector<qint32> &seen() const { return mReports; }
     // Something was reported, never backwards, and the last report was 100.
     bool endedAtHundred() const
     {
-        return !reports().empty() && std::is_sorted(reports().begin(), reports().end())
-            && reports().back() == 100;
+        return !mReports.empty() && std::is_sorted(mReports.begin(), mReports.end())
+            && mReports.back() == 100;
     }
 
 private:
-    static std::vector<qint32> &reports()
-    {
-        static std::vector<qint32> all;
-        return all;
-    }
-    static bool record(qint32 percent)
-    {
-        reports().push_back(percent);
-        return true;
-    }
+    std::vector<qint32> mReports;
 };
 
 } // namespace vornet::test

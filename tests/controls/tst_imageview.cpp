@@ -1,44 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
+#include "common/HeldDecodes.h"
 #include "common/ImageFixtures.h"
+#include "common/LoadWaits.h"
 #include "common/ReadFailureSpy.h"
 #include "common/TestRegistry.h"
 
 #include "controls/ImageView.h"
 #include "files/SystemError.h"
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageLoader.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cerrno>
-#include <functional>
-#include <vector>
 
 using namespace vornet::controls;
 using namespace vornet::imaging;
 using namespace vornet::test;
 
 namespace {
-
-std::vector<qint32> gViewReports;
-bool gRefuse = false;
-// Run once from inside the next progress report, then cleared.
-std::function<void()> gDuringLoad;
-
-bool viewProgress(qint32 percent)
-{
-    gViewReports.push_back(percent);
-    if (gDuringLoad) {
-        const std::function<void()> action = std::move(gDuringLoad);
-        gDuringLoad = nullptr;
-        action();
-    }
-    return !gRefuse;
-}
 
 bool isBlack(QRgb pixel)
 {
@@ -95,19 +80,12 @@ private:
     }
 
     QTemporaryDir mDir;
+    LoadProgress gViewReports;
 
 private slots:
     void initTestCase() { QVERIFY(mDir.isValid()); }
 
-    void init()
-    {
-        setProgressCallback(viewProgress);
-        gViewReports.clear();
-        gRefuse = false;
-        gDuringLoad = nullptr;
-    }
-
-    void cleanupTestCase() { setProgressCallback(nullptr); }
+    void init() { gViewReports.clear(); }
 
     void centresWidePictureOnBlack()
     {
@@ -118,7 +96,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-        view.setFileName(file);
+        QVERIFY(showIn(view, file));
         QCOMPARE(view.info(), (ImageInfo { 300, 100, QFileInfo(file).size() }));
         QCOMPARE(view.fileName(), file);
         QVERIFY(!gViewReports.empty());
@@ -169,7 +147,7 @@ private slots:
         }
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.setFileName(file);
+        QVERIFY(showIn(view, file));
 
         const QRect band(0, 0, view.width(), 24);
         const QRect picture = fitRect(QSize(100, 100), view.size());
@@ -219,14 +197,14 @@ private slots:
         ImageView view;
         ReadFailureSpy messages(view);
         view.resize(191, 188);
-        view.setFileName(file);
+        QVERIFY(showIn(view, file));
         const ImageInfo shown = view.info();
         QCOMPARE(shown, (ImageInfo { 120, 90, QFileInfo(file).size() }));
         QVERIFY(!allBlack(grabbed(view), view.rect()));
 
         gViewReports.clear();
         const QString missing = name.isEmpty() ? name : path(name);
-        view.setFileName(missing);
+        QVERIFY(showIn(view, missing));
         QVERIFY(view.picture().isNull());
         QCOMPARE(view.info(), shown);
         QCOMPARE(view.fileName(), missing);
@@ -240,7 +218,7 @@ private slots:
         const QString file = solidPng("incoming.png", QSize(200, 150), qRgb(30, 200, 90));
         ImageView preview;
         preview.resize(191, 188);
-        preview.setFileName(file);
+        QVERIFY(showIn(preview, file));
         QVERIFY(!preview.picture().isNull());
 
         ImageView incoming;
@@ -301,12 +279,20 @@ private slots:
         } else if (kind == "loop") {
             QVERIFY(QFile::link(file, file));
         }
-        gRefuse = kind == "stopped";
-
         ImageView view;
         ReadFailureSpy messages(view);
         view.resize(191, 188);
-        view.setFileName(file);
+        if (kind == "stopped") {
+            // Stopped before it is through: nothing is taken, nothing told.
+            view.setFileName(file);
+            view.stopLoading();
+            QVERIFY(!view.isLoading());
+            QCOMPARE(gViewReports.back(), 100);
+            QTRY_COMPARE(DecodeBudget::shared().bytesInUse(), qint64(0));
+            QVERIFY(view.picture().isNull());
+        } else {
+            QVERIFY(showIn(view, file));
+        }
         QCOMPARE(messages.failures, failures);
         QCOMPARE(messages.errorTexts,
             failures.isEmpty()
@@ -318,35 +304,56 @@ private slots:
             QCOMPARE(view.info(), (ImageInfo { 60000, 60000, QFileInfo(file).size() }));
     }
 
-    void nestedLoadWins()
+    // The result comes by queued signal, never inside setFileName(); a name
+    // given while the one before still decodes wins, and the older result
+    // is dropped.
+    void newerNameWins()
     {
-        const QString outer = solidPng("outer.png", QSize(300, 100), qRgb(250, 0, 250));
-        const QString inner = solidPng("inner.png", QSize(100, 300), qRgb(0, 250, 0));
+        const QString older = solidPng("older.png", QSize(300, 100), qRgb(250, 0, 250));
+        const QString newer = solidPng("newer.png", QSize(100, 300), qRgb(0, 250, 0));
+        HeldDecodes decodes;
+        decodes.holdShown(older);
         ImageView view;
         ReadFailureSpy messages(view);
+        QSignalSpy loaded(&view, &ImageView::loaded);
         view.resize(191, 188);
-        gDuringLoad = [&view, inner] { view.setFileName(inner); };
 
-        view.setFileName(outer);
-        QCOMPARE(view.fileName(), inner);
-        QCOMPARE(view.info(), (ImageInfo { 100, 300, QFileInfo(inner).size() }));
+        view.setFileName(older);
+        QVERIFY(view.isLoading());
+        QCOMPARE(gViewReports.back(), 0);
+        QVERIFY(decodes.waitUntilHolding(1));
+        QVERIFY(showIn(view, newer));
+        decodes.release();
+        QTRY_COMPARE(decodes.waiting(), 0);
+        QTRY_COMPARE(DecodeBudget::shared().bytesInUse(), qint64(0));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(view.fileName(), newer);
+        QCOMPARE(view.info(), (ImageInfo { 100, 300, QFileInfo(newer).size() }));
         QCOMPARE(view.picture().size(), QSize(63, 188));
         QCOMPARE(view.picture().pixel(30, 90), qRgb(0, 250, 0));
         QVERIFY(messages.failures.isEmpty());
-        // Both decodings closed their reports.
-        QCOMPARE(int(std::count(gViewReports.begin(), gViewReports.end(), 100)), 2);
+        // The busy state held from one to the other: one closing report.
+        QCOMPARE(gViewReports.seen().count(100), 1);
         QCOMPARE(gViewReports.back(), 100);
     }
 
-    void survivesDeletionDuringLoad()
+    void deletedWhileItsPictureDecodes()
     {
         const QString file = solidPng("doomed.png", QSize(300, 100), qRgb(10, 20, 30));
-        QPointer<ImageView> view = new ImageView;
+        HeldDecodes decodes;
+        decodes.holdShown(file);
+        auto *view = new ImageView;
         view->resize(191, 188);
-        gDuringLoad = [&view] { delete view.data(); };
         view->setFileName(file);
-        QVERIFY(view.isNull());
+        QVERIFY(decodes.waitUntilHolding(1));
+        delete view;
         QCOMPARE(gViewReports.back(), 100);
+        decodes.release();
+        QTRY_COMPARE(decodes.waiting(), 0);
+        QTRY_COMPARE(DecodeBudget::shared().bytesInUse(), qint64(0));
+        QCoreApplication::processEvents();
     }
 };
 

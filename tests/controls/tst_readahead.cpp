@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/Fixtures.h"
 #include "common/ImageFixtures.h"
+#include "common/LoadWaits.h"
 #include "common/ReadFailureSpy.h"
 #include "common/TestRegistry.h"
 
@@ -27,14 +28,6 @@ using namespace vornet::imaging;
 using namespace vornet::test;
 
 namespace {
-
-std::vector<qint32> gReports;
-
-bool recordProgress(qint32 percent)
-{
-    gReports.push_back(percent);
-    return true;
-}
 
 constexpr int kIdleTimeoutMs = 20000;
 constexpr qint64 kPaddedSize = 9000;
@@ -90,12 +83,12 @@ private:
     static void waitForReadAhead(ImageView &view)
     {
         QVERIFY(view.previewCache());
-        QVERIFY(view.previewCache()->waitForIdle(kIdleTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(view.previewCache()->isIdle(), kIdleTimeoutMs);
     }
 
     static void compareWithFreshDecoding(const ImageView &view, const QString &file)
     {
-        const LoadResult fresh = loadImage(file, view.size(), view.devicePixelRatioF(), false);
+        const LoadResult fresh = loadImage(file, view.size(), view.devicePixelRatioF(), {});
         QCOMPARE(fresh.status, LoadStatus::Loaded);
         QCOMPARE(view.info(), fresh.info);
         QCOMPARE(view.picture().convertToFormat(QImage::Format_RGB32),
@@ -103,17 +96,13 @@ private:
     }
 
     QTemporaryDir mDir;
+    LoadProgress gReports;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(mDir.isValid()); }
-    void init()
-    {
-        setProgressCallback(recordProgress);
-        gReports.clear();
-    }
+    void init() { gReports.clear(); }
     void cleanup()
     {
-        setProgressCallback(nullptr);
         const QDir dir(mDir.path());
         for (const QString &name : dir.entryList(QDir::Files))
             QFile::remove(dir.filePath(name));
@@ -151,7 +140,7 @@ private Q_SLOTS:
             QVERIFY(!view.previewCache());
         }
 
-        view.setFileName(next);
+        QVERIFY(showIn(view, next));
         QCOMPARE(view.fileName(), next);
         QCOMPARE(view.shownFromReadAhead(), readAheadOn);
         if (readAheadOn)
@@ -164,7 +153,7 @@ private Q_SLOTS:
 
         // A picture that was not read ahead decodes as it always did.
         gReports.clear();
-        view.setFileName(other);
+        QVERIFY(showIn(view, other));
         QVERIFY(!view.shownFromReadAhead());
         QVERIFY(!gReports.empty());
         QCOMPARE(gReports.front(), 0);
@@ -230,7 +219,7 @@ private Q_SLOTS:
         }
         QCOMPARE(FileStamp::of(file)->size, readAhead->size);
 
-        view.setFileName(file);
+        QVERIFY(showIn(view, file));
         QVERIFY(!view.shownFromReadAhead());
         QVERIFY(!gReports.empty());
         QCOMPARE(gReports.back(), 100);
@@ -258,7 +247,7 @@ private Q_SLOTS:
         ReadFailureSpy messages(view);
         view.resize(191, 188);
         view.setReadAheadEnabled(true);
-        view.setFileName(shown);
+        QVERIFY(showIn(view, shown));
         const ImageInfo shownInfo = view.info();
         view.readAhead({ next });
         waitForReadAhead(view);
@@ -269,7 +258,7 @@ private Q_SLOTS:
         else
             QVERIFY(QFile::rename(next, path(QStringLiteral("elsewhere/b.jpg"))));
         gReports.clear();
-        view.setFileName(next);
+        QVERIFY(showIn(view, next));
         QVERIFY(view.picture().isNull());
         QCOMPARE(view.info(), shownInfo);
         QVERIFY(messages.failures.isEmpty());
@@ -303,7 +292,7 @@ private Q_SLOTS:
         ImageView plain;
         ReadFailureSpy plainMessages(plain);
         plain.resize(191, 188);
-        plain.setFileName(bad);
+        QVERIFY(showIn(plain, bad));
         QCOMPARE(plainMessages.failures, QStringList { failure });
 
         ImageView view;
@@ -315,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(messages.failures.isEmpty());
 
         gReports.clear();
-        view.setFileName(bad);
+        QVERIFY(showIn(view, bad));
         QCOMPARE(messages.failures, QStringList { failure });
         QCOMPARE(gReports.back(), 100);
         QCOMPARE(view.info(), plain.info());
@@ -348,7 +337,7 @@ private Q_SLOTS:
         for (const QString &file : bombs + QStringList { scans }) {
             QVERIFY(!view.previewCache()->holds(file));
             gReports.clear();
-            view.setFileName(file);
+            QVERIFY(showIn(view, file));
             QVERIFY(!view.shownFromReadAhead());
             QVERIFY(view.picture().isNull());
             QCOMPARE(gReports.back(), 100);
@@ -373,7 +362,7 @@ private Q_SLOTS:
         }
         // Holds room, so that at most one of them fits at a time.
         DecodeBudget &budget = DecodeBudget::shared();
-        DecodeBudget::Grant held = budget.claimForSelected(budget.totalBytes() - 200 * 1000 * 1000);
+        DecodeBudget::Grant held = budget.claimForShown(budget.totalBytes() - 200 * 1000 * 1000);
         QVERIFY(held.isValid());
         budget.resetPeak();
 
@@ -387,7 +376,7 @@ private Q_SLOTS:
         held.release();
         for (const QString &file : large) {
             QVERIFY2(view.previewCache()->holds(file), qPrintable(file));
-            view.setFileName(file);
+            QVERIFY(showIn(view, file));
             QVERIFY(view.shownFromReadAhead());
         }
         QVERIFY(messages.failures.isEmpty());
@@ -408,7 +397,7 @@ private Q_SLOTS:
         view.setReadAheadEnabled(true);
         for (int round = 0; round < 2; ++round) {
             for (int i = 0; i < files.size(); ++i) {
-                view.setFileName(files.at(i));
+                QVERIFY(showIn(view, files.at(i)));
                 QCOMPARE(view.info(), (ImageInfo { 300 + 40 * i, 200, QFileInfo(files.at(i)).size() }));
                 compareWithFreshDecoding(view, files.at(i));
                 view.readAhead(files.mid(i + 1, 2));
@@ -428,7 +417,7 @@ private Q_SLOTS:
         }
         for (int i = 0; i < files.size(); i += 2) {
             cache.prefetch(files.mid(i, 2), QSize(191, 188), 1.0);
-            QVERIFY(cache.waitForIdle(kIdleTimeoutMs));
+            QTRY_VERIFY_WITH_TIMEOUT(cache.isIdle(), kIdleTimeoutMs);
         }
         int kept = 0;
         for (const QString &file : files)

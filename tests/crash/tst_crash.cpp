@@ -382,11 +382,11 @@ private Q_SLOTS:
         QVERIFY(writeFile(target + QStringLiteral("/a.jpg"), QByteArray()));
 
         const imaging::LoadResult claim
-            = imaging::loadImage(target + QStringLiteral("/a.jpg"), QSize(191, 188), 1.0, false);
+            = imaging::loadImage(target + QStringLiteral("/a.jpg"), QSize(191, 188), 1.0, {});
         QCOMPARE(int(claim.status), int(imaging::LoadStatus::Damaged));
         QCOMPARE(claim.info.fileSize, qint64(0));
         QVERIFY(claim.picture.isNull());
-        QCOMPARE(int(imaging::loadImage(pics + QStringLiteral("/a.jpg"), QSize(191, 188), 1.0, false).status),
+        QCOMPARE(int(imaging::loadImage(pics + QStringLiteral("/a.jpg"), QSize(191, 188), 1.0, {}).status),
             int(imaging::LoadStatus::Loaded));
 
         FilingRig rig(pics, target);

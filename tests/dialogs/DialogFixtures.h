@@ -4,6 +4,7 @@
 #include "common/Fixtures.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -19,6 +20,10 @@ namespace vornet::test {
 // the window of its object name is the active modal window and then runs on
 // it; a step may open the next modal window (a Browse button), whose step
 // then runs inside that nested exec().
+//
+// While the program is busy (its hourglass: a picture decodes, as the
+// duplicate dialog's existing one does after the dialog came up), a step
+// waits, as a user does.
 //
 // A watchdog keeps every test bounded: when the awaited window does not come
 // up, or a window stays up after the last step (or after a failed check),
@@ -65,7 +70,9 @@ private:
             if (running == active)
                 return; // its step is still working on it
         }
-        if (!mSteps.empty() && dialog && dialog->isVisible()
+        const bool busy
+            = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        if (!mSteps.empty() && dialog && dialog->isVisible() && !busy
             && dialog->objectName() == mSteps.front().windowName) {
             Pending next = std::move(mSteps.front());
             mSteps.pop_front();

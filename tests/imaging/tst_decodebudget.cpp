@@ -21,7 +21,7 @@ constexpr int kWaitMs = 5000;
 } // namespace
 
 // The rules of the one memory budget of all decodings, on a budget of 100
-// bytes: read-ahead waits and gives way, the selected picture is refused only
+// bytes: read-ahead waits and gives way, a shown picture is refused only
 // when it alone needs more than all of it.
 class DecodeBudgetTest : public QObject
 {
@@ -33,8 +33,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("readAhead");
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<bool>("granted");
-        QTest::newRow("selected, all of it") << false << qint64(100) << true;
-        QTest::newRow("selected, one more") << false << qint64(101) << false;
+        QTest::newRow("shown, all of it") << false << qint64(100) << true;
+        QTest::newRow("shown, one more") << false << qint64(101) << false;
         QTest::newRow("read-ahead, all of it") << true << qint64(100) << true;
         QTest::newRow("read-ahead, one more") << true << qint64(101) << false;
     }
@@ -44,8 +44,8 @@ private Q_SLOTS:
         QFETCH(qint64, bytes);
         QFETCH(bool, granted);
         DecodeBudget budget(100);
-        DecodeBudget::Grant grant = readAhead ? budget.claimForReadAhead(bytes, [] { return true; })
-                                              : budget.claimForSelected(bytes);
+        DecodeBudget::Grant grant
+            = readAhead ? budget.claimForReadAhead(bytes, [] { return true; }) : budget.claimForShown(bytes);
         QCOMPARE(grant.isValid(), granted);
         QCOMPARE(budget.bytesInUse(), granted ? bytes : 0);
         grant.release();
@@ -55,7 +55,7 @@ private Q_SLOTS:
     void readAheadWaitsForRoom()
     {
         DecodeBudget budget(100);
-        DecodeBudget::Grant selected = budget.claimForSelected(60);
+        DecodeBudget::Grant shown = budget.claimForShown(60);
         std::atomic<bool> granted { false };
         std::jthread worker([&] {
             DecodeBudget::Grant grant = budget.claimForReadAhead(50, [] { return true; });
@@ -63,7 +63,7 @@ private Q_SLOTS:
         });
         QTest::qWait(200);
         QVERIFY(!granted);
-        selected.release();
+        shown.release();
         QVERIFY(QTest::qWaitFor([&] { return granted.load(); }, kWaitMs));
         worker.join();
         QCOMPARE(budget.peakBytes(), 60);
@@ -73,7 +73,7 @@ private Q_SLOTS:
     void readAheadGivesUpWhenNoLongerWanted()
     {
         DecodeBudget budget(100);
-        const DecodeBudget::Grant selected = budget.claimForSelected(60);
+        const DecodeBudget::Grant shown = budget.claimForShown(60);
         std::atomic<bool> wanted { true };
         std::atomic<int> outcome { -1 };
         std::jthread worker([&] {
@@ -92,7 +92,7 @@ private Q_SLOTS:
     void lowestRankThatFitsGoesFirst()
     {
         DecodeBudget budget(100);
-        DecodeBudget::Grant selected = budget.claimForSelected(60);
+        DecodeBudget::Grant shown = budget.claimForShown(60);
         std::mutex mutex;
         QList<qint64> order;
         std::atomic<int> waiting { 0 };
@@ -120,7 +120,7 @@ private Q_SLOTS:
                 return order == QList<qint64> { 9 };
             },
             kWaitMs));
-        selected.release();
+        shown.release();
         later.join();
         sooner.join();
         small.join();
@@ -150,7 +150,7 @@ private Q_SLOTS:
 
     // The newest read-ahead is asked first, and only as many as the room
     // needs; the claim waits until they have given their room back.
-    void selectedMakesReadAheadGiveWay()
+    void shownMakesReadAheadGiveWay()
     {
         DecodeBudget budget(100);
         DecodeBudget::Grant older = budget.claimForReadAhead(40, {});
@@ -168,16 +168,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return newerHeld.load(); }, kWaitMs));
         budget.resetPeak();
 
-        const DecodeBudget::Grant selected = budget.claimForSelected(55);
-        QVERIFY(selected.isValid());
+        const DecodeBudget::Grant shown = budget.claimForShown(55);
+        QVERIFY(shown.isValid());
         QVERIFY(newerAsked);
         QVERIFY(!older.cancelFlag()->load());
         QCOMPARE(budget.bytesInUse(), 95);
         QVERIFY(budget.peakBytes() <= 100);
     }
 
-    // A read-ahead claim does not slip in ahead of a selected one that waits.
-    void waitingSelectedGoesFirst()
+    // A read-ahead claim does not slip in ahead of a shown one that waits.
+    void waitingShownGoesFirst()
     {
         DecodeBudget budget(100);
         std::atomic<bool> giveUp { false };
@@ -193,31 +193,73 @@ private Q_SLOTS:
         const auto stopHolder = qScopeGuard([&] { giveUp = true; });
         QVERIFY(QTest::qWaitFor([&] { return holding.load(); }, kWaitMs));
 
-        std::atomic<bool> selectedGranted { false };
+        std::atomic<bool> shownGranted { false };
         std::atomic<bool> readAheadFirst { false };
         std::jthread latecomer([&] {
-            // Starts while the selected claim below waits.
+            // Starts while the shown claim below waits.
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            const DecodeBudget::Grant grant = budget.claimForReadAhead(10, [&] { return !selectedGranted; });
-            readAheadFirst = grant.isValid() && !selectedGranted;
+            const DecodeBudget::Grant grant = budget.claimForReadAhead(10, [&] { return !shownGranted; });
+            readAheadFirst = grant.isValid() && !shownGranted;
         });
-        const DecodeBudget::Grant selected = budget.claimForSelected(95);
-        selectedGranted = true;
-        QVERIFY(selected.isValid());
+        const DecodeBudget::Grant shown = budget.claimForShown(95);
+        shownGranted = true;
+        QVERIFY(shown.isValid());
         latecomer.join();
         QVERIFY(!readAheadFirst);
     }
 
-    // A selected decoding started inside another's progress reports cannot
-    // wait for the outer one, which ends only after it.
-    void nestedSelectedDoesNotWaitForTheOuter()
+    // Two shown pictures still wanted (a view and the duplicate dialog) go
+    // ahead together, whatever they hold.
+    void shownPicturesStillWantedGoTogether()
     {
         DecodeBudget budget(100);
-        const DecodeBudget::Grant outer = budget.claimForSelected(70);
-        const DecodeBudget::Grant inner = budget.claimForSelected(70);
-        QVERIFY(outer.isValid());
-        QVERIFY(inner.isValid());
+        std::atomic<bool> stop { false };
+        const DecodeBudget::Grant first = budget.claimForShown(70, &stop);
+        const DecodeBudget::Grant second = budget.claimForShown(70);
+        QVERIFY(first.isValid());
+        QVERIFY(second.isValid());
         QCOMPARE(budget.bytesInUse(), 140);
+    }
+
+    // One that was stopped (the selection moved on) gives its room back at
+    // its next read: the next shown picture waits for it.
+    void shownWaitsForAStoppedOne()
+    {
+        DecodeBudget budget(100);
+        std::atomic<bool> oldStop { false };
+        DecodeBudget::Grant old = budget.claimForShown(70, &oldStop);
+        oldStop = true;
+        std::atomic<bool> granted { false };
+        std::jthread worker([&] {
+            const DecodeBudget::Grant grant = budget.claimForShown(70);
+            granted = grant.isValid();
+        });
+        QTest::qWait(100);
+        QVERIFY(!granted);
+        old.release();
+        QVERIFY(QTest::qWaitFor([&] { return granted.load(); }, kWaitMs));
+        worker.join();
+        QCOMPARE(budget.peakBytes(), 70);
+    }
+
+    // A shown claim waiting for room gives up once its own decoding is
+    // stopped.
+    void waitingShownGivesUpWhenStopped()
+    {
+        DecodeBudget budget(100);
+        const DecodeBudget::Grant held = budget.claimForReadAhead(90, {});
+        std::atomic<bool> stop { false };
+        std::atomic<int> outcome { -1 };
+        std::jthread worker([&] {
+            const DecodeBudget::Grant grant = budget.claimForShown(50, &stop);
+            outcome = grant.isValid() ? 1 : 0;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return held.cancelFlag()->load(); }, kWaitMs));
+        QCOMPARE(outcome.load(), -1);
+        stop = true;
+        QVERIFY(QTest::qWaitFor([&] { return outcome >= 0; }, kWaitMs));
+        QCOMPARE(outcome.load(), 0);
+        QCOMPARE(budget.bytesInUse(), 90);
     }
 };
 

@@ -18,30 +18,6 @@
 using namespace vornet::imaging;
 using namespace vornet::test;
 
-namespace {
-
-// Stops the decoding it watches as its pixels begin, as read-ahead does when
-// the user steps past the picture.
-class StopOnStart : public DecodeWatcher
-{
-public:
-    explicit StopOnStart(std::atomic<bool> &stop)
-        : mStop(stop)
-    { }
-    void decodeStarting(const QString &) override { mStop.store(true); }
-
-private:
-    std::atomic<bool> &mStop;
-};
-
-// The user's step answered from the progress the decoding reports.
-bool stopAtHalf(qint32 percent)
-{
-    return percent < 50;
-}
-
-} // namespace
-
 // libjpeg says "Corrupt JPEG data: premature end of data segment" when its
 // data ends early, which is also how a decoding ends that the program stops.
 // Only the real damage is told.
@@ -69,27 +45,22 @@ private slots:
     {
         QTest::addColumn<bool>("readAhead");
         QTest::newRow("read-ahead told to stop") << true;
-        QTest::newRow("the progress answers stop") << false;
+        QTest::newRow("a shown picture no longer wanted") << false;
     }
 
     void stoppedOnPurposeSaysNothing()
     {
         QFETCH(bool, readAhead);
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        // Stopped as its pixels begin: read-ahead when the user steps past
+        // the picture, a shown one when the selection moved on.
         std::atomic<bool> stop { false };
-        StopOnStart watcher(stop);
-        WorkerDecoding worker;
-        worker.stop = &stop;
-        LoadResult result;
-        if (readAhead) {
-            setDecodeWatcher(&watcher);
-            result = loadImage(mPhoto, QSize(), 1.0, false, &worker);
-            setDecodeWatcher(nullptr);
-        } else {
-            setProgressCallback(&stopAtHalf);
-            result = loadImage(mPhoto, QSize(), 1.0, true);
-            setProgressCallback(nullptr);
-        }
+        DecodeControl control;
+        control.claim = readAhead ? DecodeControl::Claim::ReadAhead : DecodeControl::Claim::Shown;
+        control.stillWanted = [] { return true; };
+        control.stop = &stop;
+        control.pixelsBegin = [&stop] { stop.store(true); };
+        const LoadResult result = loadImage(mPhoto, QSize(), 1.0, {}, &control);
         QCOMPARE(result.status, LoadStatus::Stopped);
 
         // The same thread's next decoding is told again.
@@ -97,7 +68,7 @@ private slots:
         const QByteArray bytes = readFile(mPhoto);
         QVERIFY(writeFile(cut, bytes.left(bytes.size() / 2)));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Corrupt JPEG data")));
-        QCOMPARE(loadImage(cut, QSize(), 1.0, false).status, LoadStatus::Damaged);
+        QCOMPARE(loadImage(cut, QSize(), 1.0).status, LoadStatus::Damaged);
     }
 
     void damagedFileStillWarns()
@@ -107,7 +78,7 @@ private slots:
         QVERIFY(writeFile(cut, bytes.left(bytes.size() * 2 / 3)));
         QTest::ignoreMessage(QtWarningMsg,
             QRegularExpression(QStringLiteral("^Corrupt JPEG data: premature end of data segment$")));
-        const LoadResult result = loadImage(cut, QSize(), 1.0, false);
+        const LoadResult result = loadImage(cut, QSize(), 1.0);
         QCOMPARE(result.status, LoadStatus::Damaged);
     }
 };

@@ -82,8 +82,8 @@ private slots:
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
 
-        const ProgressRecorder progress;
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, progress.callback());
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.formatName, format);
         QCOMPARE(result.info, (ImageInfo { 400, 300, QFileInfo(file).size() }));
@@ -105,7 +105,7 @@ private slots:
         const QImage expected(converted);
         QVERIFY(!expected.isNull());
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.picture.size(), expected.size());
         QVERIFY(largestDifference(result.picture, expected) <= 1);
@@ -119,7 +119,7 @@ private slots:
         const QString failed = writeHeicGrid(file, makeHalvesImage(1200, 900), 256, 320);
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
-        const LoadResult whole = loadImage(file, QSize(), 1.0, false);
+        const LoadResult whole = loadImage(file, QSize(), 1.0);
         QCOMPARE(whole.status, LoadStatus::Loaded);
         QCOMPARE(whole.formatName, QStringLiteral("heic"));
         QCOMPARE(whole.info, (ImageInfo { 1200, 900, QFileInfo(file).size() }));
@@ -133,7 +133,7 @@ private slots:
             QFAIL(qPrintable(convertFailed));
         QVERIFY(largestDifference(whole.picture, QImage(converted)) <= 3);
 
-        const LoadResult preview = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult preview = loadImage(file, QSize(191, 188), 1.0);
         QCOMPARE(preview.status, LoadStatus::Loaded);
         QCOMPARE(preview.picture.size(), QSize(191, 143));
         QCOMPARE(redSide(preview.picture), QStringLiteral("left"));
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(reference.size(), source.size());
 
         for (const QSize view : { QSize(), QSize(64, 64) }) {
-            const LoadResult result = loadImage(file, view, 1.0, false);
+            const LoadResult result = loadImage(file, view, 1.0);
             QCOMPARE(result.status, LoadStatus::Loaded);
             const QImage &picture = result.picture;
             QCOMPARE(picture.size(), view.isEmpty() ? source.size() : QSize(64, 48));
@@ -252,7 +252,7 @@ private slots:
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
 
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info, (ImageInfo { stored.width(), stored.height(), QFileInfo(file).size() }));
         QCOMPARE(result.picture.size(), shown);
@@ -292,7 +292,7 @@ private slots:
                 QFAIL(qPrintable(failed));
         }
         DecodeBudget::shared().resetPeak();
-        const LoadResult result = loadImage(file, view, 1.0, false);
+        const LoadResult result = loadImage(file, view, 1.0);
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info, (ImageInfo { 400, 300, QFileInfo(file).size() }));
         QCOMPARE(result.picture.size(), shown);
@@ -314,7 +314,7 @@ private slots:
         const QString failed = encodeHeic(file, makeSolidImage(300, 201, qRgb(200, 30, 30)));
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0);
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.picture.size(), QSize(300, 201));
     }
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(writeFile(file, bytes));
 
         DecodeBudget::shared().resetPeak();
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0);
         QCOMPARE(result.status, status);
         QCOMPARE(result.info, (ImageInfo { 1024, 1024, bytes.size() }));
         QCOMPARE(result.picture.isNull(), status != LoadStatus::Loaded);
@@ -370,7 +370,7 @@ private slots:
         QVERIFY(writeFile(file, bytes));
 
         for (const QSize target : { QSize(), QSize(191, 188) }) {
-            const LoadResult result = loadImage(file, target, 1.0, false);
+            const LoadResult result = loadImage(file, target, 1.0);
             QCOMPARE(result.status, status);
             QCOMPARE(result.picture.isNull(), status != LoadStatus::Loaded);
             if (status == LoadStatus::Loaded)
@@ -385,7 +385,7 @@ private slots:
         if (!failed.isEmpty())
             QFAIL(qPrintable(failed));
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QVERIFY(result.picture.hasAlphaChannel());
         QCOMPARE(qAlpha(result.picture.pixel(20, 50)), 0);
@@ -438,8 +438,8 @@ private slots:
         const QString file = path(QStringLiteral("%1-%2.%3").arg(damage, format, format));
         QVERIFY(writeFile(file, bytes));
 
-        const ProgressRecorder progress;
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, progress.callback());
         QCOMPARE(result.status, status);
         QCOMPARE(result.formatName, format);
         QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));

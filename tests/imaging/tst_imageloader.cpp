@@ -106,7 +106,6 @@ private slots:
 
     void cleanup()
     {
-        setProgressCallback(nullptr);
         gReports.clear();
         gStopFrom = -1;
     }
@@ -152,7 +151,7 @@ private slots:
             QVERIFY(writePicture(file, source, format.toLatin1().constData()));
         }
 
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.formatName, format);
         QCOMPARE(result.info, (ImageInfo { 320, 200, QFileInfo(file).size() }));
@@ -183,7 +182,7 @@ private slots:
         if (!QFileInfo::exists(file))
             QVERIFY(writeImage(file, makeLargePhoto(6000, 4000), "jpg", progressive));
 
-        const LoadResult result = loadImage(file, QSize(191, 188), ratio, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), ratio, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info.width, 6000);
         QCOMPARE(result.info.height, 4000);
@@ -204,7 +203,7 @@ private slots:
         const QString file = path("turned.jpg");
         QVERIFY(writeFile(file, turned));
 
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info, (ImageInfo { 300, 200, qint64(turned.size()) }));
         QCOMPARE(result.picture.size(), QSize(125, 188));
@@ -247,9 +246,9 @@ private slots:
             QVERIFY(writeFile(file, QByteArray(5000, 'x')));
         }
 
-        setProgressCallback(recordProgress);
         gStopFrom = stopFrom;
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, report);
+        const LoadResult result = loadImage(
+            file, QSize(191, 188), 1.0, report ? ProgressCallback(recordProgress) : ProgressCallback());
         QCOMPARE(result.status, status);
 
         if (!report) {
@@ -352,8 +351,7 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
         }
 
-        setProgressCallback(recordProgress);
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, recordProgress);
         QCOMPARE(result.status, status);
         QCOMPARE(result.info.width, headerSize.width());
         QCOMPARE(result.info.height, headerSize.height());
@@ -420,9 +418,8 @@ private slots:
         const QString file = path("hostile.jpg");
         QVERIFY(writeFile(file, bytes));
 
-        setProgressCallback(recordProgress);
         DecodeBudget::shared().resetPeak();
-        const LoadResult result = loadImage(file, view, 1.0, true);
+        const LoadResult result = loadImage(file, view, 1.0, recordProgress);
         QCOMPARE(result.status, status);
         QCOMPARE(result.formatName, QStringLiteral("jpg"));
         QCOMPARE(result.info, (ImageInfo { headerSize.width(), headerSize.height(), bytes.size() }));
@@ -461,7 +458,7 @@ private slots:
         QCOMPARE(holding.load(), 1);
         budget.resetPeak();
 
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         giveUp = true;
         readAhead.join();
         QCOMPARE(result.status, LoadStatus::Loaded);
@@ -495,8 +492,7 @@ private slots:
             QVERIFY(QFile::link(file, file));
         else
             file = path(QString(256, QLatin1Char('x')) + ".jpg");
-        setProgressCallback(recordProgress);
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, recordProgress);
         QCOMPARE(result.status, LoadStatus::Unreadable);
         QCOMPARE(result.errorText, vornet::files::systemErrorText(error));
         QCOMPARE(result.formatName, QStringLiteral("jpg"));
@@ -521,8 +517,8 @@ private slots:
         QVERIFY(QFileInfo(path("dangling.jpg")).isSymLink()
             || QFile::link(path("nowhere.jpg"), path("dangling.jpg")));
         QVERIFY(writeFile(path("plain.jpg"), "not a folder"));
-        setProgressCallback(recordProgress);
-        const LoadResult result = loadImage(name.isEmpty() ? name : path(name), QSize(191, 188), 1.0, true);
+        const LoadResult result
+            = loadImage(name.isEmpty() ? name : path(name), QSize(191, 188), 1.0, recordProgress);
         QCOMPARE(result.status, LoadStatus::NoFile);
         QCOMPARE(result.info, ImageInfo {});
         QVERIFY(result.picture.isNull());
@@ -534,7 +530,7 @@ private slots:
     {
         const QString file = path("padded.jpg");
         QVERIFY(writeImage(file, makeSmoothImage(640, 480), "jpg", false, 51200));
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info, (ImageInfo { 640, 480, 51200 }));
     }

@@ -47,7 +47,7 @@ private slots:
         }
         std::vector<QImage> alone;
         for (const QString &file : std::as_const(files)) {
-            const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+            const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
             QCOMPARE(result.status, LoadStatus::Loaded);
             alone.push_back(result.picture);
         }
@@ -60,7 +60,7 @@ private slots:
                 for (int round = 0; round < 3; ++round) {
                     for (qsizetype i = 0; i < files.size(); ++i) {
                         const qsizetype at = (i + t) % files.size();
-                        const LoadResult result = loadImage(files[at], QSize(191, 188), 1.0, false);
+                        const LoadResult result = loadImage(files[at], QSize(191, 188), 1.0, {});
                         if (result.status != LoadStatus::Loaded || result.picture != alone[size_t(at)])
                             ++mismatches;
                     }

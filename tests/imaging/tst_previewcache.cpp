@@ -6,10 +6,12 @@
 
 #include "imaging/DecodeBudget.h"
 #include "imaging/ImageLoader.h"
+#include "imaging/LoaderService.h"
 #include "imaging/PreviewCache.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,19 +27,12 @@ namespace {
 constexpr int kIdleTimeoutMs = 20000;
 const QSize kView(191, 188);
 
-std::vector<qint32> gReports;
-HeldDecodes *gReleaseOnFirstReport = nullptr;
-bool gAnswer = true;
-
-// Lets the held worker go on once the follower has heard where it stands.
-bool recordAndRelease(qint32 percent)
+QList<int> percentsOf(const QSignalSpy &spy)
 {
-    gReports.push_back(percent);
-    if (gReleaseOnFirstReport) {
-        gReleaseOnFirstReport->release();
-        gReleaseOnFirstReport = nullptr;
-    }
-    return gAnswer;
+    QList<int> percents;
+    for (const QList<QVariant> &arguments : spy)
+        percents << arguments.first().toInt();
+    return percents;
 }
 
 } // namespace
@@ -67,16 +62,8 @@ private:
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(mDir.isValid()); }
-    void init()
-    {
-        gReports.clear();
-        gAnswer = true;
-        gReleaseOnFirstReport = nullptr;
-        setProgressCallback(recordAndRelease);
-    }
     void cleanup()
     {
-        setProgressCallback(nullptr);
         const QDir dir(mDir.path());
         for (const QString &name : dir.entryList(QDir::Files))
             QFile::remove(dir.filePath(name));
@@ -84,24 +71,24 @@ private Q_SLOTS:
 
     void takingOverFollowsTheWorkersDecoding_data()
     {
-        QTest::addColumn<bool>("goOn");
-        QTest::addColumn<bool>("damaged");
-        QTest::newRow("sound") << true << false;
-        QTest::newRow("damaged") << true << true;
-        QTest::newRow("asked to stop") << false << false;
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("sound") << "sound";
+        QTest::newRow("damaged") << "damaged";
+        // The worker's picture cannot stand for the file: the job decodes it.
+        QTest::newRow("changed meanwhile") << "changed";
+        // The selection moved on before it was through.
+        QTest::newRow("dropped by the follower") << "dropped";
     }
     void takingOverFollowsTheWorkersDecoding()
     {
-        QFETCH(bool, goOn);
-        QFETCH(bool, damaged);
+        QFETCH(QString, kind);
         const QString file = path(QStringLiteral("b.jpg"));
         QVERIFY(writeImage(file, makeTestImage(600, 800, 2), "jpg"));
-        if (damaged) {
+        if (kind == "damaged") {
             const QByteArray bytes = readFile(file);
             QVERIFY(bytes.size() > 20480);
             QVERIFY(writeFile(file, bytes.left(20480)));
         }
-        const LoadResult fresh = loadImage(file, kView, 1.0, false);
 
         HeldDecodes decodes;
         PreviewCache cache;
@@ -109,30 +96,63 @@ private Q_SLOTS:
         cache.prefetch({ file }, kView, 1.0);
         QVERIFY(decodes.waitUntilHolding(1));
         QVERIFY(cache.decoding(file));
-        gAnswer = goOn;
-        gReleaseOnFirstReport = &decodes;
 
-        const std::optional<LoadResult> taken = cache.takeOver(file, kView, 1.0);
+        QSignalSpy progress(&LoaderService::shared(), &LoaderService::progressed);
+        std::unique_ptr<LoadJob> taken = cache.takeOver(file, kView, 1.0);
         QVERIFY(taken);
-        QCOMPARE(decodes.decodes(file), 1);
-        // The first report is where the worker stood (past the header), not
-        // the 0 a decoding of its own starts with.
-        QVERIFY(!gReports.empty());
-        QVERIFY(gReports.front() > 0);
-        QCOMPARE(std::count(gReports.cbegin(), gReports.cend(), 100), 1);
-        QCOMPARE(gReports.back(), 100);
-        QVERIFY(std::is_sorted(gReports.cbegin(), gReports.cend()));
-        if (!goOn) {
-            QCOMPARE(taken->status, LoadStatus::Stopped);
-            QVERIFY(cache.waitForIdle(kIdleTimeoutMs));
+        // The first report is where the worker stands (past the header), not
+        // the 0 a decoding of its own starts with, and it comes at once.
+        QCOMPARE(progress.count(), 1);
+        QVERIFY(progress.first().first().toInt() > 0);
+        if (kind == "dropped") {
+            taken.reset();
+            QCOMPARE(percentsOf(progress).last(), 100);
+            decodes.release();
+            QTRY_VERIFY_WITH_TIMEOUT(cache.isIdle(), kIdleTimeoutMs);
+            QVERIFY(!cache.holds(file));
+            QCOMPARE(DecodeBudget::shared().bytesInUse(), 0);
             return;
         }
-        QCOMPARE(taken->status, fresh.status);
-        QCOMPARE(taken->formatName, QStringLiteral("jpg"));
-        QCOMPARE(taken->info, fresh.info);
-        QCOMPARE(taken->picture, fresh.picture);
-        QVERIFY(cache.waitForIdle(kIdleTimeoutMs));
-        QCOMPARE(cache.holds(file), !damaged);
+        if (kind == "changed")
+            QVERIFY(writeImage(file, makeTestImage(300, 200, 5), "jpg"));
+        const LoadResult fresh = loadImage(file, kView, 1.0);
+
+        QSignalSpy finished(taken.get(), &LoadJob::finished);
+        decodes.release();
+        QVERIFY(finished.wait(kIdleTimeoutMs));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(decodes.decodes(file), kind == "changed" ? 2 : 1);
+        const QList<int> percents = percentsOf(progress);
+        QCOMPARE(percents.count(100), 1);
+        QCOMPARE(percents.last(), 100);
+        if (kind != "changed")
+            QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
+        const LoadResult result = taken->takeResult();
+        QCOMPARE(result.status, fresh.status);
+        QCOMPARE(result.formatName, QStringLiteral("jpg"));
+        QCOMPARE(result.info, fresh.info);
+        QCOMPARE(result.picture, fresh.picture);
+        QTRY_VERIFY_WITH_TIMEOUT(cache.isIdle(), kIdleTimeoutMs);
+        QCOMPARE(cache.holds(file), kind == "sound");
+    }
+
+    // The cache goes at once, whatever its workers are doing: they finish on
+    // their own and keep nothing.
+    void goesWithoutWaitingForItsWorkers()
+    {
+        HeldDecodes decodes;
+        const QStringList files = smallPictures(QStringLiteral("held"), 2);
+        QVERIFY(!files.isEmpty());
+        decodes.holdAll();
+        {
+            PreviewCache cache;
+            cache.prefetch(files, kView, 1.0);
+            QVERIFY(decodes.waitUntilHolding(2));
+        }
+        QCOMPARE(decodes.waiting(), 2);
+        decodes.release();
+        QTRY_COMPARE_WITH_TIMEOUT(DecodeBudget::shared().bytesInUse(), qint64(0), kIdleTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(decodes.waiting(), 0, kIdleTimeoutMs);
     }
 
     void pictureNotYetDecodedIsLeftToTheCaller()
@@ -148,10 +168,11 @@ private Q_SLOTS:
         cache.prefetch(busy + QStringList { queued }, kView, 1.0);
         QVERIFY(decodes.waitUntilHolding(workers));
 
+        QSignalSpy progress(&LoaderService::shared(), &LoaderService::progressed);
         QVERIFY(!cache.takeOver(queued, kView, 1.0));
-        QVERIFY(gReports.empty());
+        QCOMPARE(progress.count(), 0);
         decodes.release();
-        QVERIFY(cache.waitForIdle(kIdleTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(cache.isIdle(), kIdleTimeoutMs);
         QCOMPARE(decodes.decodes(queued), 0);
         QVERIFY(!cache.holds(queued));
         QVERIFY(cache.holds(busy.first()));
@@ -178,7 +199,7 @@ private Q_SLOTS:
         for (const QString &file : running)
             QVERIFY(!cache.decoding(file));
         decodes.release();
-        QVERIFY(cache.waitForIdle(kIdleTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(cache.isIdle(), kIdleTimeoutMs);
         for (const QString &file : queued)
             QCOMPARE(decodes.decodes(file), 0);
         for (const QString &file : running + queued)
@@ -206,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(decodes.waitUntilHolding(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         decodes.release();
-        QVERIFY(cache.waitForIdle(kIdleTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(cache.isIdle(), kIdleTimeoutMs);
         QCOMPARE(cache.depth(), cache.maxDepth());
 
         // Pauses longer than a decoding bring it back.
@@ -214,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(!quick.isEmpty());
         for (const QString &file : quick) {
             cache.prefetch({ file }, kView, 1.0);
-            QVERIFY(cache.waitForIdle(kIdleTimeoutMs));
+            QTRY_VERIFY_WITH_TIMEOUT(cache.isIdle(), kIdleTimeoutMs);
             QTest::qWait(80);
             QVERIFY(cache.lookup(file, kView, 1.0));
         }

@@ -101,8 +101,8 @@ private slots:
         const QString file = path(fileName);
         QVERIFY(writeFile(file, makeDng(parts)));
 
-        const ProgressRecorder progress;
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, progress.callback());
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.formatName, format);
         QCOMPARE(result.info, (ImageInfo { 24, 24, QFileInfo(file).size() }));
@@ -137,7 +137,7 @@ private slots:
                   .match(QString::fromLocal8Bit(identify.readAll()));
         QVERIFY(size.hasMatch());
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info.width, size.captured(1).toInt());
         QCOMPARE(result.info.height, size.captured(2).toInt());
@@ -156,7 +156,7 @@ private slots:
         const QString file = path("gfx.dng");
         QVERIFY(writeFile(file, makeDng(parts)));
 
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.info.width, 11648);
         QCOMPARE(result.info.height, 8736);
@@ -219,8 +219,8 @@ private slots:
         const QString file = path(fileName);
         QVERIFY(writeFile(file, bytes));
 
-        const ProgressRecorder progress;
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        ProgressRecorder progress;
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, progress.callback());
         QCOMPARE(result.status, status);
         QCOMPARE(result.formatName, QFileInfo(fileName).suffix());
         QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));
@@ -259,9 +259,9 @@ private slots:
         const QString file = path(name);
         QVERIFY(writeFile(file, hostile::rawWithPreview(preview, nikon)));
 
-        const ProgressRecorder progress;
+        ProgressRecorder progress;
         DecodeBudget::shared().resetPeak();
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, true);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, progress.callback());
         QCOMPARE(result.status, status);
         QCOMPARE(result.formatName, QFileInfo(name).suffix());
         QCOMPARE(result.info, (ImageInfo { 24, 24, QFileInfo(file).size() }));
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(writeFile(file, makeDng(parts)));
 
         DecodeBudget::shared().resetPeak();
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0);
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.picture.size(), QSize(191, 127));
         const JpegLayout layout = layoutOf(preview);
@@ -320,14 +320,11 @@ private slots:
         LoadResult result;
         if (readAhead) {
             std::atomic<bool> stop { false };
-            const StopAtStart watcher(stop);
-            const WorkerDecoding worker = stoppableWorker(stop);
-            result = loadImage(file, QSize(191, 188), 1.0, false, &worker);
+            const DecodeControl control = stoppedAtStart(stop);
+            result = loadImage(file, QSize(191, 188), 1.0, {}, &control);
         } else {
             gStopFrom = 50;
-            setProgressCallback(stopFrom);
-            result = loadImage(file, QSize(191, 188), 1.0, true);
-            setProgressCallback(nullptr);
+            result = loadImage(file, QSize(191, 188), 1.0, stopFrom);
             gStopFrom = -1;
         }
         QCOMPARE(result.status, LoadStatus::Stopped);
@@ -349,7 +346,7 @@ private slots:
         const QString file = path("spoiled.dng");
         QVERIFY(writeFile(file, bytes));
 
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0);
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.picture.size(), QSize(191, 143));
         QCOMPARE(redSide(result.picture), QStringLiteral("left"));

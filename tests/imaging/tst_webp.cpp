@@ -57,7 +57,7 @@ private slots:
         const QString file = QDir(mDir.path()).filePath(damage + "-photo.webp");
         QVERIFY(writeFile(file, bytes));
 
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {});
         QCOMPARE(result.status, status);
         QCOMPARE(result.formatName, QStringLiteral("webp"));
         QCOMPARE(result.info, (ImageInfo { info.width(), info.height(), bytes.size() }));
@@ -72,7 +72,7 @@ private slots:
         const QString file = QDir(mDir.path()).filePath("alpha.webp");
         QVERIFY(makeClearLeftImage().save(file, "webp", 100));
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, false);
+        const LoadResult result = loadImage(file, QSize(), 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QVERIFY(result.picture.hasAlphaChannel());
         QCOMPARE(qAlpha(result.picture.pixel(20, 50)), 0);
@@ -97,10 +97,9 @@ private slots:
             QVERIFY(makeTestImage(1200, 900, 8).save(file, "webp", 90));
         QVERIFY(QFileInfo(file).size() > 300000);
         std::atomic<bool> stop { false };
-        const StopAtStart watcher(stop);
-        const WorkerDecoding worker = stoppableWorker(stop);
+        const DecodeControl control = stoppedAtStart(stop);
         DecodeBudget::shared().resetPeak();
-        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, false, stopped ? &worker : nullptr);
+        const LoadResult result = loadImage(file, QSize(191, 188), 1.0, {}, stopped ? &control : nullptr);
         QCOMPARE(result.status, stopped ? LoadStatus::Stopped : LoadStatus::Loaded);
         QCOMPARE(DecodeBudget::shared().peakBytes(), qint64(1200) * 900 * 4 + QFileInfo(file).size());
         QCOMPARE(DecodeBudget::shared().bytesInUse(), 0);

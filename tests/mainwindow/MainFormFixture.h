@@ -3,12 +3,14 @@
 
 #include "app/ProgramWindows.h"
 #include "common/Fixtures.h"
+#include "common/HeldDecodes.h"
 #include "common/NamedChild.h"
 #include "common/RecordingHelpService.h"
 #include "common/RecordingMessageService.h"
 #include "controls/FileListBox.h"
 #include "controls/ImageView.h"
 #include "controls/StringGrid.h"
+#include "mainwindow/TLargeView.h"
 #include "mainwindow/TMainForm.h"
 
 #include <QAction>
@@ -172,11 +174,28 @@ public:
         return QTest::qWaitFor([menu] { return !menu->isVisible(); }, 5000);
     }
 
-    // Selects the picture as a user does, by a click on its row in the file
-    // list (scrolled into view first); the list then has the focus. False
-    // when it is not listed or the click did not select it.
-    bool select(const QString &name)
+    // Until the window shows the picture asked for last: its decoding (in
+    // the preview or the large view) is over, and the input waiting when a
+    // read-ahead picture showed has been dropped. False when msecs ran out.
+    bool waitUntilShown(int msecs = 20000) const
     {
+        return QTest::qWaitFor(
+            [this] {
+                return !form()->isBusy() && !preview()->isLoading() && !form()->largeView()->isDecoding()
+                    && !form()->dropsWaitingInput();
+            },
+            msecs);
+    }
+
+    // Selects the picture as a user does, by a click on its row in the file
+    // list (scrolled into view first), and waits until it shows (unless
+    // told not to); the list then has the focus. False when it is not
+    // listed, the click did not select it, or it did not show.
+    bool select(const QString &name, bool wait = true)
+    {
+        // A user clicks once the picture shown before is there.
+        if (wait && !waitUntilShown())
+            return false;
         controls::FileListBox *files = list();
         const int index = int(files->names().indexOf(name));
         if (index < 0 || !files->isVisible())
@@ -184,7 +203,7 @@ public:
         const QModelIndex row = files->model()->index(index, 0);
         files->scrollTo(row);
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(row).center());
-        return selectedName() == name;
+        return selectedName() == name && (!wait || waitUntilShown());
     }
     QString selectedName() const
     {
@@ -208,12 +227,17 @@ public:
     }
 
     // A click on a cell of the target grid, which files the selected picture
-    // into that target.
-    void clickTarget(int column, int row = 0) const
+    // into that target; then the wait for the picture it shows next, unless
+    // told not to.
+    void clickTarget(int column, int row = 0, bool wait = true) const
     {
+        if (wait)
+            waitUntilShown();
         controls::StringGrid *targets = grid();
         const QRect cell = targets->visualRect(targets->model()->index(row, column));
         QTest::mouseClick(targets->viewport(), Qt::LeftButton, {}, cell.center());
+        if (wait)
+            waitUntilShown();
     }
 
     QTemporaryDir tmp;
@@ -230,16 +254,26 @@ public:
     std::unique_ptr<ProgramWindows> windows;
 };
 
-// A click on the row of that name in the file list, as a user picks a picture.
+// A click on the row of that name in the file list, as a user picks a
+// picture, until it shows.
 inline bool clickRow(MainFormRig &rig, const QString &name)
 {
     controls::FileListBox *list = rig.list();
     const int row = int(list->names().indexOf(name));
-    if (row < 0)
+    if (row < 0 || !rig.waitUntilShown())
         return false;
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
-    return rig.selectedName() == name && QApplication::focusWidget() == list;
+    return rig.selectedName() == name && rig.waitUntilShown() && QApplication::focusWidget() == list;
+}
+
+// Picks the picture by a click on its row while its decoding is held
+// (HeldDecodes::holdShown()): the window is busy until decodes.release().
+// It must not have been read ahead. False when the window did not go busy.
+inline bool pickWhileHeld(MainFormRig &rig, HeldDecodes &decodes, const QString &name)
+{
+    decodes.holdShown(rig.picture(name));
+    return rig.select(name, false) && decodes.waitUntilHolding(1) && rig.form()->isBusy();
 }
 
 // A window on a folder of a.jpg, b.jpg and c.jpg, with b.jpg picked.
@@ -253,9 +287,11 @@ inline bool startOnB(MainFormRig &rig)
     return QTest::qWaitForWindowActive(rig.form()) && clickRow(rig, QStringLiteral("b.jpg"));
 }
 
-// The ways a user deletes the picture shown.
+// The ways a user deletes the picture shown; then the wait for the picture
+// it shows next.
 inline void pressDelete(MainFormRig &rig, const QString &how)
 {
+    rig.waitUntilShown();
     if (how != QLatin1String("button") && !rig.mainWindowActive())
         return;
     if (how == QLatin1String("Del"))
@@ -264,6 +300,7 @@ inline void pressDelete(MainFormRig &rig, const QString &how)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     else
         QTest::mouseClick(rig.control<QPushButton>("Delete"), Qt::LeftButton);
+    rig.waitUntilShown();
 }
 
 inline void addDeleteRows()

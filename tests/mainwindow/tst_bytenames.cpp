@@ -101,6 +101,7 @@ private Q_SLOTS:
         auto *view = rig.form()->findChild<TLargeView *>(QStringLiteral("LargeView"));
         QVERIFY(view);
         QVERIFY(QTest::qWaitForWindowActive(view));
+        QVERIFY(rig.waitUntilShown());
         QCOMPARE(view->fileName(), rig.picture(names.name(entry)));
         QVERIFY(view->barText().startsWith(QStringLiteral("caf\uFFFD.jpg    ")));
         QVERIFY(view->barText().contains(QStringLiteral("    %1 x %1").arg(side)));

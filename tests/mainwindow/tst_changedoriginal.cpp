@@ -79,15 +79,24 @@ struct AcrossRig
         meddler.whenReached = nullptr;
     }
 
-    // Ctrl+Z as the user gives it, where the keys go.
+    // Ctrl+Z as the user gives it, where the keys go, once the picture
+    // shown before is there; then the wait for the one it shows.
     bool undo()
     {
+        if (!rig.waitUntilShown())
+            return false;
         if (QApplication::activeWindow() != rig.form())
             QApplication::setActiveWindow(rig.form());
         if (QApplication::activeWindow() != rig.form())
             return false;
         QTest::keyClick(rig.keyReceiver(), Qt::Key_Z, Qt::ControlModifier);
-        return true;
+        return rig.waitUntilShown();
+    }
+    // The number key of target 1; then the wait for the picture it shows.
+    bool fileByKey()
+    {
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_1);
+        return rig.waitUntilShown();
     }
 
     QString lastAction() const
@@ -143,7 +152,7 @@ private Q_SLOTS:
 
         across.replaceAtRemoval(rig.picture(Big));
         if (byKey)
-            QTest::keyClick(rig.keyReceiver(), Qt::Key_1);
+            QVERIFY(across.fileByKey());
         else
             rig.clickTarget(0);
         across.leaveAlone();
@@ -193,7 +202,7 @@ private Q_SLOTS:
         QString why;
         if (!across.setUp(TwoVolumes::Kind(volumes), true, &why))
             QSKIP(qPrintable(why));
-        QTest::keyClick(rig.keyReceiver(), Qt::Key_1);
+        QVERIFY(across.fileByKey());
         QVERIFY(rig.messages.warnings.isEmpty());
         QVERIFY(!QFile::exists(rig.picture(Big)));
         const QString filed = across.keep + QLatin1Char('/') + Big;
@@ -303,7 +312,7 @@ private Q_SLOTS:
         // The picture's removal comes first, then its sidecar's.
         if (!undone)
             across.replaceAtRemoval(rig.picture(sidecar), 2);
-        QTest::keyClick(rig.keyReceiver(), Qt::Key_1);
+        QVERIFY(across.fileByKey());
         across.leaveAlone();
         if (undone) {
             QVERIFY(rig.messages.warnings.isEmpty());
@@ -363,7 +372,7 @@ private Q_SLOTS:
         } noProc;
         noProc.second = error;
         rig.form()->fileServices().setFaultInjector(&noProc);
-        QTest::keyClick(rig.keyReceiver(), Qt::Key_1);
+        QVERIFY(across.fileByKey());
         rig.form()->fileServices().setFaultInjector(nullptr);
 
         QCOMPARE(noProc.callCount(Call::Link), 2);

@@ -10,9 +10,11 @@
 #include "dialogs/DialogFixtures.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <memory>
@@ -42,6 +44,50 @@ class DuplicateWindowTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The dialog comes up while the existing picture decodes: the main
+    // window is busy and the choices wait, and once the picture is there
+    // its figures show, the window is idle and a choice acts.
+    void choicesWaitForTheExistingPicture()
+    {
+        MainFormRig rig;
+        const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep");
+        QVERIFY(!keep.isEmpty());
+        const QString existing = keep + QStringLiteral("/b.jpg");
+        QVERIFY(writeImage(existing, makeTestImage(120, 90, 3), "jpg"));
+        QVERIFY(showB(rig));
+        const QByteArray incoming = readFile(rig.picture(QStringLiteral("b.jpg")));
+        HeldDecodes decodes;
+        decodes.holdShown(existing);
+        QDialog *seen = nullptr;
+        QTimer watcher;
+        watcher.setInterval(10);
+        connect(&watcher, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || decodes.waiting() == 0 || seen)
+                return;
+            seen = dialog;
+            QVERIFY(rig.form()->isBusy());
+            QVERIFY(rig.control<QWidget>("Gauge1")->isVisible());
+            for (const char *choice : { "Button1", "Button2", "Button3" })
+                QVERIFY2(!child<QPushButton>(dialog, choice)->isEnabled(), choice);
+            QCOMPARE(child<QLabel>(dialog, "Label6")->text(), QStringLiteral("Resolution: "));
+            // A click on Overwrite before the picture shows chooses nothing.
+            QTest::mouseClick(child<QPushButton>(dialog, "Button3"), Qt::LeftButton);
+            QVERIFY(dialog->isVisible());
+            decodes.release();
+            QTRY_VERIFY(child<QPushButton>(dialog, "Button3")->isEnabled());
+            QVERIFY(!rig.form()->isBusy());
+            QCOMPARE(child<QLabel>(dialog, "Label6")->text(), QStringLiteral("Resolution: 120 x 90"));
+            QTest::mouseClick(child<QPushButton>(dialog, "Button3"), Qt::LeftButton);
+        });
+        watcher.start();
+        rig.clickTarget(0);
+        watcher.stop();
+        QVERIFY(seen);
+        QCOMPARE(readFile(existing), incoming);
+        QCOMPARE(rig.form()->counters().totals().TotalFilesTransferred, 1);
+    }
+
     // Another program makes the target's name a link to the incoming
     // picture while the dialog is up: Overwrite and Delete would act on the
     // one picture, so they do nothing but say so.

@@ -39,7 +39,8 @@ bool startWithTargets(MainFormRig &rig, bool useTargets)
     controls::FileListBox *list = rig.list();
     QTest::mouseClick(
         list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
-    return rig.selectedName() == QLatin1String("a.jpg") && QApplication::focusWidget() == list;
+    return rig.selectedName() == QLatin1String("a.jpg") && rig.waitUntilShown()
+        && QApplication::focusWidget() == list;
 }
 
 // Everything in the four targets, as "t1/a.jpg".

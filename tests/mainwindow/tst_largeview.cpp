@@ -51,25 +51,36 @@ TLargeView *largeView(const MainFormRig &rig)
     return rig.form()->findChild<TLargeView *>(QStringLiteral("LargeView"));
 }
 
-// The view open and active, showing the picture of that name, with the keys.
+// The view open and active, showing the picture of that name (once it is
+// decoded), with the keys.
 bool viewShows(const MainFormRig &rig, const QString &name)
 {
     TLargeView *view = largeView(rig);
-    return view && view->isOpen() && QApplication::activeWindow() == view
+    return view && rig.waitUntilShown() && view->isOpen() && QApplication::activeWindow() == view
         && QApplication::focusWidget() == view && view->fileName() == rig.picture(name)
         && rig.selectedName() == name && rig.preview()->fileName() == rig.picture(name);
 }
 
-// Opens the view with Enter in the file list.
+// Opens the view with Enter in the file list, and waits for its picture.
 bool openByEnter(MainFormRig &rig)
 {
     QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
-    return QTest::qWaitForWindowActive(largeView(rig));
+    return QTest::qWaitForWindowActive(largeView(rig)) && rig.waitUntilShown();
 }
 
-// A key where the window system gives it: to the widget with the focus.
+// A key where the window system gives it, to the widget with the focus, once
+// the picture shown last is there (a user presses after looking).
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
 {
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *form = qobject_cast<TMainForm *>(window)) {
+            QTest::qWaitFor(
+                [form] {
+                    return !form->isBusy() && !form->dropsWaitingInput() && !form->largeView()->isDecoding();
+                },
+                20000);
+        }
+    }
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
 
@@ -488,7 +499,7 @@ private Q_SLOTS:
         HeldDecodes decodes;
         MainFormRig rig;
         QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
-        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.preview()->previewCache()->isIdle(), 20000);
         // From a.jpg the view reads b.jpg ahead, and not d.jpg.
         const QString name = takenOver ? QStringLiteral("b.jpg") : QStringLiteral("d.jpg");
         const QString path = rig.picture(name);
@@ -498,43 +509,31 @@ private Q_SLOTS:
         QVERIFY(openByEnter(rig));
         if (takenOver)
             QVERIFY(decodes.waitUntilHolding(1));
+        else
+            decodes.holdShown(path);
         TLargeView *view = largeView(rig);
-        // Del and Escape given while the picture decodes, before it could be seen.
-        struct KeysDuringDecode : QObject
-        {
-            TLargeView *view = nullptr;
-            HeldDecodes *decodes = nullptr;
-            bool sent = false;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::Show && !sent && view->isDecoding()) {
-                    sent = true;
-                    QTest::keyClick(view, Qt::Key_Delete);
-                    QTest::keyClick(view, Qt::Key_Escape);
-                    decodes->release();
-                }
-                return false;
-            }
-        } keys;
-        keys.view = view;
-        keys.decodes = &decodes;
-        rig.control<controls::Gauge>("Gauge1")->installEventFilter(&keys);
         press(takenOver ? Qt::Key_Right : Qt::Key_End);
-        if (!keys.sent && !takenOver)
-            QSKIP("the picture decoded without reporting progress");
-        QVERIFY(keys.sent);
+        QVERIFY(view->isDecoding());
+        QVERIFY(rig.form()->isBusy());
+        if (!takenOver)
+            QVERIFY(decodes.waitUntilHolding(1));
+        // Given while the picture decodes, before it could be seen.
+        for (Qt::Key key : { Qt::Key_Delete, Qt::Key_Escape, Qt::Key_1, Qt::Key_Right, Qt::Key_Home })
+            QTest::keyClick(view, key);
+        QVERIFY(view->isOpen());
+        decodes.release();
         QVERIFY(viewShows(rig, name));
         QCOMPARE(view->loadStatus(), imaging::LoadStatus::Loaded);
         QCOMPARE(rig.filesIn(rig.pics).size(), 4);
         QVERIFY(rig.nothingCounted());
         // Followed, not decoded a second time.
         if (takenOver)
-            QCOMPARE(decodes.decodesHere(path), 0);
+            QCOMPARE(decodes.shownDecodes(path), 0);
     }
 
     // The pictures around the shown one are read ahead at the screen's size:
-    // a step to one of them shows it at once, without a decoding on the
-    // window's thread, in the main window's preview too.
+    // a step to one of them shows it at once, without a decoding of its
+    // own, in the main window's preview too.
     void stepToAPictureReadAheadShowsItWithoutDecoding()
     {
         HeldDecodes decodes;
@@ -551,14 +550,14 @@ private Q_SLOTS:
         // Forward to the next, back to the previous, and once more back.
         for (const Step step : { Step { Qt::Key_Right, "c.jpg" }, Step { Qt::Key_Left, "b.jpg" },
                  Step { Qt::Key_Left, "a.jpg" } }) {
-            QVERIFY(view->readAheadCache()->waitForIdle(20000));
+            QTRY_VERIFY_WITH_TIMEOUT(view->readAheadCache()->isIdle(), 20000);
             const QString path = rig.picture(QLatin1String(step.shown));
             QVERIFY2(view->readAheadCache()->holds(path), step.shown);
-            const int before = decodes.decodesHere(path);
+            const int before = decodes.shownDecodes(path);
             press(step.key);
             QVERIFY(viewShows(rig, QLatin1String(step.shown)));
             QVERIFY(view->shownFromReadAhead());
-            QCOMPARE(decodes.decodesHere(path), before);
+            QCOMPARE(decodes.shownDecodes(path), before);
             QCOMPARE(view->loadStatus(), imaging::LoadStatus::Loaded);
             const QImage drawn = view->grab().toImage();
             QVERIFY2(
@@ -579,7 +578,7 @@ private Q_SLOTS:
         QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
         QVERIFY(openByEnter(rig));
         TLargeView *view = largeView(rig);
-        QVERIFY(view->readAheadCache()->waitForIdle(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(view->readAheadCache()->isIdle(), 20000);
         QApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
         QApplication::postEvent(view, new QKeyEvent(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier));
         QCoreApplication::processEvents();
@@ -604,9 +603,9 @@ private Q_SLOTS:
         QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
         // Meanwhile the main window reads nothing ahead at its preview's size:
         // from a.jpg it wished for b.jpg and c.jpg, from b.jpg it would add d.jpg.
-        QVERIFY(view->readAheadCache()->waitForIdle(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(view->readAheadCache()->isIdle(), 20000);
         QVERIFY(view->readAheadCache()->holds(rig.picture("d.jpg")));
-        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.preview()->previewCache()->isIdle(), 20000);
         QVERIFY(!rig.preview()->previewCache()->holds(rig.picture("d.jpg")));
         press(Qt::Key_Escape);
         QVERIFY(!view->isOpen());
@@ -616,12 +615,12 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), rig.list());
         press(Qt::Key_Down);
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
-        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.preview()->previewCache()->isIdle(), 20000);
         QVERIFY(rig.preview()->previewCache()->holds(rig.picture("d.jpg")));
         // Opened again, it reads ahead afresh.
         QVERIFY(openByEnter(rig));
         QVERIFY(view->readAheadCache());
-        QVERIFY(view->readAheadCache()->waitForIdle(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(view->readAheadCache()->isIdle(), 20000);
         QVERIFY(view->readAheadCache()->holds(rig.picture("d.jpg")));
     }
 
@@ -686,14 +685,14 @@ private Q_SLOTS:
         QVERIFY(writeImage(rig.picture("b.jpg"), makeSolidImage(3200, 1600, qRgb(255, 0, 0)), "jpg"));
         QVERIFY(rig.select(QStringLiteral("b.jpg")));
         QVERIFY(rig.select(QStringLiteral("a.jpg")));
-        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.preview()->previewCache()->isIdle(), 20000);
         decodes.hold(stripes);
         QVERIFY(openByEnter(rig));
         TLargeView *view = largeView(rig);
         // Begun while the picture is fitted, and held at its start.
         QVERIFY(decodes.waitUntilHolding(1));
         QVERIFY(view->isFitted());
-        QVERIFY(view->readAheadCache()->waitForIdle(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(view->readAheadCache()->isIdle(), 20000);
 
         QTest::mouseMove(view, QPoint(view->width() / 2, view->height() / 2));
         press(Qt::Key_Z);
@@ -764,7 +763,7 @@ private Q_SLOTS:
         HeldDecodes decodes;
         MainFormRig rig;
         QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
-        QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.preview()->previewCache()->isIdle(), 20000);
         const QString bad = rig.picture("b.jpg");
         if (takenOver) {
             QVERIFY(writeImage(bad, makeTestImage(600, 800, 2), "jpg"));
@@ -782,14 +781,14 @@ private Q_SLOTS:
             // The worker goes on once the view follows it.
             QTimer::singleShot(100, view, [&decodes] { decodes.release(); });
         } else {
-            QVERIFY(view->readAheadCache()->waitForIdle(20000));
+            QTRY_VERIFY_WITH_TIMEOUT(view->readAheadCache()->isIdle(), 20000);
         }
         press(Qt::Key_Right);
         QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
         QCOMPARE(view->message(), QStringLiteral("Reading jpg file failed"));
         QVERIFY(!view->shownFromReadAhead());
         if (takenOver)
-            QCOMPARE(decodes.decodesHere(bad), 0);
+            QCOMPARE(decodes.shownDecodes(bad), 0);
         // Told in the view, not by a box over it.
         QVERIFY(rig.messages.informations.isEmpty());
         press(Qt::Key_Z);

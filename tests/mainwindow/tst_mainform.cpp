@@ -11,7 +11,9 @@
 #include "controls/Gauge.h"
 #include "controls/ImageView.h"
 #include "controls/StringGrid.h"
+#include "dialogs/DialogFixtures.h"
 #include "files/SystemError.h"
+#include "imaging/DecodeBudget.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/PreviewCache.h"
 
@@ -22,6 +24,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <QScopeGuard>
 
@@ -389,45 +392,58 @@ private Q_SLOTS:
         QVERIFY(rig.messages.errors.isEmpty());
     }
 
-    void loadProgressDrivesTheBusyState()
+    // The selected picture decodes on a worker: the window is busy from the
+    // click until the picture shows, and its own thread runs on meanwhile.
+    void aDecodingDrivesTheBusyState()
     {
         MainFormRig rig;
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 640, 480));
         rig.start();
         TMainForm *form = rig.form();
         auto *gauge = rig.control<controls::Gauge>("Gauge1");
         WidgetChanges changes;
         changes.watch({ rig.control<QWidget>("DirectoryListBox1"), rig.control<QWidget>("DriveComboBox1"),
             rig.grid(), rig.control<QWidget>("Delete"), rig.list() });
+        HeldDecodes decodes;
 
-        QVERIFY(TMainForm::LoadProgress(0));
-        QVERIFY(form->isBusy());
-        QCOMPARE(gauge->progress(), 0);
+        QVERIFY(pickWhileHeld(rig, decodes, "a.jpg"));
+        QVERIFY(gauge->isVisible());
+        QVERIFY(gauge->progress() < 100);
         QCOMPARE(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
             Qt::WaitCursor);
         QCOMPARE(changes.seen,
             QStringList(
                 { "DirectoryListBox1-", "DriveComboBox1-", "StringGrid1-", "Delete-", "FileListBox1-" }));
-        QVERIFY(TMainForm::LoadProgress(40));
-        QCOMPARE(gauge->progress(), 40);
-        QVERIFY(!rig.control<QPushButton>("Delete")->isEnabled());
+        // The figures come with the picture.
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: "));
+        // Timers and paints go on while it decodes.
+        bool fired = false;
+        QTimer::singleShot(0, [&fired] { fired = true; });
+        QTRY_VERIFY(fired);
+        QVERIFY(form->isBusy());
+
         changes.seen.clear();
-        QVERIFY(TMainForm::LoadProgress(100));
-        QVERIFY(!form->isBusy());
+        decodes.release();
+        QVERIFY(rig.waitUntilShown());
+        QVERIFY(gauge->isHidden());
         QCOMPARE(changes.seen,
             QStringList(
                 { "FileListBox1+", "DirectoryListBox1+", "DriveComboBox1+", "StringGrid1+", "Delete+" }));
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(QApplication::focusWidget(), rig.list());
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 640 x 480"));
     }
 
+    // Del, Escape and F5 given while the picture decodes are dropped, not
+    // kept for later; once it shows, Del deletes it.
     void delDuringDecodingDeletesNothing()
     {
         MainFormRig rig;
         QVERIFY(writeJpeg(rig.picture("a.jpg"), 20, 20));
         rig.start();
         QVERIFY(QTest::qWaitForWindowActive(rig.form()));
-        QVERIFY(rig.select("a.jpg"));
-        QVERIFY(TMainForm::LoadProgress(40));
+        HeldDecodes decodes;
+        QVERIFY(pickWhileHeld(rig, decodes, "a.jpg"));
         // Del and Escape go where the keys go while the list is disabled.
         QTest::keyClick(rig.keyReceiver(), Qt::Key_Delete);
         QTest::keyClick(rig.keyReceiver(), Qt::Key_Escape);
@@ -442,17 +458,99 @@ private Q_SLOTS:
         rig.action("Refresh1")->trigger();
         QTest::keyClick(rig.keyReceiver(), Qt::Key_F5);
         QCOMPARE(changes.count(), 0);
-        QVERIFY(TMainForm::LoadProgress(100));
+        decodes.release();
+        QVERIFY(rig.waitUntilShown());
+        QCOMPARE(rig.filesIn(rig.pics), QStringList { "a.jpg" });
         // The end of the busy state gives the list the focus back.
         QCOMPARE(QApplication::focusWidget(), rig.list());
         QTest::keyClick(rig.keyReceiver(), Qt::Key_Delete);
         QVERIFY(rig.filesIn(rig.pics).isEmpty());
     }
 
+    // Enter in the list, F11 and a double-click on the preview open the
+    // large view at once, while the picture still decodes; it shows the
+    // picture once it is there, and the preview takes a copy.
+    void largeViewOpensWhileThePictureDecodes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter") << "Enter";
+        QTest::newRow("F11") << "F11";
+        QTest::newRow("double-click on the preview") << "double-click";
+    }
+    void largeViewOpensWhileThePictureDecodes()
+    {
+        QFETCH(QString, how);
+        MainFormRig rig;
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 640, 480));
+        QVERIFY(writeJpeg(rig.picture("b.jpg"), 64, 48));
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        HeldDecodes decodes;
+        QVERIFY(pickWhileHeld(rig, decodes, "a.jpg"));
+        if (how == "Enter")
+            QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
+        else if (how == "F11")
+            QTest::keyClick(rig.keyReceiver(), Qt::Key_F11);
+        else
+            QTest::mouseDClick(rig.preview(), Qt::LeftButton);
+        TLargeView *view = rig.form()->largeView();
+        QVERIFY(view->isOpen());
+        QVERIFY(view->isDecoding());
+        QVERIFY(rig.form()->isBusy());
+        QCOMPARE(view->fileName(), rig.picture("a.jpg"));
+        // Keys in the view wait for the picture as the window's do.
+        QTest::keyClick(view, Qt::Key_Delete);
+        QTest::keyClick(view, Qt::Key_Right);
+        QCOMPARE(rig.selectedName(), QStringLiteral("a.jpg"));
+
+        decodes.release();
+        QVERIFY(rig.waitUntilShown());
+        QVERIFY(view->isOpen());
+        QCOMPARE(view->loadStatus(), imaging::LoadStatus::Loaded);
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 640 x 480"));
+        QCOMPARE(rig.preview()->fileName(), rig.picture("a.jpg"));
+        QVERIFY(!rig.preview()->picture().isNull());
+        QCOMPARE(rig.filesIn(rig.pics), QStringList({ "a.jpg", "b.jpg" }));
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!view->isOpen());
+        QTRY_COMPARE(imaging::DecodeBudget::shared().bytesInUse(), qint64(0));
+    }
+
+    // The selection moved on before its picture was decoded (as a delete's
+    // reselection moves it): the older picture never shows.
+    void aPictureNoLongerWantedIsDropped()
+    {
+        MainFormRig rig;
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 640, 480));
+        QVERIFY(writeJpeg(rig.picture("b.jpg"), 320, 200));
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        HeldDecodes decodes;
+        QVERIFY(pickWhileHeld(rig, decodes, "a.jpg"));
+        QSignalSpy loaded(rig.preview(), &controls::ImageView::loaded);
+        rig.form()->setSelectedIndex(1);
+        rig.form()->FileListBox1Change();
+        QVERIFY(rig.waitUntilShown());
+        QCOMPARE(rig.preview()->fileName(), rig.picture("b.jpg"));
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 320 x 200"));
+
+        decodes.release();
+        QTRY_COMPARE(decodes.waiting(), 0);
+        QTRY_COMPARE(imaging::DecodeBudget::shared().bytesInUse(), qint64(0));
+        QCoreApplication::processEvents();
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(rig.preview()->info().width, 320);
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 320 x 200"));
+        QVERIFY(!rig.form()->isBusy());
+        // What a delete acts on is the picture shown.
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_Delete);
+        QCOMPARE(rig.filesIn(rig.pics), QStringList { "a.jpg" });
+    }
+
     void secondQueuedDelWaitsForThePicture()
     {
         MainFormRig rig;
-        // Large enough that decoding reports progress (and so pumps events).
+        // Large enough that b decodes for a while when it is not read ahead.
         for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
             QVERIFY(writeJpeg(rig.picture(name), 1600, 1200, true));
         rig.start();
@@ -469,20 +567,56 @@ private Q_SLOTS:
         QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
     }
 
+    // Menu commands that would start work of their own in the middle of a
+    // decoding are refused, as by their shortcuts; the decoding goes on.
+    void menuCommandsWhileAPictureDecodes_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *command : { "Refresh1", "ConfigureTargets1", "About1", "Contents1" })
+            QTest::newRow(command) << command;
+    }
+    void menuCommandsWhileAPictureDecodes()
+    {
+        QFETCH(QString, command);
+        MainFormRig rig;
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 640, 480));
+        rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        HeldDecodes decodes;
+        QVERIFY(pickWhileHeld(rig, decodes, "a.jpg"));
+        QSignalSpy rereads(rig.list(), &controls::FileListBox::selectedFileChanged);
+        // A dialog that came up would be closed and named a failure.
+        ModalScript noDialog;
+        QVERIFY(rig.chooseByMouse(qPrintable(command)));
+        QVERIFY2(noDialog.finished(), qPrintable(noDialog.failure()));
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(rereads.count(), 0);
+        QVERIFY(rig.help.requests.isEmpty());
+        QVERIFY(rig.form()->isBusy());
+        decodes.release();
+        QVERIFY(rig.waitUntilShown());
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: 640 x 480"));
+    }
+
+    // Exit in the middle of a decoding stops it and saves at once.
     void closeDuringDecodingSavesAtOnce()
     {
         MainFormRig rig;
+        QVERIFY(writeJpeg(rig.picture("a.jpg"), 640, 480));
         rig.start();
+        QVERIFY(QTest::qWaitForWindowActive(rig.form()));
+        HeldDecodes decodes;
+        QVERIFY(pickWhileHeld(rig, decodes, "a.jpg"));
         QFile::remove(rig.settingsPath);
-        QVERIFY(TMainForm::LoadProgress(10));
-        QMetaObject::invokeMethod(rig.form(), "close", Qt::QueuedConnection);
-        QVERIFY(TMainForm::LoadProgress(20));
+        QTest::keyClick(rig.keyReceiver(), Qt::Key_X, Qt::ControlModifier);
         QVERIFY(QFileInfo::exists(rig.settingsPath));
         QVERIFY(rig.form()->isTerminating());
-        const int progress = rig.control<controls::Gauge>("Gauge1")->progress();
-        QVERIFY(!TMainForm::LoadProgress(30));
-        QCOMPARE(rig.control<controls::Gauge>("Gauge1")->progress(), progress);
-        QVERIFY(!TMainForm::LoadProgress(100));
+        QVERIFY(!rig.form()->isVisible());
+        QVERIFY(!rig.preview()->isLoading());
+        decodes.release();
+        QTRY_COMPARE(decodes.waiting(), 0);
+        QTRY_COMPARE(imaging::DecodeBudget::shared().bytesInUse(), qint64(0));
+        QCOMPARE(rig.label("Label3")->text(), QStringLiteral("Image resolution: "));
     }
 
     void widePictureCentredOnBlack()
@@ -675,7 +809,7 @@ private Q_SLOTS:
         if (kind == QLatin1String("descriptors")) {
             // Read-ahead's worker is up before: a thread that starts needs
             // descriptors of its own, and GLib ends the process without them.
-            QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+            QTRY_VERIFY_WITH_TIMEOUT(rig.preview()->previewCache()->isIdle(), 20000);
             // Every descriptor below the lowest free one is in use.
             struct rlimit saved;
             QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);

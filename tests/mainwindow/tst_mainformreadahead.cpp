@@ -2,6 +2,7 @@
 #include "MainFormFixture.h"
 
 #include "common/HeldDecodes.h"
+#include "common/LoadWaits.h"
 #include "common/TestRegistry.h"
 #include "controls/DirectoryListBox.h"
 #include "controls/DriveComboBox.h"
@@ -27,15 +28,6 @@ using namespace vornet::test;
 
 namespace {
 
-std::vector<qint32> gReports;
-
-// Hears what the decoders report, then lets the main window handle it.
-bool recordProgress(qint32 percent)
-{
-    gReports.push_back(percent);
-    return TMainForm::LoadProgress(percent);
-}
-
 // Everything the busy state shows: the gauge appearing, controls disabled.
 void watchBusyState(WidgetChanges &changes, const MainFormRig &rig)
 {
@@ -58,8 +50,11 @@ private:
     {
         imaging::PreviewCache *cache = rig.preview()->previewCache();
         QVERIFY(cache);
-        QVERIFY(cache->waitForIdle(kIdleTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(cache->isIdle(), kIdleTimeoutMs);
     }
+
+    // What the window hears of the decodings' progress.
+    LoadProgress gReports;
 
 private Q_SLOTS:
     void init() { gReports.clear(); }
@@ -81,7 +76,6 @@ private Q_SLOTS:
         QVERIFY(writeImage(rig.picture("c.jpg"), makeTestImage(640, 480, 3), "jpg"));
         rig.start();
         TMainForm *form = rig.form();
-        imaging::setProgressCallback(recordProgress);
         form->targets().setMoveFiles(byMove);
 
         // The first picture was not read ahead: it decodes with the busy state.
@@ -154,6 +148,7 @@ private Q_SLOTS:
         QVERIFY(rig.preview()->shownFromReadAhead());
 
         // A press once b shows deletes it.
+        QVERIFY(rig.waitUntilShown());
         QTest::keyClick(rig.list(), Qt::Key_Delete);
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "c.jpg" });
         QCOMPARE(rig.selectedName(), QStringLiteral("c.jpg"));
@@ -188,16 +183,17 @@ private Q_SLOTS:
         QVERIFY(decodes.waitUntilHolding(1));
         QVERIFY(rig.preview()->previewCache()->decoding(next));
 
-        imaging::setProgressCallback(recordProgress);
         gReports.clear();
         WidgetChanges changes;
         watchBusyState(changes, rig);
-        // The worker goes on only once the window is waiting for it.
-        QTimer::singleShot(100, rig.form(), [&decodes] { decodes.release(); });
         rig.list()->setFocus();
         QTest::keyClick(rig.list(), Qt::Key_Delete);
+        // The window follows the worker, which goes on only now.
+        QVERIFY(rig.form()->isBusy());
+        QVERIFY(rig.preview()->isLoading());
+        decodes.release();
+        QVERIFY(rig.waitUntilShown());
 
-        // The change handler returned with the picture shown.
         QCOMPARE(rig.filesIn(rig.pics), QStringList { "b.jpg" });
         QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
         QCOMPARE(rig.preview()->fileName(), next);
@@ -205,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(!rig.preview()->shownFromReadAhead());
         QVERIFY(!gReports.empty());
         QVERIFY(gReports.front() > 0);
-        QCOMPARE(std::count(gReports.cbegin(), gReports.cend(), 100), 1);
+        QCOMPARE(gReports.seen().count(100), 1);
         QCOMPARE(gReports.back(), 100);
         QVERIFY(changes.seen.contains(QStringLiteral("Gauge1 shown")));
         QVERIFY(changes.seen.contains(QStringLiteral("Delete-")));
@@ -232,7 +228,6 @@ private Q_SLOTS:
         QVERIFY(bytes.size() > 20480);
         QVERIFY(writeFile(bad, bytes.left(20480)));
         rig.start();
-        imaging::setProgressCallback(recordProgress);
         QVERIFY(rig.select("a.jpg"));
         waitForReadAhead(rig);
         QVERIFY(rig.messages.informations.isEmpty());
@@ -241,6 +236,7 @@ private Q_SLOTS:
         rig.list()->setFocus();
         QTest::keyClick(rig.list(), Qt::Key_Delete);
         QCOMPARE(rig.selectedName(), QStringLiteral("b.jpg"));
+        QVERIFY(rig.waitUntilShown());
         QCOMPARE(rig.messages.informations, QStringList { QStringLiteral("Reading jpg file failed") });
         QVERIFY(!gReports.empty());
         QCOMPARE(gReports.back(), 100);

@@ -137,11 +137,14 @@ private Q_SLOTS:
         QVERIFY(writeImage(rig.picture(QStringLiteral("a.jpg")), makeTestImage(20, 20), "jpg"));
         rig.start();
         QVERIFY(QTest::qWaitForWindowActive(rig.form()));
-        QVERIFY(rig.select(QStringLiteral("a.jpg")));
-        QVERIFY(TMainForm::LoadProgress(40));
+        HeldDecodes decodes;
+        QVERIFY(pickWhileHeld(rig, decodes, QStringLiteral("a.jpg")));
         QTest::keyClick(rig.keyReceiver(), Qt::Key_1);
         QTest::keyClick(rig.keyReceiver(), Qt::Key_2, Qt::KeypadModifier);
-        QVERIFY(TMainForm::LoadProgress(100));
+        // A click on a target's cell files nothing either.
+        rig.clickTarget(1, 0, false);
+        decodes.release();
+        QVERIFY(rig.waitUntilShown());
         QCOMPARE(keys.holding(QStringLiteral("a.jpg")), QStringList());
         QTest::keyClick(rig.keyReceiver(), Qt::Key_1);
         QCOMPARE(keys.holding(QStringLiteral("a.jpg")), QStringList { "Keep" });

@@ -99,11 +99,13 @@ private Q_SLOTS:
         QVERIFY(writeImage(rig.picture("a.jpg"), makeTestImage(20, 20), "jpg"));
         QVERIFY(writeImage(rig.picture("b.png"), makeTestImage(20, 20), "png"));
         rig.start();
-        QVERIFY(TMainForm::LoadProgress(40));
-        rig.action("ExtendedFileFormats1")->trigger();
+        HeldDecodes decodes;
+        QVERIFY(pickWhileHeld(rig, decodes, "a.jpg"));
+        QVERIFY(rig.chooseByMouse("ExtendedFileFormats1"));
         QVERIFY(!rig.action("ExtendedFileFormats1")->isChecked());
         QCOMPARE(rig.list()->names(), QStringList { "a.jpg" });
-        QVERIFY(TMainForm::LoadProgress(100));
+        decodes.release();
+        QVERIFY(rig.waitUntilShown());
         rig.action("ExtendedFileFormats1")->trigger();
         QVERIFY(rig.action("ExtendedFileFormats1")->isChecked());
         QCOMPARE(rig.list()->names(), QStringList({ "a.jpg", "b.png" }));

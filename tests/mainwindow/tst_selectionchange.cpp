@@ -38,7 +38,7 @@ void queueClick(QWidget *target, QPoint pos)
 
 // What happens around the preview while the selection changes: a picture read
 // ahead shows at once and drops the input already waiting; one that decodes
-// pumps events through the progress callback.
+// keeps the window busy while the event loop runs on.
 class SelectionChangeTest : public QObject
 {
     Q_OBJECT
@@ -58,7 +58,7 @@ private:
         rig.preview()->setReadAheadEnabled(readAhead);
         QVERIFY(rig.select("a.jpg"));
         if (readAhead)
-            QVERIFY(rig.preview()->previewCache()->waitForIdle(20000));
+            QTRY_VERIFY_WITH_TIMEOUT(rig.preview()->previewCache()->isIdle(), 20000);
     }
 
 private Q_SLOTS:
@@ -103,8 +103,8 @@ private Q_SLOTS:
     // An object whose deletion was deferred in a nested event loop that has
     // returned (the duplicate dialog's, say) is not deleted while the same
     // handler goes on to show the next picture, whether that picture decodes
-    // and pumps events or was read ahead; it goes once control is back in the
-    // event loop.
+    // or was read ahead (nothing in the handler runs the event loop); it goes
+    // once control is back in the event loop.
     void deferredDeletionWaitsForTheEventLoop_data()
     {
         QTest::addColumn<bool>("readAhead");

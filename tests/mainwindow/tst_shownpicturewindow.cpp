@@ -55,6 +55,7 @@ private Q_SLOTS:
             QCOMPARE(QApplication::focusWidget(), rig.list());
             QTest::keyClick(rig.list(), how == QLatin1String("Del") ? Qt::Key_Delete : Qt::Key_Escape);
         }
+        QVERIFY(rig.waitUntilShown());
         QCOMPARE(readFile(rig.picture(QStringLiteral("x.jpg"))), other);
         QCOMPARE(rig.filesIn(keep), QStringList());
         QCOMPARE(rig.messages.warnings, QStringList());

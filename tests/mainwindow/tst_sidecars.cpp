@@ -60,6 +60,10 @@ QList<QJsonObject> sidecarLines(const MainFormRig &rig, const QString &picture)
 // A key where the main window's keys go.
 bool press(MainFormRig &rig, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    // A user presses once the picture shown before is there, and waits for
+    // the one the key shows.
+    if (!rig.waitUntilShown())
+        return false;
     // The offscreen platform can go on naming a closed menu or dialog as the
     // active window, which keeps the window's shortcuts from it.
     if (QApplication::activeWindow() != rig.form())
@@ -67,7 +71,7 @@ bool press(MainFormRig &rig, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::
     if (QApplication::activeWindow() != rig.form())
         return false;
     QTest::keyClick(rig.keyReceiver(), key, modifiers);
-    return true;
+    return rig.waitUntilShown();
 }
 
 bool pressCtrlZ(MainFormRig &rig)
@@ -157,6 +161,7 @@ private Q_SLOTS:
             rig.clickTarget(0);
         else
             QVERIFY(press(rig, Qt::Key_1));
+        QVERIFY(rig.waitUntilShown());
 
         QVERIFY2(rig.messages.warnings.isEmpty(), qPrintable(rig.messages.warnings.join('\n')));
         const state::LifetimeTotals totals = rig.form()->counters().totals();

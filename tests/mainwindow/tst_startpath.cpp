@@ -113,7 +113,9 @@ private Q_SLOTS:
         QCOMPARE(rig.action("ExtendedFileFormats1")->isChecked(), extended);
         QCOMPARE(rig.list()->names().contains(QStringLiteral("y.png")), extended && folder == "@/other");
         if (!selected.isEmpty()) {
-            // Shown, with the focus on the list for the keys that follow.
+            // Shown once decoded, with the focus on the list for the keys
+            // that follow.
+            QVERIFY(rig.waitUntilShown());
             QCOMPARE(rig.preview()->fileName(), place(folder + '/' + selected));
             QVERIFY(rig.preview()->info().width > 0);
             QCOMPARE(QApplication::focusWidget(), rig.list());

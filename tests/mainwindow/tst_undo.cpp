@@ -34,8 +34,12 @@ void addUndoWays()
 // chosen with the mouse.
 bool undo(MainFormRig &rig, bool byMenu)
 {
+    // Chosen once the picture shown before is there; the one it shows is
+    // waited for too.
+    if (!rig.waitUntilShown())
+        return false;
     if (byMenu)
-        return rig.chooseByMouse("Undo1");
+        return rig.chooseByMouse("Undo1") && rig.waitUntilShown();
     // The user is back in the main window after a dialog or a menu. The
     // offscreen platform can go on naming a menu that closed as the active
     // window, which keeps the window's shortcuts from it.
@@ -44,7 +48,7 @@ bool undo(MainFormRig &rig, bool byMenu)
     if (QApplication::activeWindow() != rig.form())
         return false;
     QTest::keyClick(rig.keyReceiver(), Qt::Key_Z, Qt::ControlModifier);
-    return true;
+    return rig.waitUntilShown();
 }
 
 // Nothing to undo: the item says only "Undo" and is disabled.
@@ -486,12 +490,18 @@ private Q_SLOTS:
         MainFormRig rig;
         const QString keep = rig.withOneTarget(QStringLiteral("keep"), "Keep", true);
         QVERIFY(startOnB(rig));
-        rig.clickTarget(0);
-        QVERIFY(TMainForm::LoadProgress(40));
+        // c.jpg, which the move shows next, is decoded, not read ahead.
+        rig.preview()->setReadAheadEnabled(false);
+        HeldDecodes decodes;
+        decodes.holdShown(rig.picture("c.jpg"));
+        rig.clickTarget(0, 0, false);
+        QVERIFY(decodes.waitUntilHolding(1));
+        QVERIFY(rig.form()->isBusy());
         QTest::keyClick(rig.keyReceiver(), Qt::Key_Z, Qt::ControlModifier);
-        rig.action("Undo1")->trigger();
+        QVERIFY(rig.chooseByMouse("Undo1"));
         QCOMPARE(rig.filesIn(keep), QStringList { "b.jpg" });
-        QVERIFY(TMainForm::LoadProgress(100));
+        decodes.release();
+        QVERIFY(rig.waitUntilShown());
         QVERIFY(undo(rig, false));
         QCOMPARE(rig.filesIn(keep), QStringList());
     }
