@@ -4,9 +4,11 @@
 #include "MainFormFixture.h"
 #include "app/Translations.h"
 #include "common/TestRegistry.h"
+#include "mainwindow/HelpText.h"
 #include "mainwindow/QtMessageService.h"
 
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace vornet;
@@ -87,6 +89,10 @@ private Q_SLOTS:
         const QModelIndex row = files->model()->index(0, 0);
         QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualRect(row).center());
         QTRY_COMPARE(files->selectedIndex(), 0);
+        // The key files only a picture that is shown.
+        auto *preview = child<controls::ImageView>(windows.mainForm, "PMultiImage1");
+        QTRY_VERIFY(
+            !windows.mainForm->isBusy() && !preview->isLoading() && !windows.mainForm->dropsWaitingInput());
 
         QString title, text, button;
         QTimer watch;
@@ -107,6 +113,43 @@ private Q_SLOTS:
         QCOMPARE(text, boxText);
         QCOMPARE(button, abortButton);
         QTRY_VERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The help document of the language: each topic's heading in it under
+    // its anchor with the topic's title in that language, and every link of
+    // it leading to an anchor of its own.
+    void helpInTheLocalesLanguage_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("contents");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "<h1>Vornet-Hilfe</h1>"
+                                << "Inhalt";
+        QTest::newRow("C") << QLocale::c() << "<h1>Vornet Help</h1>"
+                           << "Contents";
+    }
+    void helpInTheLocalesLanguage()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, heading);
+        QFETCH(QString, contents);
+        Translations translations(locale);
+        translations.install();
+        const QString html = helpHtml();
+        QVERIFY2(html.contains(heading), qPrintable(html.left(200)));
+        const QList<HelpTopic> topics = helpTopics();
+        QCOMPARE(topics.first().title, contents);
+        QStringList anchors;
+        for (const HelpTopic &topic : topics) {
+            const QString named = QStringLiteral("<a name=\"%1\">%2</a>").arg(topic.anchor, topic.title);
+            QVERIFY2(html.contains(named), qPrintable(named));
+            anchors << topic.anchor;
+        }
+        static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+        for (auto it = link.globalMatch(html); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            QVERIFY2(anchors.contains(target), qPrintable(target));
+        }
     }
 };
 
