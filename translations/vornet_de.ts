@@ -237,13 +237,13 @@ Die Einstellungsdatei behält ihren bisherigen Inhalt</translation>
         <source>Cannot open %1: %2.
 The program starts without it</source>
         <translation>%1 kann nicht geöffnet werden: %2.
-Das Programm startet ohne</translation>
+Das Programm startet ohne diese Angabe</translation>
     </message>
     <message>
         <source>%1 is neither a folder nor a picture Vornet shows.
 The program starts without it</source>
         <translation>%1 ist weder ein Ordner noch ein Bild, das Vornet zeigt.
-Das Programm startet ohne</translation>
+Das Programm startet ohne diese Angabe</translation>
     </message>
 </context>
 <context>
@@ -660,11 +660,11 @@ Das ersetzte Bild liegt im Papierkorb: %1</translation>
     </message>
     <message>
         <source>. It is taken off the list; Undo now takes back the action before it.</source>
-        <translation>. Es wird von der Liste genommen; Rückgängig nimmt jetzt die Aktion davor zurück.</translation>
+        <translation>. Die Aktion wird von der Liste genommen; Rückgängig nimmt jetzt die Aktion davor zurück.</translation>
     </message>
     <message>
         <source>. It is taken off the list.</source>
-        <translation>. Es wird von der Liste genommen.</translation>
+        <translation>. Die Aktion wird von der Liste genommen.</translation>
     </message>
     <message>
         <source>Undo %1 of %2 to %3</source>
@@ -732,7 +732,7 @@ Das ersetzte Bild liegt im Papierkorb: %1</translation>
     </message>
     <message>
         <source>it was deleted for good</source>
-        <translation>es wurde endgültig gelöscht</translation>
+        <translation>sie wurde endgültig gelöscht</translation>
     </message>
     <message>
         <source>the file it replaced was deleted for good</source>
