@@ -9,7 +9,6 @@
 #include "controls/DriveComboBox.h"
 #include "controls/FileListBox.h"
 #include "controls/Fonts.h"
-#include "controls/Gauge.h"
 #include "controls/ImageView.h"
 #include "controls/Labels.h"
 #include "controls/StringGrid.h"
@@ -23,21 +22,19 @@
 #include "files/SystemError.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/LoaderService.h"
+#include "mainwindow/BusyState.h"
 #include "mainwindow/HelpText.h"
 #include "mainwindow/ProgramTexts.h"
+#include "mainwindow/ReadAheadControl.h"
 #include "mainwindow/TLargeView.h"
 #include "state/RealFormat.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -56,98 +53,9 @@ const QString NarrowMask = QStringLiteral("*.jpg;*.gif");
 const QString ExtendedMask = QStringLiteral("*.jpg;*.gif;*.bmp;*.pcx;*.png;*.tif;*.webp;*.heic;*.heif;*.avif;"
                                             "*.dng;*.cr2;*.cr3;*.nef;*.arw;*.orf;*.rw2;*.raf;*.pef;*.srw");
 
-using controls::makeLabel;
 using controls::setLabelText;
 
-QFrame *makePanel(QWidget *parent, const char *name, const QRect &geometry, QFrame::Shadow shadow)
-{
-    auto *panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setFrameStyle(QFrame::Panel | shadow);
-    panel->setLineWidth(1);
-    panel->setGeometry(geometry);
-    return panel;
-}
-
-QIcon deleteGlyph()
-{
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xc0, 0, 0), 3, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(4, 4, 14, 14);
-    painter.drawLine(14, 4, 4, 14);
-    return QIcon(pixmap);
-}
-
 } // namespace
-
-// Drops the input that is already waiting when a picture shows at once, read
-// ahead, without the busy state that would have refused it: it was given
-// before the picture could be seen (the second Del of a quick double press).
-// Waiting are the events posted before the picture showed, and the window
-// system's, which reach the application between two passes over the posted
-// ones; the drop ends with the second pass after the picture showed.
-class TMainForm::WaitingInputDrop : public QObject
-{
-public:
-    void start()
-    {
-        if (!mActive) {
-            qApp->installEventFilter(this);
-            mActive = true;
-        }
-        const quint64 round = ++mRound;
-        QMetaObject::invokeMethod(
-            this,
-            [this, round] {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, round] {
-                        if (round == mRound)
-                            stop();
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
-    }
-    bool isActive() const { return mActive; }
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        // A release ends a press delivered before (on the list or the grid,
-        // the press that made this change); without it that control would
-        // keep the mouse. It acts on nothing of its own, nor does the mouse
-        // coming and going without a button held.
-        case QEvent::MouseButtonRelease:
-        case QEvent::Enter:
-        case QEvent::Leave:
-        case QEvent::HoverEnter:
-        case QEvent::HoverLeave:
-        case QEvent::HoverMove:
-            return false;
-        case QEvent::MouseMove:
-            return static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
-        // Key presses from the window system trigger shortcuts on their own.
-        case QEvent::Shortcut:
-            return true;
-        default:
-            return event->isInputEvent();
-        }
-    }
-
-private:
-    void stop()
-    {
-        qApp->removeEventFilter(this);
-        mActive = false;
-    }
-
-    bool mActive = false;
-    quint64 mRound = 0;
-};
 
 // The duplicate-name dialog as the relocate operation sees it.
 class TMainForm::OverFormResolver : public actions::DuplicateResolver
@@ -202,16 +110,18 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     , mFiles(temporaryFilePrefix())
     , mJournal(state::Journal::defaultFilePath(files::homeFolder()))
     , mResolver(std::make_unique<OverFormResolver>(*this))
-    , mInputDrop(std::make_unique<WaitingInputDrop>())
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vornet 1.25e-32"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(controls::formFont(11));
-    createControls();
-    createMenu();
+    setupUi(this);
+    mBusy = std::make_unique<BusyState>(static_cast<const MainFormUi &>(*this));
+    connectControls();
+    connectMenu();
     mLargeView = new TLargeView(*this, *FileListBox1, *PMultiImage1);
+    mReadAhead = std::make_unique<ReadAheadControl>(*FileListBox1, *PMultiImage1, *mLargeView);
     connect(mLargeView, &TLargeView::shown, this, &TMainForm::pictureShown);
     auto *largeViewKey = new QShortcut(QKeySequence(Qt::Key_F11), this);
     largeViewKey->setContext(Qt::WindowShortcut);
@@ -235,8 +145,6 @@ TMainForm::~TMainForm()
     // The decodings its views drop as they go report their end to no one:
     // this window is no longer whole.
     QObject::disconnect(&imaging::LoaderService::shared(), nullptr, this, nullptr);
-    if (mBusyCursor)
-        QApplication::restoreOverrideCursor();
 }
 
 void TMainForm::setDialogs(
@@ -248,75 +156,13 @@ void TMainForm::setDialogs(
     mOverForm = overForm;
 }
 
-void TMainForm::createControls()
+void TMainForm::connectControls()
 {
-    auto *client = new QWidget(this);
-    client->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(client);
-
-    DriveComboBox1 = new controls::DriveComboBox(client);
-    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    DriveComboBox1->setGeometry(0, 2, 145, 21);
-
-    DirectoryListBox1 = new controls::DirectoryListBox(client);
-    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    DirectoryListBox1->setGeometry(0, 24, 145, 95);
-
-    FileListBox1 = new controls::FileListBox(client);
-    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-    FileListBox1->setGeometry(0, 120, 145, 129);
-
-    Gauge1 = new controls::Gauge(client);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setGeometry(150, 4, 199, 18);
-    Gauge1->hide();
-
-    Panel1 = makePanel(client, "Panel1", QRect(150, 24, 201, 197), QFrame::Sunken);
-    Panel1->setAutoFillBackground(true);
-    QPalette black = Panel1->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    Panel1->setPalette(black);
-
-    PMultiImage1 = new controls::ImageView(Panel1);
-    PMultiImage1->setObjectName(QStringLiteral("PMultiImage1"));
-    PMultiImage1->setGeometry(4, 5, 191, 188);
     connect(PMultiImage1, &controls::ImageView::readFailed, this,
         [this](const QString &formatName, imaging::LoadStatus status, const QString &errorText) {
             mMessages.showInformation(readFailedMessage(formatName, status, errorText));
         });
     connect(PMultiImage1, &controls::ImageView::loaded, this, &TMainForm::pictureShown);
-    PMultiImage1->setReadAheadEnabled(true);
-
-    Delete = new QPushButton(deleteGlyph(), tr("Delete"), client);
-    Delete->setObjectName(QStringLiteral("Delete"));
-    Delete->setGeometry(152, 225, 199, 26);
-    Delete->setIconSize(QSize(18, 18));
-    Delete->setAutoDefault(false);
-
-    const QFont labelFont = controls::formFont(11, true);
-    Panel2 = makePanel(client, "Panel2", QRect(2, 255, 351, 43), QFrame::Raised);
-    Label1 = makeLabel(Panel2, "Label1", tr("Total images:"), 5, 5, labelFont);
-    Label4 = makeLabel(Panel2, "Label4", tr("Space Saved:"), 5, 22, labelFont);
-    Label2 = makeLabel(Panel2, "Label2", tr("Image size:"), 163, 5, labelFont);
-    Label3 = makeLabel(Panel2, "Label3", tr("Image resolution:"), 163, 22, labelFont);
-
-    Label5 = makeLabel(client, "Label5", tr("Targets"), 414, 71, labelFont);
-
-    StringGrid1 = new controls::StringGrid(2, 2, client);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setGeometry(356, 88, 165, 41);
-
-    Panel3 = makePanel(client, "Panel3", QRect(357, 255, 164, 43), QFrame::Raised);
-    Label7 = makeLabel(Panel3, "Label7", tr("# Transfered:"), 7, 5, labelFont);
-    Label6 = makeLabel(Panel3, "Label6", tr("K Transfered:"), 7, 22, labelFont);
-
-    for (QWidget *w : std::initializer_list<QWidget *> { Panel1, PMultiImage1, Panel2, Panel3, Gauge1 })
-        w->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(DriveComboBox1, DirectoryListBox1);
-    setTabOrder(DirectoryListBox1, FileListBox1);
-    setTabOrder(FileListBox1, Delete);
-    setTabOrder(Delete, StringGrid1);
-
     connect(Delete, &QPushButton::clicked, this, &TMainForm::DeleteClick);
     connect(StringGrid1, &controls::StringGrid::cellChosen, this, &TMainForm::StringGrid1Click);
     connect(FileListBox1, &controls::FileListBox::selectedFileChanged, this, &TMainForm::FileListBox1Change);
@@ -329,23 +175,13 @@ void TMainForm::createControls()
         [this](const QString &errorText) { mMessages.showError(errorText); });
     connect(DriveComboBox1, &controls::DriveComboBox::driveChanged, this, &TMainForm::openDirectory);
 
-    // 1 to 4 file into the target of that slot, wherever the focus is in the
-    // window, ahead of the lists' type-ahead search. A shortcut is the right
-    // tool here: a text field takes its own digits first, and an open popup
-    // or a modal dialog is a window of its own that these never reach.
-    for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot) {
-        const auto key = Qt::Key(Qt::Key_0 + slot);
-        for (const QKeyCombination combination :
-            { QKeyCombination(key), QKeyCombination(Qt::KeypadModifier, key) }) {
-            auto *shortcut = new QShortcut(QKeySequence(combination), this);
-            shortcut->setContext(Qt::WindowShortcut);
-            shortcut->setAutoRepeat(false);
-            connect(shortcut, &QShortcut::activated, this, [this, slot] {
-                if (keyMayAct(this))
-                    fileByKey(slot);
-            });
-            mTargetKeys.append(shortcut);
-        }
+    // Each number key files into the target of its slot.
+    for (QShortcut *shortcut : std::as_const(mTargetKeys)) {
+        const int slot = shortcut->key()[0].key() - Qt::Key_0;
+        connect(shortcut, &QShortcut::activated, this, [this, slot] {
+            if (keyMayAct(this))
+                fileByKey(slot);
+        });
     }
 }
 
@@ -364,48 +200,20 @@ void TMainForm::fileByKey(int slot)
     StringGrid1Click();
 }
 
-void TMainForm::createMenu()
+void TMainForm::connectMenu()
 {
-    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    auto addItem
-        = [this](QMenu *menu, const QString &caption, const char *name, void (TMainForm::*handler)()) {
-              QAction *action = menu->addAction(caption);
-              action->setObjectName(QLatin1String(name));
-              connect(action, &QAction::triggered, this, handler);
-              return action;
-          };
-    QMenu *file = menuBar()->addMenu(tr("&File"));
-    Refresh1 = addItem(file, tr("Refresh"), "Refresh1", &TMainForm::Refresh1Click);
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    Undo1 = addItem(file, tr("Undo"), "Undo1", &TMainForm::Undo1Click);
-    Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    Undo1->setEnabled(false);
-    ConfigureTargets1
-        = addItem(file, tr("Configure Targets..."), "ConfigureTargets1", &TMainForm::ConfigureTargets1Click);
-    file->addSeparator();
-    Exit1 = addItem(file, tr("E&xit"), "Exit1", &TMainForm::Exit1Click);
-    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-
-    QMenu *options = menuBar()->addMenu(tr("&Options"));
-    DeleteOnConvert1
-        = addItem(options, tr("Delete On Convert"), "DeleteOnConvert1", &TMainForm::DeleteOnConvert1Click);
-    ShowStatistics1
-        = addItem(options, tr("Show Statistics"), "ShowStatistics1", &TMainForm::ShowStatistics1Click);
-    ExtendedFileFormats1 = addItem(
-        options, tr("Extended File Formats"), "ExtendedFileFormats1", &TMainForm::ExtendedFileFormats1Click);
-    UseTargets1 = addItem(options, tr("Use Targets"), "UseTargets1", &TMainForm::UseTargets1Click);
-    DeleteToTrash1
-        = addItem(options, tr("Delete to Trash"), "DeleteToTrash1", &TMainForm::DeleteToTrash1Click);
-    // Qt sets the check mark before it calls the handler; the handlers apply
-    // the mark as they find it.
-    for (QAction *option :
-        { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1, DeleteToTrash1 })
-        option->setCheckable(true);
-
-    QMenu *help = menuBar()->addMenu(tr("&Help"));
-    Contents1 = addItem(help, tr("Contents"), "Contents1", &TMainForm::Contents1Click);
-    help->addSeparator();
-    About1 = addItem(help, tr("About..."), "About1", &TMainForm::About1Click);
+    for (auto [action, handler] :
+        { std::pair { Refresh1, &TMainForm::Refresh1Click }, std::pair { Undo1, &TMainForm::Undo1Click },
+            std::pair { ConfigureTargets1, &TMainForm::ConfigureTargets1Click },
+            std::pair { Exit1, &TMainForm::Exit1Click },
+            std::pair { DeleteOnConvert1, &TMainForm::DeleteOnConvert1Click },
+            std::pair { ShowStatistics1, &TMainForm::ShowStatistics1Click },
+            std::pair { ExtendedFileFormats1, &TMainForm::ExtendedFileFormats1Click },
+            std::pair { UseTargets1, &TMainForm::UseTargets1Click },
+            std::pair { DeleteToTrash1, &TMainForm::DeleteToTrash1Click },
+            std::pair { Contents1, &TMainForm::Contents1Click },
+            std::pair { About1, &TMainForm::About1Click } })
+        connect(action, &QAction::triggered, this, handler);
 }
 
 void TMainForm::FormCreate()
@@ -424,7 +232,7 @@ void TMainForm::FormCreate()
     const state::Settings &s = mLoaded;
 
     // A saved position that lies wholly outside every screen opens at (100, 100).
-    QRect frame(QPoint(s.Left, s.Top), QSize(mClientWidth, mClientHeight));
+    QRect frame(QPoint(s.Left, s.Top), clientSize());
     bool onScreen = QGuiApplication::screens().isEmpty();
     for (const QScreen *screen : QGuiApplication::screens())
         onScreen = onScreen || screen->virtualGeometry().intersects(frame);
@@ -574,35 +382,6 @@ void TMainForm::applyMaskRule()
         reportError(read.errorText);
 }
 
-void TMainForm::applyHeightRule()
-{
-    mClientHeight = ShowStatistics1->isChecked() ? Panel2->y() + Panel2->height() + 2 : Panel2->y() - 2;
-    applyClientSize();
-}
-
-void TMainForm::applyWidthRule()
-{
-    // The outer widths 529 and 360 were drawn for a 3-pixel frame on each
-    // side; the window manager draws its own frame around this client area.
-    mClientWidth = UseTargets1->isChecked() ? StringGrid1->x() + StringGrid1->width() + 8 - 6
-                                            : StringGrid1->x() + 4 - 6;
-    // A grid cut off the window would still be a Tab stop whose arrow keys
-    // file into a target the user cannot see. Hidden, it takes no focus and
-    // no input (and gives up the focus it has); shown again, it is back in
-    // its place in the Tab order.
-    StringGrid1->setVisible(UseTargets1->isChecked());
-    // Without targets the digits are the lists' again.
-    for (QShortcut *shortcut : std::as_const(mTargetKeys))
-        shortcut->setEnabled(UseTargets1->isChecked());
-    applyClientSize();
-}
-
-void TMainForm::applyClientSize()
-{
-    centralWidget()->setFixedSize(mClientWidth, mClientHeight);
-    setFixedSize(mClientWidth, mClientHeight + menuBar()->sizeHint().height());
-}
-
 void TMainForm::showTargetNames()
 {
     for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot) {
@@ -614,7 +393,7 @@ void TMainForm::showTargetNames()
 
 bool TMainForm::isBusy() const
 {
-    return !Gauge1->isHidden();
+    return mBusy->isBusy();
 }
 
 bool TMainForm::usesTargets() const
@@ -764,45 +543,17 @@ void TMainForm::pictureShown()
     const imaging::LoadStatus status = PMultiImage1->loadStatus();
     const bool opened = status != imaging::LoadStatus::Unreadable && status != imaging::LoadStatus::NoFile;
     showFigures(opened ? std::optional(PMultiImage1->info()) : std::nullopt);
-    readAheadAfterSelected();
-    dropInputGivenBeforeThePicture();
+    mReadAhead->readAheadAfterSelected();
+    // What is already waiting was given before a read-ahead picture could
+    // be seen (a second Del of a double press), and no busy state refused it:
+    // it must not act on this picture.
+    if (mReadAhead->shownFromReadAhead())
+        mBusy->dropWaitingInput();
 }
 
 bool TMainForm::dropsWaitingInput() const
 {
-    return mInputDrop->isActive();
-}
-
-void TMainForm::readAheadAfterSelected()
-{
-    // Deleting or filing this picture shows the next entry, and each
-    // decision after that the one after it; how many of them are decoded
-    // follows the user's pace.
-    const int selected = FileListBox1->selectedIndex();
-    if (selected < 0)
-        return;
-    // The large view reads ahead at its own size; pictures of the preview's
-    // size would only take its room in the decode budget.
-    if (mLargeView->isOpen()) {
-        PMultiImage1->readAhead({});
-        return;
-    }
-    const QStringList names = FileListBox1->names();
-    QStringList next;
-    const int depth = PMultiImage1->readAheadDepth();
-    for (int i = selected + 1; i < names.size() && i <= selected + depth; ++i)
-        next << actions::joinPath(FileListBox1->directory(), names.at(i));
-    PMultiImage1->readAhead(next);
-}
-
-void TMainForm::dropInputGivenBeforeThePicture()
-{
-    // A read-ahead picture shows without decoding, so no busy state refused
-    // the input given meanwhile; what is already waiting was given before
-    // this picture could be seen (a second Del of a double press) and must
-    // not act on it.
-    if (mLargeView->isOpen() ? mLargeView->shownFromReadAhead() : PMultiImage1->shownFromReadAhead())
-        mInputDrop->start();
+    return mBusy->dropsWaitingInput();
 }
 
 void TMainForm::DeleteClick()
@@ -953,41 +704,7 @@ void TMainForm::LoadProgress(int percent)
     // Closing, the window shows nothing more.
     if (mTerminating)
         return;
-    Gauge1->setProgress(percent);
-    if (Gauge1->progress() >= 100) {
-        Gauge1->hide();
-        EndBusy();
-    } else {
-        BeginBusy();
-        Gauge1->show();
-    }
-}
-
-void TMainForm::BeginBusy()
-{
-    DirectoryListBox1->setEnabled(false);
-    DriveComboBox1->setEnabled(false);
-    StringGrid1->setEnabled(false);
-    Delete->setEnabled(false);
-    FileListBox1->setEnabled(false);
-    if (!mBusyCursor) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        mBusyCursor = true;
-    }
-}
-
-void TMainForm::EndBusy()
-{
-    FileListBox1->setEnabled(true);
-    DirectoryListBox1->setEnabled(true);
-    DriveComboBox1->setEnabled(true);
-    StringGrid1->setEnabled(true);
-    Delete->setEnabled(true);
-    FileListBox1->setFocus();
-    if (mBusyCursor) {
-        QApplication::restoreOverrideCursor();
-        mBusyCursor = false;
-    }
+    mBusy->showProgress(percent);
 }
 
 // Events -----------------------------------------------------------------

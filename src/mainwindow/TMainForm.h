@@ -5,6 +5,7 @@
 #include "actions/MainWindowView.h"
 #include "files/FileServices.h"
 #include "files/Trash.h"
+#include "mainwindow/MainFormUi.h"
 #include "state/Counters.h"
 #include "state/Journal.h"
 #include "state/SettingsStore.h"
@@ -16,29 +17,17 @@
 #include <memory>
 #include <optional>
 
-class QAction;
-class QFrame;
 class QKeyEvent;
-class QLabel;
-class QPushButton;
-class QShortcut;
 
 namespace vornet::actions {
 class HelpService;
 class MessageService;
 } // namespace vornet::actions
 
-namespace vornet::controls {
-class DirectoryListBox;
-class DriveComboBox;
-class FileListBox;
-class Gauge;
-class ImageView;
-class StringGrid;
-} // namespace vornet::controls
-
 namespace vornet {
 
+class BusyState;
+class ReadAheadControl;
 class TAboutBox;
 class TBrowser;
 class TLargeView;
@@ -47,17 +36,13 @@ class TRelocSetup;
 
 // The main window. It owns the program state (settings, target table,
 // counters) and the file services for the life of the process and hands them
-// to the rest by reference.
-class TMainForm : public QMainWindow, public actions::MainWindowView
+// to the rest by reference. Its controls and menu commands, built by
+// MainFormUi, it names as its own and connects to its handlers; the busy
+// state is BusyState's, what the preview reads ahead ReadAheadControl's.
+class TMainForm : public QMainWindow, public actions::MainWindowView, private MainFormUi
 {
     Q_OBJECT
 public:
-    // Client sizes that the layout rules choose between.
-    static constexpr int NarrowClientWidth = 354;
-    static constexpr int WideClientWidth = 523;
-    static constexpr int ShortClientHeight = 253;
-    static constexpr int TallClientHeight = 300;
-
     TMainForm(const QString &settingsFilePath, actions::MessageService &messages, actions::HelpService &help,
         QWidget *parent = nullptr);
     ~TMainForm() override;
@@ -128,8 +113,6 @@ public Q_SLOTS:
     void About1Click();
     void DirectoryListBox1DblClick();
     void FileListBox1KeyDown(QKeyEvent *event);
-    void BeginBusy();
-    void EndBusy();
     // The progress of the shown pictures' decodings (LoaderService::
     // progressed()): moves the gauge, busy below 100.
     void LoadProgress(int percent);
@@ -143,17 +126,13 @@ protected:
 
 private:
     class OverFormResolver;
-    class WaitingInputDrop;
 
-    void createControls();
-    void createMenu();
+    void connectControls();
+    void connectMenu();
     void FormCreate();
     void FormActivate();
     void FormClose();
     void applyMaskRule();
-    void applyHeightRule();
-    void applyWidthRule();
-    void applyClientSize();
     void showTargetNames();
     // FileListBox1Change's jobs, in their order. showFigures fills the info
     // panel: the number of pictures, and the figures of the one shown (blank
@@ -162,8 +141,6 @@ private:
     void beginShowing(const QString &path);
     void showSelectedPicture();
     void pictureShown();
-    void readAheadAfterSelected();
-    void dropInputGivenBeforeThePicture();
     void reportError(const QString &text);
     bool openDirectory(const QString &path);
     bool openStartPath(const QString &path);
@@ -182,12 +159,11 @@ private:
     files::Trash mTrash;
     state::Journal mJournal;
     std::unique_ptr<OverFormResolver> mResolver;
-    std::unique_ptr<WaitingInputDrop> mInputDrop;
     std::unique_ptr<actions::FileActions> mActions;
+    std::unique_ptr<BusyState> mBusy;
+    std::unique_ptr<ReadAheadControl> mReadAhead;
     state::Settings mLoaded;
     QString mHelpFile;
-    int mClientWidth = NarrowClientWidth;
-    int mClientHeight = ShortClientHeight;
     bool mActivated = false;
     std::optional<QString> mStartPath;
     QStringList mStartErrors;
@@ -197,45 +173,12 @@ private:
     QString mShowing;
     std::optional<files::FileStamp> mShowingStamp;
     std::optional<files::FileStamp> mShownStamp;
-    bool mBusyCursor = false;
-    QList<QShortcut *> mTargetKeys; // 1 to 4, on the main row and the keypad
 
     TAboutBox *mAboutBox = nullptr;
     TRelocSetup *mRelocSetup = nullptr;
     TBrowser *mBrowser = nullptr;
     TOverForm *mOverForm = nullptr;
     TLargeView *mLargeView = nullptr;
-
-    // The controls, by their names (also their objectNames).
-    controls::DriveComboBox *DriveComboBox1 = nullptr;
-    controls::DirectoryListBox *DirectoryListBox1 = nullptr;
-    controls::FileListBox *FileListBox1 = nullptr;
-    controls::Gauge *Gauge1 = nullptr;
-    QFrame *Panel1 = nullptr;
-    controls::ImageView *PMultiImage1 = nullptr;
-    QPushButton *Delete = nullptr;
-    QFrame *Panel2 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label5 = nullptr;
-    controls::StringGrid *StringGrid1 = nullptr;
-    QFrame *Panel3 = nullptr;
-    QLabel *Label6 = nullptr;
-    QLabel *Label7 = nullptr;
-
-    QAction *Refresh1 = nullptr;
-    QAction *Undo1 = nullptr;
-    QAction *ConfigureTargets1 = nullptr;
-    QAction *Exit1 = nullptr;
-    QAction *DeleteOnConvert1 = nullptr;
-    QAction *ShowStatistics1 = nullptr;
-    QAction *ExtendedFileFormats1 = nullptr;
-    QAction *UseTargets1 = nullptr;
-    QAction *DeleteToTrash1 = nullptr;
-    QAction *Contents1 = nullptr;
-    QAction *About1 = nullptr;
 };
 
 } // namespace vornet

@@ -934,15 +934,16 @@ private:
     // The X server sends the keys to the main window: it has the keyboard
     // focus. Keys pressed after that reach the program after its word that
     // the window is active.
-    bool waitForKeyboardInMainWindow() const
+    bool waitForKeyboardIn(const QString &window) const
     {
         return QTest::qWaitFor(
             [&] {
                 return QString::fromLatin1(mDesktop.xdo({ QStringLiteral("getwindowfocus") }).trimmed())
-                    == mWindow;
+                    == window;
             },
             StepTimeoutMs);
     }
+    bool waitForKeyboardInMainWindow() const { return waitForKeyboardIn(mWindow); }
     // The file list as drawn: its selected row looks different in a window
     // that is not active.
     QImage fileList() const
@@ -1126,7 +1127,9 @@ private Q_SLOTS:
     {
         // Help > About... is the item after Contents; Enter closes it.
         QVERIFY(chooseFromMenu(QStringLiteral("alt+h"), 1));
-        QVERIFY2(!waitForWindow(QStringLiteral("^About Box$")).isEmpty(), "Help > About... showed no box");
+        const QString about = waitForWindow(QStringLiteral("^About Box$"));
+        QVERIFY2(!about.isEmpty(), "Help > About... showed no box");
+        QVERIFY2(waitForKeyboardIn(about), "the About box did not get the keyboard");
         QVERIFY(mDesktop.keys({ QStringLiteral("Return") }));
         QVERIFY2(waitForNoWindow(QStringLiteral("^About Box$")), "Enter did not close the About box");
         QVERIFY2(waitForKeyboardInMainWindow(),
@@ -1147,7 +1150,11 @@ private Q_SLOTS:
     {
         // Help > Contents opens the help window; Escape closes it.
         QVERIFY(chooseFromMenu(QStringLiteral("alt+h"), 0));
-        QVERIFY2(!waitForWindow(QStringLiteral("^Vornet Help$")).isEmpty(), "Help > Contents showed no help");
+        const QString help = waitForWindow(QStringLiteral("^Vornet Help$"));
+        QVERIFY2(!help.isEmpty(), "Help > Contents showed no help");
+        // A window is mapped before it takes the keyboard; a key sent in
+        // between goes to the window that had it.
+        QVERIFY2(waitForKeyboardIn(help), "the help window did not get the keyboard");
         QVERIFY(mDesktop.keys({ QStringLiteral("Escape") }));
         QVERIFY2(waitForNoWindow(QStringLiteral("^Vornet Help$")), "Escape did not close the help window");
         QVERIFY2(waitForKeyboardInMainWindow(),

@@ -64,8 +64,12 @@ bool viewShows(const MainFormRig &rig, const QString &name)
 // Opens the view with Enter in the file list, and waits for its picture.
 bool openByEnter(MainFormRig &rig)
 {
+    // Enter given before the window shows its picture is dropped, as every
+    // key then is; a user presses it after looking.
+    QTest::qWaitFor([&rig] { return !rig.form()->dropsWaitingInput(); }, 20000);
     QTest::keyClick(rig.keyReceiver(), Qt::Key_Return);
-    return QTest::qWaitForWindowActive(largeView(rig)) && rig.waitUntilShown();
+    return QTest::qWaitFor([&rig] { return largeView(rig)->isOpen(); }, 20000)
+        && QTest::qWaitForWindowActive(largeView(rig)) && rig.waitUntilShown();
 }
 
 // A key where the window system gives it, to the widget with the focus, once
