@@ -6,7 +6,9 @@
 // With --sidecars each picture has a "<base>.xmp" beside it, which the Del
 // takes along: the folder then holds twice as many names, and every step
 // looks through them for the picture's sidecars and for another picture of
-// its base.
+// its base. Then another program adds pictures to the folder: how long the
+// list's own read takes when it follows (the selection kept), and how long
+// until the list shows a new picture, its gathering wait included.
 //
 //   QT_QPA_PLATFORM=offscreen bench_largefolder [FILE_COUNT] [DEL_STEPS] [--sidecars]
 
@@ -76,7 +78,44 @@ struct Result
     std::vector<double> stepsMs;
     int listed = 0;
     int fromReadAhead = 0;
+    std::vector<double> followReadsMs;
+    std::vector<double> followShownMs;
 };
+
+// Another program's picture, written whole under a name not used before.
+bool addPicture(const QString &folder)
+{
+    static int index = 0;
+    ++index;
+    QFile file(QDir(folder).filePath(QStringLiteral("new_%1.jpg").arg(index, 5, 10, QLatin1Char('0'))));
+    const QByteArray bytes = smallJpeg(index);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool follow(const QString &big, controls::FileListBox *list, int times, Result &out)
+{
+    for (int i = 0; i < times; ++i) {
+        think(0);
+        if (!addPicture(big))
+            return false;
+        const auto reading = std::chrono::steady_clock::now();
+        if (list->rereadKeepingSelection().result != controls::FileListBox::ReadResult::Read)
+            return false;
+        out.followReadsMs.push_back(elapsedMs(reading));
+
+        const int before = list->count();
+        if (!addPicture(big))
+            return false;
+        const auto written = std::chrono::steady_clock::now();
+        while (list->count() == before) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (elapsedMs(written) > 5000)
+                return false;
+        }
+        out.followShownMs.push_back(elapsedMs(written));
+    }
+    return true;
+}
 
 bool run(const QString &root, const QString &big, int steps, bool readAhead, Result &out)
 {
@@ -118,7 +157,7 @@ bool run(const QString &root, const QString &big, int steps, bool readAhead, Res
         if (preview->shownFromReadAhead())
             ++out.fromReadAhead;
     }
-    return messages.count == 0;
+    return follow(big, list, 10, out) && messages.count == 0;
 }
 
 } // namespace
@@ -156,6 +195,11 @@ int main(int argc, char **argv)
             readAhead ? "on" : "off", result.listed, result.openMs, result.openMs <= 300 ? "met" : "NOT met",
             step, percentile(result.stepsMs, 90), step <= 15 ? "met" : "NOT met", result.fromReadAhead,
             result.stepsMs.size());
+        std::printf("  another program adds a picture: the list's read %5.2f ms median, p90 %5.2f ms; "
+                    "shown %6.1f ms after it was written, median, p90 %6.1f ms (goal <= 1000 ms: %s)\n",
+            percentile(result.followReadsMs, 50), percentile(result.followReadsMs, 90),
+            percentile(result.followShownMs, 50), percentile(result.followShownMs, 90),
+            percentile(result.followShownMs, 90) <= 1000 ? "met" : "NOT met");
     }
     return 0;
 }

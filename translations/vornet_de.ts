@@ -245,6 +245,12 @@ The program starts without it</source>
         <translation>%1 ist weder ein Ordner noch ein Bild, das Vornet zeigt.
 Das Programm startet ohne diese Angabe</translation>
     </message>
+    <message>
+        <source>The folder %1 can no longer be read: %2.
+Its pictures are no longer listed; open another folder, or press F5 once it is back</source>
+        <translation>Der Ordner %1 lässt sich nicht mehr lesen: %2.
+Seine Bilder werden nicht mehr aufgelistet; öffnen Sie einen anderen Ordner oder drücken Sie F5, sobald er wieder da ist</translation>
+    </message>
 </context>
 <context>
     <name>vornet::QtMessageService</name>

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStringListModel>
+
+#include <algorithm>
 
 namespace vornet::controls {
 
@@ -42,6 +45,7 @@ FileListBox::ReadOutcome FileListBox::readInto(const QString &directory, const f
         mModel->setStringList(mNames);
         scrollToTop();
     }
+    Q_EMIT listRead();
     Q_EMIT selectedFileChanged();
     return { ReadResult::Read, {} };
 }
@@ -71,6 +75,44 @@ FileListBox::ReadOutcome FileListBox::reread()
     if (mDirectory.isEmpty())
         return { ReadResult::Unchanged, {} };
     return readInto(mDirectory, mMask);
+}
+
+FileListBox::ReadOutcome FileListBox::rereadKeepingSelection()
+{
+    if (mDirectory.isEmpty())
+        return { ReadResult::Unchanged, {} };
+    const files::FolderReader::Listing listing = files::FolderReader::files(mDirectory, mMask);
+    const bool read = listing.result == files::FolderReader::ReadResult::Read;
+    const QStringList names = read ? listing.names : QStringList();
+    const ReadOutcome outcome { read ? ReadResult::Read : ReadResult::Failed, listing.errorText };
+    if (names == mNames)
+        return read ? ReadOutcome { ReadResult::Unchanged, {} } : outcome;
+    const int selected = selectedIndex();
+    const QString name = selected >= 0 ? mNames.at(selected) : QString();
+    qsizetype index = -1;
+    if (selected >= 0) {
+        index = names.indexOf(name);
+        if (index < 0)
+            index = std::upper_bound(names.cbegin(), names.cend(), name, files::FolderReader::nameLess)
+                - names.cbegin();
+    }
+    const bool selectionMoved = selected >= 0 && (index >= names.size() || names.at(index) != name);
+    const int scrolled = verticalScrollBar()->value();
+    {
+        const QScopedValueRollback guard(mProgramChange, true);
+        mNames = names;
+        mModel->setStringList(mNames);
+        updateGeometries();
+        verticalScrollBar()->setValue(scrolled);
+        if (index >= 0 && index < names.size()) {
+            const QModelIndex target = mModel->index(int(index));
+            selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+            scrollTo(target);
+        }
+    }
+    if (selectionMoved)
+        Q_EMIT selectedFileChanged();
+    return outcome;
 }
 
 int FileListBox::selectedIndex() const

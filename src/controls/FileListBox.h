@@ -16,7 +16,8 @@ namespace vornet::controls {
 //
 // Every re-read clears the selection and emits selectedFileChanged() once; a
 // selection made by the user's mouse or keys emits it too, one made by the
-// program through setSelectedIndex() does not.
+// program through setSelectedIndex() does not. A re-read that follows a
+// change on the disk (rereadKeepingSelection) keeps the selection instead.
 class FileListBox : public QListView
 {
     Q_OBJECT
@@ -46,6 +47,16 @@ public:
     // the entries stay as they were.
     ReadOutcome reread();
 
+    // Reads the current folder again after another program changed it, the
+    // user's place kept: the selected file stays selected while it is
+    // listed; once it left, the entry that now follows its place is selected
+    // (nothing when none does, as after a delete of the last), and
+    // selectedFileChanged() is emitted. The rows in view stay where they
+    // were. Unchanged when the folder lists as before. A folder that can no
+    // longer be read fails and empties the list: nothing shown may be acted
+    // on as though it were still there.
+    ReadOutcome rereadKeepingSelection();
+
     int count() const { return int(mNames.size()); }
     QStringList names() const { return mNames; }
     // -1 when nothing is selected.
@@ -59,6 +70,9 @@ public:
 
 Q_SIGNALS:
     void selectedFileChanged();
+    // The list was read afresh (a folder, a mask, a re-read), the selection
+    // cleared; not emitted by rereadKeepingSelection().
+    void listRead();
     // Every key press reaches this first with the event ignored; a receiver
     // that accepts it (the owner's Del handling) keeps the list from acting
     // on it.

@@ -195,4 +195,12 @@ QString startNameNotPictureMessage(const QString &name)
         .arg(files::displayName(name));
 }
 
+QString folderLostMessage(const QString &folder, const QString &reason)
+{
+    return QCoreApplication::translate("vornet::ProgramTexts",
+        "The folder %1 can no longer be read: %2.\nIts pictures are no longer listed; "
+        "open another folder, or press F5 once it is back")
+        .arg(files::displayName(folder), reason);
+}
+
 } // namespace vornet

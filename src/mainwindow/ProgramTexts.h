@@ -79,4 +79,9 @@ QString onlyFirstNameMessage(
 QString startNameNotFoundMessage(const QString &name, const QString &reason);
 QString startNameNotPictureMessage(const QString &name);
 
+// The standard error box's text when the open folder can no longer be read
+// (another program removed or renamed it): the file list is empty now.
+// reason is the system's.
+QString folderLostMessage(const QString &folder, const QString &reason);
+
 } // namespace vornet

@@ -23,6 +23,7 @@
 #include "imaging/ImageLoader.h"
 #include "imaging/LoaderService.h"
 #include "mainwindow/BusyState.h"
+#include "mainwindow/FileListFollower.h"
 #include "mainwindow/HelpText.h"
 #include "mainwindow/ProgramTexts.h"
 #include "mainwindow/ReadAheadControl.h"
@@ -123,6 +124,16 @@ TMainForm::TMainForm(const QString &settingsFilePath, actions::MessageService &m
     mLargeView = new TLargeView(*this, *FileListBox1, *PMultiImage1);
     mReadAhead = std::make_unique<ReadAheadControl>(*FileListBox1, *PMultiImage1, *mLargeView);
     connect(mLargeView, &TLargeView::shown, this, &TMainForm::pictureShown);
+    // The list follows its folder, but never under a decoding, a dialog or a
+    // file action: the change is taken in after them.
+    mFollower = new FileListFollower(
+        *FileListBox1, [this] { return !mTerminating && !isBusy() && !QApplication::activeModalWidget(); },
+        this);
+    connect(mFollower, &FileListFollower::followed, this, &TMainForm::fileListFollowed);
+    connect(
+        mFollower, &FileListFollower::folderLost, this, [this](const QString &folder, const QString &reason) {
+            reportError(folderLostMessage(folder, reason));
+        });
     auto *largeViewKey = new QShortcut(QKeySequence(Qt::Key_F11), this);
     largeViewKey->setContext(Qt::WindowShortcut);
     connect(largeViewKey, &QShortcut::activated, this, &TMainForm::openLargeView);
@@ -497,9 +508,14 @@ void TMainForm::FileListBox1Change()
     showSelectedPicture();
 }
 
-void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
+void TMainForm::showCount()
 {
     setLabelText(Label1, tr("Total images: ") + QString::number(FileListBox1->count()));
+}
+
+void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
+{
+    showCount();
     setLabelText(Label2,
         tr("Image size        : ")
             + (shown ? QString::number(state::Counters::kilobytes(shown->fileSize)) + QStringLiteral(" k")
@@ -556,13 +572,31 @@ bool TMainForm::dropsWaitingInput() const
     return mBusy->dropsWaitingInput();
 }
 
+void TMainForm::fileListFollowed()
+{
+    showCount();
+    // The large view shows the list's selection; with none left it has
+    // nothing to show, as after the last picture was deleted there.
+    if (mLargeView->isOpen()) {
+        if (FileListBox1->selectedIndex() < 0)
+            mLargeView->leave();
+        else
+            mLargeView->update();
+    }
+    // A picture the selection moved to reads ahead once it shows.
+    if (!isBusy())
+        mReadAhead->readAheadAfterSelected();
+}
+
 void TMainForm::DeleteClick()
 {
+    const FileListFollower::Hold held(*mFollower);
     mActions->DeleteClick();
 }
 
 void TMainForm::StringGrid1Click()
 {
+    const FileListFollower::Hold held(*mFollower);
     mActions->StringGrid1Click();
 }
 
@@ -593,6 +627,7 @@ void TMainForm::Undo1Click()
 {
     if (isBusy())
         return;
+    const FileListFollower::Hold held(*mFollower);
     mActions->Undo();
 }
 

@@ -27,6 +27,7 @@ class MessageService;
 namespace vornet {
 
 class BusyState;
+class FileListFollower;
 class ReadAheadControl;
 class TAboutBox;
 class TBrowser;
@@ -138,9 +139,12 @@ private:
     // panel: the number of pictures, and the figures of the one shown (blank
     // while it has yet to decode). The rest follows once the picture shows.
     void showFigures(std::optional<imaging::ImageInfo> shown);
+    void showCount();
     void beginShowing(const QString &path);
     void showSelectedPicture();
     void pictureShown();
+    // The list changed on the disk and was read again, the selection kept.
+    void fileListFollowed();
     void reportError(const QString &text);
     bool openDirectory(const QString &path);
     bool openStartPath(const QString &path);
@@ -173,6 +177,7 @@ private:
     QString mShowing;
     std::optional<files::FileStamp> mShowingStamp;
     std::optional<files::FileStamp> mShownStamp;
+    FileListFollower *mFollower = nullptr;
 
     TAboutBox *mAboutBox = nullptr;
     TRelocSetup *mRelocSetup = nullptr;

@@ -5,7 +5,8 @@
 // test's own, the program started on a folder, a picture (selected and
 // shown), a picture of the extended formats (the option turns on), a name
 // that is not UTF-8, with Qt's own options, and on a name it cannot open
-// (its box, then the saved folder as on a plain start). What the window
+// (its box, then the saved folder as on a plain start); and the folder it
+// shows changed by another program meanwhile. What the window
 // shows is read from the screen; the folder it ends on from the settings
 // file it writes at Ctrl+X.
 #include "common/Fixtures.h"
@@ -55,6 +56,11 @@ const Picture Pictures[] = {
     { "Pics/c.jpg", "jpg", QColor(220, 200, 40) },
     { "Pics/d.png", "png", QColor(190, 50, 190) },
     { "Bilder\xe9/\xe9t\xe9.jpg", "jpg", QColor(40, 190, 200) },
+    // The folder another program changes while the program shows it, and
+    // the picture it brings in.
+    { "Watched/w1.jpg", "jpg", QColor(230, 230, 230) },
+    { "Watched/w3.jpg", "jpg", QColor(120, 60, 20) },
+    { "Incoming/w2.jpg", "jpg", QColor(20, 120, 110) },
 };
 
 QColor colourOf(const char *path)
@@ -295,7 +301,7 @@ private Q_SLOTS:
         mHome = path("home");
         mConfig = path("config");
         mSettings = mConfig + QStringLiteral("/VORN32.INI");
-        for (const char *folder : { "home", "config", "runtime", "Saved", "Pics" })
+        for (const char *folder : { "home", "config", "runtime", "Saved", "Pics", "Watched", "Incoming" })
             QVERIFY(QDir().mkpath(path(folder)));
         QVERIFY(
             QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -429,6 +435,23 @@ private Q_SLOTS:
             false);
         waitForPreviewOf("Pics/b.jpg");
         QCOMPARE(iniValue(closeWithCtrlX(), "Current Directory"), bytes("Pics"));
+    }
+
+    // Another program brings a picture into the open folder and removes the
+    // one shown: with no key pressed the list follows, the picture that now
+    // follows the removed one's place is selected and shown, and the keys go
+    // on from there.
+    void followsAnotherProgramsChanges()
+    {
+        startProgram({ QStringLiteral("Watched/w1.jpg") });
+        waitForPreviewOf("Watched/w1.jpg");
+        QVERIFY(writeBytes(bytes("Watched/w2.jpg"), readBytes(bytes("Incoming/w2.jpg"))));
+        QVERIFY(QFile::remove(path("Watched/w1.jpg")));
+        waitForPreviewOf("Incoming/w2.jpg");
+        QVERIFY(mDesktop.focus(mWindow));
+        QVERIFY(mDesktop.keys({ QStringLiteral("Down") }));
+        waitForPreviewOf("Watched/w3.jpg");
+        QCOMPARE(iniValue(closeWithCtrlX(), "Current Directory"), bytes("Watched"));
     }
 
     void saysWhatItCannotOpenAndStartsAsWithout_data()
