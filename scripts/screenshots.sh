@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes the pictures in docs/screenshots/ under Xvfb: the main window of the
-# real program, its large view and its dialogs, on a folder of pictures generated here
+# real program, its large view, a compare of four pictures and its dialogs, on a folder of pictures generated here
 # and a settings file made for the occasion, in English and in each language
 # of translations/ (docs/screenshots/de/). The user's own settings file is
 # never read or written.
@@ -133,6 +133,19 @@ for _ in $(seq 20); do
     [ "$current" = "$previous" ] && break
     previous=$current
 done
+# C and + + compare four pictures side by side, 2 x 2; the bars come with
+# the sharpness figures and the mark of the sharpest once they are worked out.
+xdotool key --delay 400 c plus plus
+previous=
+for _ in $(seq 20); do
+    sleep 1
+    import -window root "$demo/compare.png"
+    current=$(md5sum <"$demo/compare.png")
+    [ "$current" = "$previous" ] && break
+    previous=$current
+done
+xdotool key Escape
+sleep 0.5
 xdotool key Escape
 sleep 0.5
 kill "$pid"
@@ -142,6 +155,8 @@ echo "$out/main-window.png"
 # Half size, so that the picture stays small enough for the README.
 convert "$demo/large.png" -resize 50% -strip "$out/large-view.png"
 echo "$out/large-view.png"
+convert "$demo/compare.png" -resize 50% -strip "$out/compare.png"
+echo "$out/compare.png"
 # The shooter closes each dialog itself; the limit only guards against a dialog
 # that never opens or never closes.
 # The browser opens on the folder the program was started in.

@@ -251,6 +251,18 @@ Its pictures are no longer listed; open another folder, or press F5 once it is b
         <translation>Der Ordner %1 lässt sich nicht mehr lesen: %2.
 Seine Bilder werden nicht mehr aufgelistet; öffnen Sie einen anderen Ordner oder drücken Sie F5, sobald er wieder da ist</translation>
     </message>
+    <message>
+        <source>series %1 of %2</source>
+        <translation>Serie %1 von %2</translation>
+    </message>
+    <message>
+        <source>sharpness </source>
+        <translation>Schärfe </translation>
+    </message>
+    <message>
+        <source>sharpest</source>
+        <translation>am schärfsten</translation>
+    </message>
 </context>
 <context>
     <name>vornet::QtMessageService</name>

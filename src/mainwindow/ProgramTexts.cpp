@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ProgramTexts.h"
 
+#include <QDateTime>
+
 #include "files/FileNames.h"
 
 #include "files/IniFile.h"
@@ -128,6 +130,31 @@ QString largeViewBarText(const QString &name, int position, int count, qint64 ki
     if (!targets.isEmpty())
         parts << targets.join(dot);
     return parts.join(QStringLiteral("    "));
+}
+
+QString seriesText(int place, int count)
+{
+    return QCoreApplication::translate("vornet::ProgramTexts", "series %1 of %2").arg(place).arg(count);
+}
+
+QString comparePaneBarText(const QString &name, int position, int count, const QString &time,
+    std::optional<double> sharpness, bool sharpest)
+{
+    QStringList parts { name, QString::number(position) + QStringLiteral(" / ") + QString::number(count) };
+    if (!time.isEmpty())
+        parts << time;
+    if (sharpness)
+        parts << QCoreApplication::translate("vornet::ProgramTexts", "sharpness ")
+                + QString::number(qRound64(*sharpness));
+    if (sharpest)
+        parts << QCoreApplication::translate("vornet::ProgramTexts", "sharpest");
+    return parts.join(QStringLiteral("    "));
+}
+
+QString captureTimeText(const QDateTime &time, bool subSeconds)
+{
+    return time.toString(
+        subSeconds ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString commandLineUsage(const QTranslator &translator)

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include <optional>
+
+class QDateTime;
+
 namespace vornet::imaging {
 enum class LoadStatus;
 }
@@ -57,6 +61,20 @@ QString lineBreakNotSavedMessage(const QStringList &keys);
 // without a name left out; the parts four spaces apart.
 QString largeViewBarText(const QString &name, int position, int count, qint64 kilobytes, int width,
     int height, const QStringList &targetNames);
+
+// A picture's place in its series on the large view's bar: "series 2 of 5".
+QString seriesText(int place, int count);
+
+// A pane's bar in the compare: the file name, its position in the folder
+// ("12 / 240"), its capture time to the millisecond where the camera gave
+// one ("2024-06-01 10:00:00.250"; nothing when none is known yet) and its
+// sharpness figure ("sharpness 412"; nothing until it is worked out), and
+// "sharpest" for the pane with the highest figure; the parts four spaces
+// apart.
+QString comparePaneBarText(const QString &name, int position, int count, const QString &time,
+    std::optional<double> sharpness, bool sharpest);
+// The capture time as the pane's bar shows it.
+QString captureTimeText(const QDateTime &time, bool subSeconds);
 
 // The command line, whose texts are decided before the application object
 // exists: translated through the program's translator, given here, not

@@ -7,7 +7,9 @@
 #include "files/FileNames.h"
 #include "imaging/LoaderService.h"
 #include "imaging/PreviewCache.h"
+#include "mainwindow/CompareView.h"
 #include "mainwindow/ProgramTexts.h"
+#include "mainwindow/SeriesTracker.h"
 #include "mainwindow/TMainForm.h"
 #include "state/Counters.h"
 #include "state/TargetTable.h"
@@ -74,6 +76,20 @@ TLargeView::TLargeView(TMainForm &form, controls::FileListBox &list, controls::I
         mBarOpacity = value.toReal();
         update();
     });
+
+    mSeries = std::make_unique<SeriesTracker>();
+    connect(mSeries.get(), &SeriesTracker::timesKnown, this, qOverload<>(&QWidget::update));
+    mCompare = new CompareView(form, list, preview, *mSeries, this);
+    connect(mCompare, &CompareView::shown, this, &TLargeView::shown);
+    connect(mCompare, &CompareView::closeRequested, this, &TLargeView::endCompare);
+    // The picture shown and those read ahead are larger than a pane's.
+    mCompare->setSeed([this](const QString &path) -> std::optional<imaging::LoadResult> {
+        if (path == mPath && mStatus == imaging::LoadStatus::Loaded && !mPicture.isNull())
+            return imaging::LoadResult { mStatus, mPicture, mInfo, {}, {} };
+        return mAhead ? mAhead->lookup(path, size(), devicePixelRatioF()) : std::nullopt;
+    });
+    // The panes emptied, the single view shows what is left, or it closes.
+    connect(mCompare, &CompareView::emptied, this, [this] { mList.count() == 0 ? leave() : endCompare(); });
 }
 
 TLargeView::~TLargeView() = default;
@@ -104,6 +120,7 @@ void TLargeView::leave()
 {
     if (!isOpen())
         return;
+    mCompare->close();
     cancelFullDecode();
     dropFull();
     // Its pictures are of the screen's size, of no use to the main window;
@@ -135,8 +152,28 @@ void TLargeView::readAheadAround(int index)
         startFullDecode();
 }
 
+bool TLargeView::isDecoding() const
+{
+    return isComparing() ? mCompare->isDecoding() : mDecoding;
+}
+
+bool TLargeView::shownFromReadAhead() const
+{
+    return isComparing() ? mCompare->shownFromReadAhead() : mShownFromReadAhead;
+}
+
+bool TLargeView::isComparing() const
+{
+    return mCompare->isActive();
+}
+
 void TLargeView::showFile(const QString &path)
 {
+    mSeries->readAround(listedPaths(mList), mList.selectedIndex());
+    if (isComparing()) {
+        mCompare->showSelected(path);
+        return;
+    }
     cancelFullDecode();
     dropFull();
     mPath = path;
@@ -178,6 +215,7 @@ void TLargeView::showFile(const QString &path)
 
 void TLargeView::stopDecoding()
 {
+    mCompare->close();
     mShownJob.reset();
     cancelFullDecode();
 }
@@ -261,8 +299,13 @@ QString TLargeView::barText() const
         for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
             targets << mForm.targets().name(slot);
     }
-    return largeViewBarText(files::displayName(actions::fileNamePart(mPath)), mList.selectedIndex() + 1, mList.count(),
-        state::Counters::kilobytes(mInfo.fileSize), mInfo.width, mInfo.height, targets);
+    QString text
+        = largeViewBarText(files::displayName(actions::fileNamePart(mPath)), mList.selectedIndex() + 1,
+            mList.count(), state::Counters::kilobytes(mInfo.fileSize), mInfo.width, mInfo.height, targets);
+    const imaging::SeriesPlace series = mSeries->seriesOf(listedPaths(mList), mList.selectedIndex());
+    if (series.isSeries())
+        text += QStringLiteral("    ") + seriesText(series.place, series.count);
+    return text;
 }
 
 void TLargeView::showBar()
@@ -270,6 +313,37 @@ void TLargeView::showBar()
     mBarFade.stop();
     mBarOpacity = 1.0;
     mBarTimer.start();
+    update();
+}
+
+// Compare and peaking ------------------------------------------------------
+
+void TLargeView::startCompare(bool series)
+{
+    const int index = mList.selectedIndex();
+    if (!(series ? mCompare->openSeriesOf(index) : mCompare->openRun(index)))
+        return;
+    // The sharp picture of the single view is of no use to the panes.
+    cancelFullDecode();
+    dropFull();
+    mCompare->setPeaking(mPeaking);
+}
+
+void TLargeView::endCompare()
+{
+    mCompare->close();
+    setFocus();
+    // The focused pane's picture, the main window's selection, shows alone.
+    if (mList.selectedIndex() < 0)
+        mForm.setSelectedIndex(mList.count() - 1);
+    mForm.FileListBox1Change();
+}
+
+void TLargeView::togglePeaking()
+{
+    mPeaking = !mPeaking;
+    mPeakingOverlay.clear();
+    mCompare->setPeaking(mPeaking);
     update();
 }
 
@@ -394,7 +468,11 @@ void TLargeView::paintEvent(QPaintEvent *)
     if (!mPicture.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (mFitted || mFullSize.isEmpty()) {
-            painter.drawImage(imaging::fitRect(mPicture.deviceIndependentSize().toSize(), size(), imaging::Fit::Inside), mPicture);
+            const QRect fitted
+                = imaging::fitRect(mPicture.deviceIndependentSize().toSize(), size(), imaging::Fit::Inside);
+            painter.drawImage(fitted, mPicture);
+            if (mPeaking)
+                mPeakingOverlay.paint(painter, *this, mPicture, QRectF(mPicture.rect()), fitted);
         } else {
             // Until the full-resolution picture is there, the fitted one is
             // shown enlarged.
@@ -403,9 +481,11 @@ void TLargeView::paintEvent(QPaintEvent *)
             const QRectF visible = target & QRectF(rect());
             const qreal sx = source.width() / target.width();
             const qreal sy = source.height() / target.height();
-            painter.drawImage(visible, source,
-                QRectF((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy, visible.width() * sx,
-                    visible.height() * sy));
+            const QRectF part((visible.x() - target.x()) * sx, (visible.y() - target.y()) * sy,
+                visible.width() * sx, visible.height() * sy);
+            painter.drawImage(visible, source, part);
+            if (mPeaking)
+                mPeakingOverlay.paint(painter, *this, source, part, visible);
         }
     }
     painter.setPen(Qt::white);
@@ -443,9 +523,28 @@ void TLargeView::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
+    // The compare's keys it leaves to the large view.
+    if (isComparing()) {
+        if (key == Qt::Key_P)
+            togglePeaking();
+        else if (key == Qt::Key_F11)
+            leave();
+        else
+            event->ignore();
+        return;
+    }
     const int panStep = qMax(1, qMin(width(), height()) / 8);
     const int selected = mList.selectedIndex();
     switch (key) {
+    case Qt::Key_C:
+        startCompare(false);
+        return;
+    case Qt::Key_B:
+        startCompare(true);
+        return;
+    case Qt::Key_P:
+        togglePeaking();
+        return;
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -552,11 +651,17 @@ void TLargeView::wheelEvent(QWheelEvent *event)
     zoomBy(std::pow(WheelStep, steps), event->position());
 }
 
+void TLargeView::resizeEvent(QResizeEvent *)
+{
+    if (isComparing())
+        mCompare->setGeometry(rect());
+}
+
 void TLargeView::closeEvent(QCloseEvent *event)
 {
     // Closed by the window system, it leaves as Escape does.
     event->ignore();
-    if (!mDecoding)
+    if (!isDecoding())
         leave();
 }
 

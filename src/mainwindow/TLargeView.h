@@ -3,6 +3,7 @@
 
 #include "imaging/ImageInfo.h"
 #include "imaging/ImageLoader.h"
+#include "mainwindow/PeakingOverlay.h"
 
 #include <QImage>
 #include <QPointF>
@@ -24,6 +25,8 @@ class PreviewCache;
 
 namespace vornet {
 
+class CompareView;
+class SeriesTracker;
 class TMainForm;
 
 // The selected picture full screen, where the weeding goes on: stepping,
@@ -39,6 +42,11 @@ class TMainForm;
 // picture not read ahead is decoded by the LoaderService as the main
 // window's preview is, with its busy state; every key and click given until
 // it shows is refused, as the busy main window refuses them.
+//
+// C compares the picture with the next ones side by side, B the pictures of
+// its series (CompareView); P draws focus peaking over the picture. The bar
+// tells the picture's place in its series, from the capture times read on a
+// worker (SeriesTracker).
 class TLargeView : public QWidget
 {
     Q_OBJECT
@@ -61,7 +69,7 @@ public:
     // Drops the decodings under way (the program ends).
     void stopDecoding();
 
-    bool isDecoding() const { return mDecoding; }
+    bool isDecoding() const;
     QString fileName() const { return mPath; }
     imaging::LoadStatus loadStatus() const { return mStatus; }
     // The damaged file's message shown over the picture; empty otherwise.
@@ -86,7 +94,15 @@ public:
     imaging::PreviewCache *readAheadCache() const { return mAhead.get(); }
     // The last picture shown came from the read-ahead: nothing was decoded
     // for it when it was asked for and no progress was reported.
-    bool shownFromReadAhead() const { return mShownFromReadAhead; }
+    bool shownFromReadAhead() const;
+
+    // The compare, open or not (C, B).
+    CompareView *compare() const { return mCompare; }
+    bool isComparing() const;
+    SeriesTracker &series() const { return *mSeries; }
+    bool isPeaking() const { return mPeaking; }
+    // The peaking marks fit the picture as it is drawn now.
+    bool peakingShown() const { return mPeaking && mPeakingOverlay.shown(); }
 
 Q_SIGNALS:
     // The picture showFile() asked for shows now.
@@ -101,6 +117,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The decodings of this view: the shown picture at the screen's size,
@@ -122,6 +139,9 @@ private:
     qreal fitScale() const;
     QRectF zoomedRect() const;
     void showBar();
+    void startCompare(bool series);
+    void endCompare();
+    void togglePeaking();
 
     TMainForm &mForm;
     controls::FileListBox &mList;
@@ -158,6 +178,11 @@ private:
     bool mReadAheadEnabled = true;
     bool mShownFromReadAhead = false;
     std::unique_ptr<imaging::PreviewCache> mAhead;
+
+    std::unique_ptr<SeriesTracker> mSeries;
+    CompareView *mCompare = nullptr;
+    bool mPeaking = false;
+    PeakingOverlay mPeakingOverlay;
 };
 
 } // namespace vornet

@@ -373,8 +373,11 @@ private Q_SLOTS:
         // The size as the main window shows it.
         const QString size = rig.label("Label2")->text().section(QLatin1Char(':'), 1).trimmed();
         QVERIFY(size.endsWith(QLatin1String(" k")));
-        QCOMPARE(view->barText(),
-            QStringLiteral("b.jpg    2 / 4    ") + size + QStringLiteral("    400 x 200") + targets);
+        // Written in the same second and without EXIF, the four are one
+        // series by their modification times.
+        QTRY_COMPARE(view->barText(),
+            QStringLiteral("b.jpg    2 / 4    ") + size + QStringLiteral("    400 x 200") + targets
+                + QStringLiteral("    series 2 of 4"));
         // It fades without mouse movement and comes back with it.
         QTRY_VERIFY_WITH_TIMEOUT(!view->barVisible(), 5000);
         QTest::mouseMove(view, QPoint(100, 100));

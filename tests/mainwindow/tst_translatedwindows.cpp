@@ -139,12 +139,14 @@ private Q_SLOTS:
         QVERIFY2(html.contains(heading), qPrintable(html.left(200)));
         const QList<HelpTopic> topics = helpTopics();
         QCOMPARE(topics.first().title, contents);
-        QStringList anchors;
         for (const HelpTopic &topic : topics) {
             const QString named = QStringLiteral("<a name=\"%1\">%2</a>").arg(topic.anchor, topic.title);
             QVERIFY2(html.contains(named), qPrintable(named));
-            anchors << topic.anchor;
         }
+        QStringList anchors;
+        static const QRegularExpression name(QStringLiteral("<a name=\"([^\"]+)\">"));
+        for (auto it = name.globalMatch(html); it.hasNext();)
+            anchors << it.next().captured(1);
         static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
         for (auto it = link.globalMatch(html); it.hasNext();) {
             const QString target = it.next().captured(1);

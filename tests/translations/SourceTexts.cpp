@@ -18,11 +18,11 @@ const QStringList TranslatingCalls { QStringLiteral("tr"), QStringLiteral("trans
 
 // Calls whose literals no user reads: the log, for whoever looks into a
 // fault, the objectNames that tests and style sheets find widgets by, style
-// sheets and font families.
+// sheets, font families, and the formats of dates and times.
 const QStringList DataCalls { QStringLiteral("qDebug"), QStringLiteral("qInfo"), QStringLiteral("qWarning"),
     QStringLiteral("qCritical"), QStringLiteral("qFatal"), QStringLiteral("setObjectName"),
     QStringLiteral("findChild"), QStringLiteral("findChildren"), QStringLiteral("setStyleSheet"),
-    QStringLiteral("pixelFont"), QStringLiteral("QFont") };
+    QStringLiteral("pixelFont"), QStringLiteral("QFont"), QStringLiteral("toString") };
 
 // The texts that read as language but are data, by the file that holds them.
 struct DataTexts
