@@ -41,20 +41,19 @@ AnalysisHandle run(QObject *receiver, std::function<Result(const std::atomic<boo
     // the application object, which outlives every view.
     QPointer<QObject> target(receiver);
     QObject *const application = QCoreApplication::instance();
-    pool().start(
-        HandedOver([stop, target, application, work = std::move(work), done = std::move(done)]() mutable {
-            Result result = work(*stop);
-            if (!stop->load()) {
-                // The captures cross to that thread through Qt's event queue.
-                QMetaObject::invokeMethod(application,
-                    HandedOver([stop, target, done = std::move(done), result = std::move(result)]() mutable {
-                        if (!stop->load() && target)
-                            done(std::move(result));
-                    }),
-                    Qt::QueuedConnection);
-            }
-            --gRunning;
-        }));
+    pool().start(HandedOver([stop, target, application, work = std::move(work), done = std::move(done)]() mutable {
+        Result result = work(*stop);
+        if (!stop->load()) {
+            // The captures cross to that thread through Qt's event queue.
+            QMetaObject::invokeMethod(application,
+                HandedOver([stop, target, done = std::move(done), result = std::move(result)]() mutable {
+                    if (!stop->load() && target)
+                        done(std::move(result));
+                }),
+                Qt::QueuedConnection);
+        }
+        --gRunning;
+    }));
     return AnalysisHandle(stop);
 }
 
@@ -64,8 +63,7 @@ AnalysisHandle sharpness(const QImage &picture, const QRectF &part, QObject *rec
     std::function<void(std::optional<Sharpness>)> done)
 {
     return run<std::optional<Sharpness>>(
-        receiver,
-        [picture, part](const std::atomic<bool> &stop) { return sharpnessOf(picture, part, &stop); },
+        receiver, [picture, part](const std::atomic<bool> &stop) { return sharpnessOf(picture, part, &stop); },
         std::move(done));
 }
 

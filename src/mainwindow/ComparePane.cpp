@@ -44,8 +44,7 @@ void ComparePane::load(QSize decodeBox, qreal devicePixelRatio, imaging::Preview
     if (ahead)
         mJob = ahead->takeOver(mPath, decodeBox, devicePixelRatio);
     if (!mJob)
-        mJob = imaging::LoaderService::shared().load(
-            { mPath, decodeBox, devicePixelRatio, imaging::Fit::Inside });
+        mJob = imaging::LoaderService::shared().load({ mPath, decodeBox, devicePixelRatio, imaging::Fit::Inside });
     connect(mJob.get(), &imaging::LoadJob::finished, this, [this] {
         // Not deleted inside its own signal.
         imaging::LoadJob *done = mJob.release();
@@ -69,12 +68,11 @@ void ComparePane::take(imaging::LoadResult result)
     if (mResult.status != imaging::LoadStatus::Loaded || picture.isNull())
         mFullSize = QSize();
     if (!mFullSize.isEmpty()) {
-        mWholeWork = imaging::analysis::sharpness(
-            picture, QRectF(), this, [this](std::optional<imaging::Sharpness> s) {
-                mWholeWork.settle();
-                mWhole = s;
-                Q_EMIT analysed();
-            });
+        mWholeWork = imaging::analysis::sharpness(picture, QRectF(), this, [this](std::optional<imaging::Sharpness> s) {
+            mWholeWork.settle();
+            mWhole = s;
+            Q_EMIT analysed();
+        });
     }
     Q_EMIT pictureReady();
 }
@@ -196,12 +194,11 @@ void ComparePane::analyse(const SharedZoom &zoom, bool peaking, qreal devicePixe
         if ((part != mPartAsked || fromFull != mPartFromFull) && !part.isEmpty()) {
             mPartAsked = part;
             mPartFromFull = fromFull;
-            mPartWork = imaging::analysis::sharpness(
-                image, part, this, [this](std::optional<imaging::Sharpness> s) {
-                    mPartWork.settle();
-                    mPart = s;
-                    Q_EMIT analysed();
-                });
+            mPartWork = imaging::analysis::sharpness(image, part, this, [this](std::optional<imaging::Sharpness> s) {
+                mPartWork.settle();
+                mPart = s;
+                Q_EMIT analysed();
+            });
         }
     }
     if (!peaking)

@@ -198,8 +198,7 @@ void CompareView::showSet(const QStringList &paths, int focus)
     if (opening || recount)
         layoutPanes();
     for (ComparePane *pane : fresh)
-        pane->load(decodeBox(), devicePixelRatioF(), mAhead.get(),
-            opening && mSeed ? mSeed(pane->path()) : std::nullopt);
+        pane->load(decodeBox(), devicePixelRatioF(), mAhead.get(), opening && mSeed ? mSeed(pane->path()) : std::nullopt);
     focusPane(mFocus);
     const QStringList list = listedPaths(mList);
     mSeries.readAround(list, int(list.indexOf(paneFile(0))));
@@ -334,8 +333,8 @@ QString CompareView::paneBarText(int pane) const
     QString time;
     if (const std::optional<imaging::CaptureTime> taken = mSeries.timeOf(path))
         time = captureTimeText(taken->dateTime(), taken->subSeconds);
-    return comparePaneBarText(files::displayName(name), int(mList.names().indexOf(name)) + 1, mList.count(),
-        time, paneFigure(pane), isSharpest(pane));
+    return comparePaneBarText(files::displayName(name), int(mList.names().indexOf(name)) + 1, mList.count(), time,
+        paneFigure(pane), isSharpest(pane));
 }
 
 // Selection ----------------------------------------------------------------
@@ -630,9 +629,8 @@ void CompareView::clampCentre()
         const qreal half = view / 2.0 / extent;
         return qBound(half, centre, 1.0 - half);
     };
-    mZoom.centre
-        = QPointF(clamp(mZoom.centre.x(), pane.fullSize().width() * mZoom.scale, pane.pictureArea().width()),
-            clamp(mZoom.centre.y(), pane.fullSize().height() * mZoom.scale, pane.pictureArea().height()));
+    mZoom.centre = QPointF(clamp(mZoom.centre.x(), pane.fullSize().width() * mZoom.scale, pane.pictureArea().width()),
+        clamp(mZoom.centre.y(), pane.fullSize().height() * mZoom.scale, pane.pictureArea().height()));
 }
 
 void CompareView::toggleZoom(QPointF at)
@@ -679,8 +677,8 @@ void CompareView::zoomBy(qreal factor, QPointF at)
         return;
     }
     mZoom.scale = to;
-    mZoom.centre = QPointF((imagePoint.x() - offset.x() / to) / full.width(),
-        (imagePoint.y() - offset.y() / to) / full.height());
+    mZoom.centre = QPointF(
+        (imagePoint.x() - offset.x() / to) / full.width(), (imagePoint.y() - offset.y() / to) / full.height());
     mZoom.fitted = false;
     clampCentre();
     afterZoom();
@@ -693,8 +691,7 @@ void CompareView::pan(QPointF delta)
     const QSize full = mPanes[size_t(mFocus)]->fullSize();
     if (full.isEmpty())
         return;
-    mZoom.centre
-        -= QPointF(delta.x() / (full.width() * mZoom.scale), delta.y() / (full.height() * mZoom.scale));
+    mZoom.centre -= QPointF(delta.x() / (full.width() * mZoom.scale), delta.y() / (full.height() * mZoom.scale));
     clampCentre();
     afterZoom();
 }
@@ -714,8 +711,7 @@ void CompareView::paintEvent(QPaintEvent *)
         if (!pane.isDecoding() && result.status != imaging::LoadStatus::Loaded
             && result.status != imaging::LoadStatus::Stopped) {
             painter.setPen(Qt::white);
-            painter.drawText(pane.pictureArea().adjusted(20, 20, -20, -20),
-                Qt::AlignCenter | Qt::TextWordWrap,
+            painter.drawText(pane.pictureArea().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap,
                 result.status == imaging::LoadStatus::NoFile
                     ? QString()
                     : readFailedMessage(result.formatName, result.status, result.errorText));
@@ -763,8 +759,7 @@ void CompareView::keyPressEvent(QKeyEvent *event)
             return;
         act(
             [this] {
-                if (QAction *undo = mForm.findChild<QAction *>(QStringLiteral("Undo1"));
-                    undo && undo->isEnabled())
+                if (QAction *undo = mForm.findChild<QAction *>(QStringLiteral("Undo1")); undo && undo->isEnabled())
                     undo->trigger();
             },
             true);

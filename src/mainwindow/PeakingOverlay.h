@@ -22,8 +22,7 @@ class PeakingOverlay
 public:
     // Draws the marks for part source of image drawn into target, when they
     // are ready; asks for them otherwise, and view is updated when they come.
-    void paint(
-        QPainter &painter, QWidget &view, const QImage &image, const QRectF &source, const QRectF &target);
+    void paint(QPainter &painter, QWidget &view, const QImage &image, const QRectF &source, const QRectF &target);
     // The marks drawn last fit the picture as it was drawn.
     bool shown() const { return mShown; }
     void clear();

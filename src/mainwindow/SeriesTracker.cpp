@@ -24,18 +24,17 @@ void SeriesTracker::readAround(const QStringList &paths, int index)
     const QStringList unknown = unknownAround(paths, index);
     if (unknown.isEmpty())
         return;
-    mReading = imaging::analysis::captureTimes(
-        unknown, this, [this, unknown](QHash<QString, imaging::CaptureTime> times) {
-            mReading.settle();
-            for (const QString &path : unknown) {
-                const auto found = times.constFind(path);
-                if (found != times.cend())
-                    mTimes.insert(path, *found);
-                else
-                    mNone.insert(path, true);
-            }
-            Q_EMIT timesKnown();
-        });
+    mReading = imaging::analysis::captureTimes(unknown, this, [this, unknown](QHash<QString, imaging::CaptureTime> times) {
+        mReading.settle();
+        for (const QString &path : unknown) {
+            const auto found = times.constFind(path);
+            if (found != times.cend())
+                mTimes.insert(path, *found);
+            else
+                mNone.insert(path, true);
+        }
+        Q_EMIT timesKnown();
+    });
 }
 
 void SeriesTracker::readAroundNow(const QStringList &paths, int index)

@@ -299,9 +299,8 @@ QString TLargeView::barText() const
         for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
             targets << mForm.targets().name(slot);
     }
-    QString text
-        = largeViewBarText(files::displayName(actions::fileNamePart(mPath)), mList.selectedIndex() + 1,
-            mList.count(), state::Counters::kilobytes(mInfo.fileSize), mInfo.width, mInfo.height, targets);
+    QString text = largeViewBarText(files::displayName(actions::fileNamePart(mPath)), mList.selectedIndex() + 1,
+        mList.count(), state::Counters::kilobytes(mInfo.fileSize), mInfo.width, mInfo.height, targets);
     const imaging::SeriesPlace series = mSeries->seriesOf(listedPaths(mList), mList.selectedIndex());
     if (series.isSeries())
         text += QStringLiteral("    ") + seriesText(series.place, series.count);
@@ -468,8 +467,7 @@ void TLargeView::paintEvent(QPaintEvent *)
     if (!mPicture.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         if (mFitted || mFullSize.isEmpty()) {
-            const QRect fitted
-                = imaging::fitRect(mPicture.deviceIndependentSize().toSize(), size(), imaging::Fit::Inside);
+            const QRect fitted = imaging::fitRect(mPicture.deviceIndependentSize().toSize(), size(), imaging::Fit::Inside);
             painter.drawImage(fitted, mPicture);
             if (mPeaking)
                 mPeakingOverlay.paint(painter, *this, mPicture, QRectF(mPicture.rect()), fitted);

@@ -125,11 +125,11 @@ private Q_SLOTS:
             const char *name;
             double sigma;
             QByteArray taken, subSeconds;
-        } frames[] = { { "a.jpg", 3.0, "2024:06:01 10:00:00", "120" },
-            { "b.jpg", 0.0, "2024:06:01 10:00:00", "480" }, { "c.jpg", 4.0, "2024:06:01 10:00:00", "910" } };
+        } frames[] = { { "a.jpg", 3.0, "2024:06:01 10:00:00", "120" }, { "b.jpg", 0.0, "2024:06:01 10:00:00", "480" },
+            { "c.jpg", 4.0, "2024:06:01 10:00:00", "910" } };
         for (const auto &frame : frames) {
-            const QByteArray bytes = withExif(
-                jpegBytes(gaussianBlurred(scene, frame.sigma), 92), exifTimes(frame.taken, frame.subSeconds));
+            const QByteArray bytes = withExif(jpegBytes(gaussianBlurred(scene, frame.sigma), 92),
+                exifTimes(frame.taken, frame.subSeconds));
             QVERIFY(writeFile(mPictures + QLatin1Char('/') + QLatin1String(frame.name), bytes));
         }
         QImage later(1200, 800, QImage::Format_RGB32);
@@ -139,8 +139,8 @@ private Q_SLOTS:
 
         QVERIFY(writeFile(mSettings,
             "[Options]\nUse Targets=1\n[Other]\nCurrent Directory=" + QFile::encodeName(mPictures)
-                + "\n[Targets]\nMove Files=1\nTarget 1 Name=Keep\nTarget 1 Directory="
-                + QFile::encodeName(mKeep) + "\n"));
+                + "\n[Targets]\nMove Files=1\nTarget 1 Name=Keep\nTarget 1 Directory=" + QFile::encodeName(mKeep)
+                + "\n"));
 
         QString error;
         QVERIFY2(mX.start(xvfb, path("xvfb.log"), &error), qPrintable(error));
@@ -190,8 +190,7 @@ private Q_SLOTS:
                      StepTimeoutMs),
             qPrintable("B showed no compare with its sharpest pane marked; " + mRun.report()));
         // The mark is on b's pane, the second of three, at the top right.
-        const int markedRight
-            = pixelsOf(shot.copy(shot.width() / 2, 0, shot.width() / 2, shot.height() / 2), SharpestColour);
+        const int markedRight = pixelsOf(shot.copy(shot.width() / 2, 0, shot.width() / 2, shot.height() / 2), SharpestColour);
         QVERIFY2(markedRight > 50, "the sharpest mark is not on the second pane");
 
         // Del on a (focused), Right to c, Del on it.
@@ -203,23 +202,20 @@ private Q_SLOTS:
             qPrintable("Del on the second pane did not take c.jpg; " + listing(mPictures)));
         // 1 files the sharp one, the one pane left.
         QVERIFY(mDesktop.keys({ QStringLiteral("1") }));
-        QVERIFY2(waitForFolder(mKeep, { "b.jpg" }),
-            qPrintable("1 did not move b.jpg into Keep; " + listing(mKeep)));
+        QVERIFY2(waitForFolder(mKeep, { "b.jpg" }), qPrintable("1 did not move b.jpg into Keep; " + listing(mKeep)));
         QVERIFY2(waitForFolder(mPictures, { "z.jpg" }), qPrintable(listing(mPictures)));
         // The compare is over: the large view shows the picture left.
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          const QImage now = mDesktop.grab(view);
-                         return !now.isNull()
-                             && closeTo(QColor(now.pixel(now.width() / 2, now.height() / 2)), LaterColour);
+                         return !now.isNull() && closeTo(QColor(now.pixel(now.width() / 2, now.height() / 2)), LaterColour);
                      },
                      StepTimeoutMs),
             "the large view does not show z.jpg after the series was weeded");
 
         // The journal: two deletes and a move, of the files that went.
         QList<QJsonObject> lines;
-        for (const QByteArray &line :
-            readFile(path("state") + QStringLiteral("/vornet/journal.jsonl")).split('\n')) {
+        for (const QByteArray &line : readFile(path("state") + QStringLiteral("/vornet/journal.jsonl")).split('\n')) {
             if (!line.isEmpty())
                 lines << QJsonDocument::fromJson(line).object();
         }

@@ -16,8 +16,8 @@
 #include "mainwindow/TLargeView.h"
 
 #include <QApplication>
-#include <QJsonObject>
 #include <QScreen>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace vornet;
@@ -93,8 +93,7 @@ void press(const MainFormRig &rig, int key, Qt::KeyboardModifiers modifiers = {}
 
 // The folder written, the window up with that picture picked and the large
 // view opened with Enter.
-bool openOn(
-    MainFormRig &rig, const QString &picked, const Shot *shots = Folder, int count = 7, bool trash = false)
+bool openOn(MainFormRig &rig, const QString &picked, const Shot *shots = Folder, int count = 7, bool trash = false)
 {
     for (int i = 0; i < count; ++i) {
         if (!writeShot(rig, shots[i]))
@@ -139,12 +138,11 @@ QStringList keys(const QString &sequence)
 int keyOf(const QString &name, Qt::KeyboardModifiers &modifiers)
 {
     modifiers = {};
-    static const QHash<QString, int> named { { "C", Qt::Key_C }, { "B", Qt::Key_B },
-        { "Enter", Qt::Key_Return }, { "Escape", Qt::Key_Escape }, { "+", Qt::Key_Plus },
-        { "-", Qt::Key_Minus }, { "Left", Qt::Key_Left }, { "Right", Qt::Key_Right }, { "Tab", Qt::Key_Tab },
-        { "Space", Qt::Key_Space }, { "PgDn", Qt::Key_PageDown }, { "PgUp", Qt::Key_PageUp },
-        { "Backspace", Qt::Key_Backspace }, { "Home", Qt::Key_Home }, { "End", Qt::Key_End },
-        { "Z", Qt::Key_Z }, { "P", Qt::Key_P } };
+    static const QHash<QString, int> named { { "C", Qt::Key_C }, { "B", Qt::Key_B }, { "Enter", Qt::Key_Return },
+        { "Escape", Qt::Key_Escape }, { "+", Qt::Key_Plus }, { "-", Qt::Key_Minus }, { "Left", Qt::Key_Left },
+        { "Right", Qt::Key_Right }, { "Tab", Qt::Key_Tab }, { "Space", Qt::Key_Space },
+        { "PgDn", Qt::Key_PageDown }, { "PgUp", Qt::Key_PageUp }, { "Backspace", Qt::Key_Backspace },
+        { "Home", Qt::Key_Home }, { "End", Qt::Key_End }, { "Z", Qt::Key_Z }, { "P", Qt::Key_P } };
     if (name == QLatin1String("Shift+Tab")) {
         modifiers = Qt::ShiftModifier;
         return Qt::Key_Backtab;
@@ -237,8 +235,7 @@ private Q_SLOTS:
         QTest::newRow("two") << "C" << QStringList { "a.jpg", "b.jpg" } << two;
         QTest::newRow("three") << "C +" << QStringList { "a.jpg", "b.jpg", "c.jpg" } << QSize(2, 2);
         QTest::newRow("four") << "C + +" << QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg" } << QSize(2, 2);
-        QTest::newRow("no fifth") << "C + + +" << QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg" }
-                                  << QSize(2, 2);
+        QTest::newRow("no fifth") << "C + + +" << QStringList { "a.jpg", "b.jpg", "c.jpg", "d.jpg" } << QSize(2, 2);
         QTest::newRow("taken away") << "C + + -" << QStringList { "a.jpg", "b.jpg", "c.jpg" } << QSize(2, 2);
         QTest::newRow("no fewer than two") << "C + - - -" << QStringList { "a.jpg", "b.jpg" } << two;
     }
@@ -268,34 +265,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sequence");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("focus");
-        QTest::newRow("Right") << "a.jpg"
-                               << "C + Right" << QStringList { "a.jpg", "b.jpg", "c.jpg" } << 1;
-        QTest::newRow("Tab") << "a.jpg"
-                             << "C + Tab Tab" << QStringList { "a.jpg", "b.jpg", "c.jpg" } << 2;
-        QTest::newRow("Tab round") << "a.jpg"
-                                   << "C Tab Tab" << QStringList { "a.jpg", "b.jpg" } << 0;
-        QTest::newRow("Shift+Tab round") << "a.jpg"
-                                         << "C + Shift+Tab" << QStringList { "a.jpg", "b.jpg", "c.jpg" } << 2;
-        QTest::newRow("Right on the last pane") << "a.jpg"
-                                                << "C Right Right" << QStringList { "b.jpg", "c.jpg" } << 1;
-        QTest::newRow("Left on the first pane") << "c.jpg"
-                                                << "C Left" << QStringList { "b.jpg", "c.jpg" } << 0;
-        QTest::newRow("Right at the end") << "f.jpg"
-                                          << "C Right Right Right" << QStringList { "f.jpg", "g.jpg" } << 1;
-        QTest::newRow("Left at the start") << "a.jpg"
-                                           << "C Left Left" << QStringList { "a.jpg", "b.jpg" } << 0;
-        QTest::newRow("Space") << "a.jpg"
-                               << "C Space" << QStringList { "b.jpg", "c.jpg" } << 0;
-        QTest::newRow("Page Down") << "a.jpg"
-                                   << "C + PgDn PgDn" << QStringList { "c.jpg", "d.jpg", "e.jpg" } << 0;
-        QTest::newRow("Backspace") << "c.jpg"
-                                   << "C Backspace" << QStringList { "b.jpg", "c.jpg" } << 0;
-        QTest::newRow("Page Up") << "c.jpg"
-                                 << "C PgUp PgUp PgUp" << QStringList { "a.jpg", "b.jpg" } << 0;
-        QTest::newRow("End") << "a.jpg"
-                             << "C + End" << QStringList { "e.jpg", "f.jpg", "g.jpg" } << 0;
-        QTest::newRow("Home") << "d.jpg"
-                              << "C Right Home" << QStringList { "a.jpg", "b.jpg" } << 1;
+        QTest::newRow("Right") << "a.jpg" << "C + Right" << QStringList { "a.jpg", "b.jpg", "c.jpg" } << 1;
+        QTest::newRow("Tab") << "a.jpg" << "C + Tab Tab" << QStringList { "a.jpg", "b.jpg", "c.jpg" } << 2;
+        QTest::newRow("Tab round") << "a.jpg" << "C Tab Tab" << QStringList { "a.jpg", "b.jpg" } << 0;
+        QTest::newRow("Shift+Tab round") << "a.jpg" << "C + Shift+Tab" << QStringList { "a.jpg", "b.jpg", "c.jpg" } << 2;
+        QTest::newRow("Right on the last pane") << "a.jpg" << "C Right Right" << QStringList { "b.jpg", "c.jpg" } << 1;
+        QTest::newRow("Left on the first pane") << "c.jpg" << "C Left" << QStringList { "b.jpg", "c.jpg" } << 0;
+        QTest::newRow("Right at the end") << "f.jpg" << "C Right Right Right" << QStringList { "f.jpg", "g.jpg" } << 1;
+        QTest::newRow("Left at the start") << "a.jpg" << "C Left Left" << QStringList { "a.jpg", "b.jpg" } << 0;
+        QTest::newRow("Space") << "a.jpg" << "C Space" << QStringList { "b.jpg", "c.jpg" } << 0;
+        QTest::newRow("Page Down") << "a.jpg" << "C + PgDn PgDn" << QStringList { "c.jpg", "d.jpg", "e.jpg" } << 0;
+        QTest::newRow("Backspace") << "c.jpg" << "C Backspace" << QStringList { "b.jpg", "c.jpg" } << 0;
+        QTest::newRow("Page Up") << "c.jpg" << "C PgUp PgUp PgUp" << QStringList { "a.jpg", "b.jpg" } << 0;
+        QTest::newRow("End") << "a.jpg" << "C + End" << QStringList { "e.jpg", "f.jpg", "g.jpg" } << 0;
+        QTest::newRow("Home") << "d.jpg" << "C Right Home" << QStringList { "a.jpg", "b.jpg" } << 1;
     }
     void focusAndSetWalk()
     {
@@ -330,12 +313,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("moves");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("Del, to the trash")
-            << int(Qt::Key_Delete) << false << "trash" << QStringList { "a.jpg", "d.jpg", "c.jpg" };
-        QTest::newRow("1, filing by move")
-            << int(Qt::Key_1) << true << "move" << QStringList { "a.jpg", "d.jpg", "c.jpg" };
-        QTest::newRow("1, filing by copy")
-            << int(Qt::Key_1) << false << "copy" << QStringList { "a.jpg", "b.jpg", "c.jpg" };
+        QTest::newRow("Del, to the trash") << int(Qt::Key_Delete) << false << "trash"
+                             << QStringList { "a.jpg", "d.jpg", "c.jpg" };
+        QTest::newRow("1, filing by move") << int(Qt::Key_1) << true << "move"
+                                           << QStringList { "a.jpg", "d.jpg", "c.jpg" };
+        QTest::newRow("1, filing by copy") << int(Qt::Key_1) << false << "copy"
+                                           << QStringList { "a.jpg", "b.jpg", "c.jpg" };
     }
     void decisionsOnTheFocusedPane()
     {
@@ -436,15 +419,13 @@ private Q_SLOTS:
             sendWheel(view, at, 120 * 4);
         QVERIFY(settled(rig));
         QVERIFY(!view->zoom().fitted);
-        QVERIFY(QTest::qWaitFor(
-            [view] {
-                for (int i = 0; i < view->paneCount(); ++i) {
-                    if (!view->paneHoldsFullResolution(i))
-                        return false;
-                }
-                return true;
-            },
-            20000));
+        QVERIFY(QTest::qWaitFor([view] {
+            for (int i = 0; i < view->paneCount(); ++i) {
+                if (!view->paneHoldsFullResolution(i))
+                    return false;
+            }
+            return true;
+        }, 20000));
         const QPointF centre = view->zoom().centre;
         // Right of and below the middle of the picture, where the mouse was.
         QVERIFY(centre.x() > 0.5 && centre.y() > 0.5);
@@ -472,18 +453,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("picked");
         QTest::addColumn<QString>("series");
-        QTest::newRow("first of three") << "a.jpg"
-                                        << "series 1 of 3";
-        QTest::newRow("second of three, 0.8 s later") << "b.jpg"
-                                                      << "series 2 of 3";
-        QTest::newRow("third, 1.5 s later") << "c.jpg"
-                                            << "series 3 of 3";
-        QTest::newRow("without EXIF") << "d.jpg"
-                                      << "";
-        QTest::newRow("whole seconds, 1 s apart") << "f.jpg"
-                                                  << "series 2 of 2";
-        QTest::newRow("alone") << "g.jpg"
-                               << "";
+        QTest::newRow("first of three") << "a.jpg" << "series 1 of 3";
+        QTest::newRow("second of three, 0.8 s later") << "b.jpg" << "series 2 of 3";
+        QTest::newRow("third, 1.5 s later") << "c.jpg" << "series 3 of 3";
+        QTest::newRow("without EXIF") << "d.jpg" << "";
+        QTest::newRow("whole seconds, 1 s apart") << "f.jpg" << "series 2 of 2";
+        QTest::newRow("alone") << "g.jpg" << "";
     }
     void seriesFromCaptureTimes()
     {
@@ -491,12 +466,10 @@ private Q_SLOTS:
         QFETCH(QString, series);
         MainFormRig rig;
         QVERIFY(openOn(rig, picked));
-        QVERIFY(QTest::qWaitFor(
-            [&rig, &series] {
-                return series.isEmpty() ? largeView(rig)->series().isIdle()
-                                        : largeView(rig)->barText().endsWith(series);
-            },
-            10000));
+        QVERIFY(QTest::qWaitFor([&rig, &series] {
+            return series.isEmpty() ? largeView(rig)->series().isIdle()
+                                    : largeView(rig)->barText().endsWith(series);
+        }, 10000));
         QVERIFY2(series.isEmpty() != largeView(rig)->barText().contains(QStringLiteral("series")),
             qPrintable(largeView(rig)->barText()));
         pressAll(rig, QStringLiteral("B"));
@@ -513,9 +486,7 @@ private Q_SLOTS:
         QVERIFY(shows(rig, frames, frames.size() - 1));
         // The pane's bar: name, place, the capture time to the millisecond.
         const QString bar = compare(rig)->paneBarText(0);
-        QVERIFY2(bar.startsWith(frames.first() + "    "
-                     + QString::number(picked < QStringLiteral("d") ? 1 : 5) + " / 7    2024-06-01 1"),
-            qPrintable(bar));
+        QVERIFY2(bar.startsWith(frames.first() + "    " + QString::number(picked < QStringLiteral("d") ? 1 : 5) + " / 7    2024-06-01 1"), qPrintable(bar));
         if (picked < QStringLiteral("d"))
             QVERIFY2(bar.contains(QStringLiteral("2024-06-01 10:00:00.100")), qPrintable(bar));
     }
@@ -524,12 +495,9 @@ private Q_SLOTS:
     void seriesPages()
     {
         const Shot burst[] = {
-            { "s1.jpg", 0.0, "2024:06:01 10:00:00", "0" },
-            { "s2.jpg", 0.0, "2024:06:01 10:00:00", "5" },
-            { "s3.jpg", 0.0, "2024:06:01 10:00:01", "0" },
-            { "s4.jpg", 0.0, "2024:06:01 10:00:01", "5" },
-            { "s5.jpg", 0.0, "2024:06:01 10:00:02", "0" },
-            { "s6.jpg", 0.0, "2024:06:01 10:00:02", "5" },
+            { "s1.jpg", 0.0, "2024:06:01 10:00:00", "0" }, { "s2.jpg", 0.0, "2024:06:01 10:00:00", "5" },
+            { "s3.jpg", 0.0, "2024:06:01 10:00:01", "0" }, { "s4.jpg", 0.0, "2024:06:01 10:00:01", "5" },
+            { "s5.jpg", 0.0, "2024:06:01 10:00:02", "0" }, { "s6.jpg", 0.0, "2024:06:01 10:00:02", "5" },
             { "z.jpg", 0.0, "2024:06:01 11:00:00", "0" },
         };
         MainFormRig rig;
@@ -569,8 +537,7 @@ private Q_SLOTS:
             QVERIFY(view->paneFigure(i).has_value());
             if (i > 0)
                 QVERIFY2(*view->paneFigure(i) < *view->paneFigure(i - 1),
-                    qPrintable(
-                        QStringLiteral("%1 %2").arg(*view->paneFigure(i)).arg(*view->paneFigure(i - 1))));
+                    qPrintable(QStringLiteral("%1 %2").arg(*view->paneFigure(i)).arg(*view->paneFigure(i - 1))));
             QCOMPARE(view->isSharpest(i), i == 0);
             QCOMPARE(view->paneBarText(i).endsWith(QStringLiteral("sharpest")), i == 0);
             QVERIFY(view->paneBarText(i).contains(QStringLiteral("sharpness ")));
@@ -581,11 +548,10 @@ private Q_SLOTS:
     // the picture is sharp; P again takes them away.
     void peakingOnAndOff()
     {
-        const Shot tilted[]
-            = { { "t.jpg", 0.0, "2024:06:01 10:00:00", "0" }, { "u.jpg", 3.0, "2024:06:01 10:00:00", "5" } };
+        const Shot tilted[] = { { "t.jpg", 0.0, "2024:06:01 10:00:00", "0" }, { "u.jpg", 3.0, "2024:06:01 10:00:00", "5" } };
         MainFormRig rig;
-        QVERIFY(writeFile(
-            rig.picture("t.jpg"), jpegBytes(tiltedFocus(makeDetailScene(QSize(900, 600)), 6, 1.5), 95)));
+        QVERIFY(writeFile(rig.picture("t.jpg"),
+            jpegBytes(tiltedFocus(makeDetailScene(QSize(900, 600)), 6, 1.5), 95)));
         QVERIFY(writeShot(rig, tilted[1]));
         rig.start();
         QVERIFY(QTest::qWaitForWindowActive(rig.form()));
@@ -596,22 +562,15 @@ private Q_SLOTS:
         const QRect whole = single->rect();
         QCOMPARE(peakingPixels(single, whole), 0);
         pressAll(rig, QStringLiteral("P"));
-        QVERIFY(QTest::qWaitFor(
-            [single] {
-                single->grab();
-                return single->peakingShown();
-            },
-            10000));
+        QVERIFY(QTest::qWaitFor([single] { single->grab(); return single->peakingShown(); }, 10000));
         // Sharp at the left, blurred more and more towards the right.
         const int left = peakingPixels(single, QRect(0, 0, whole.width() / 3, whole.height()));
-        const int right
-            = peakingPixels(single, QRect(whole.width() * 2 / 3, 0, whole.width() / 3, whole.height()));
+        const int right = peakingPixels(single, QRect(whole.width() * 2 / 3, 0, whole.width() / 3, whole.height()));
         QVERIFY2(left > 10 * qMax(1, right), qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
 
         pressAll(rig, QStringLiteral("C"));
         CompareView *view = compare(rig);
-        QVERIFY(QTest::qWaitFor(
-            [view] { return view->panePeakingShown(0) && view->panePeakingShown(1); }, 10000));
+        QVERIFY(QTest::qWaitFor([view] { return view->panePeakingShown(0) && view->panePeakingShown(1); }, 10000));
         QVERIFY(peakingPixels(view, view->paneRect(0)) > peakingPixels(view, view->paneRect(1)));
         pressAll(rig, QStringLiteral("P"));
         QVERIFY(!view->panePeakingShown(0));
@@ -650,8 +609,8 @@ private Q_SLOTS:
 private:
     static void sendWheel(QWidget *widget, QPoint at, int delta)
     {
-        QWheelEvent wheel(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, delta),
-            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(widget, &wheel);
     }
 };
