@@ -15,10 +15,14 @@
 // and, at 24 megapixels (6000 x 4000), HEIC as one picture (heif-enc) and as
 // phones write it (512 x 512 tiles and a thumbnail, tests/common/HeifGrid.h),
 // and AVIF (avifenc): where the time goes (the stream's decode, the colour
-// conversion, the copy into a QImage) by libheif alone as the reader used it
-// before, and by the reader now (libde265 threaded, all tile threads);
-// loadImage whole and at screen size; against heif-convert and avifdec -j all
-// writing .y4m (no RGB conversion, no encoding of the output).
+// conversion, what else libheif does, the copy into a QImage) the way the
+// reader decoded before (libheif alone: one libde265 thread, its conversion
+// to RGBA) and now (HEIC: libde265 threaded, every core for the tiles, RGB
+// planes by libyuv; AVIF: libavif with dav1d on every core); loadImage whole
+// and at screen size; against heif-convert and avifdec -j all writing .y4m
+// (no RGB conversion, no encoding of the output). Each figure is taken once a
+// round, interleaved with its reference, and the load average is printed:
+// the machine may be shared.
 //
 //   bench_formats [ROUNDS] [--large-only]
 //
@@ -32,14 +36,17 @@
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/heif/HevcDecoder.h"
+#include "imaging/heif/RowBands.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
-#include <QThread>
 
+#include <avif/avif.h>
 #include <libheif/heif.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
 #include <webp/decode.h>
 
 #include <chrono>
@@ -47,6 +54,7 @@
 #include <functional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +94,12 @@ bool runProgram(std::vector<const char *> arguments)
     if (child < 0)
         return false;
     if (child == 0) {
+        // What the tools print is not wanted; what they write is.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
         execvp(arguments[0], const_cast<char *const *>(arguments.data()));
         _exit(127);
     }
@@ -144,41 +158,95 @@ double webpScaledMs(const QString &file, QSize target, int rounds)
     });
 }
 
-// One libheif decoding of the primary picture: to YCbCr 4:2:0 (the stream's
-// decode alone) or to RGBA copied into a QImage (the reader as it was). With
-// threaded, as the reader decodes now.
-bool heifDecode(const QByteArray &name, bool threaded, bool rgba, double *decodeMs, double *copyMs)
+// The load average over the last minute, as uptime prints it.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readLine().split(' ').value(0).toDouble();
+}
+
+// The times of one decoding, split where it goes.
+struct Split
+{
+    double stream = 0; // the compressed stream's decoding, timed by our decoder
+    double colour = 0; // YCbCr to RGB by libyuv (our decoder's, or libavif's)
+    // The rest of libheif's decoding: its own conversions, and a grid's
+    // tiles, which it decodes and converts on its tile threads.
+    double rest = 0;
+    double copy = 0; // into the QImage
+    double total() const { return stream + colour + rest + copy; }
+};
+
+QImage pictureOfPlanes(const heif_image *image)
+{
+    int rs = 0, gs = 0, bs = 0;
+    const uint8_t *r = heif_image_get_plane_readonly(image, heif_channel_R, &rs);
+    const uint8_t *g = heif_image_get_plane_readonly(image, heif_channel_G, &gs);
+    const uint8_t *b = heif_image_get_plane_readonly(image, heif_channel_B, &bs);
+    const int w = heif_image_get_width(image, heif_channel_R);
+    const int h = heif_image_get_height(image, heif_channel_R);
+    QImage picture(w, h, QImage::Format_RGB32);
+    if (!r || !g || !b || picture.isNull())
+        return {};
+    inRowBands(w, h, [&](int first, int rows) {
+        libyuv::MergeARGBPlane(r + qsizetype(first) * rs, rs, g + qsizetype(first) * gs, gs,
+            b + qsizetype(first) * bs, bs, nullptr, 0, picture.scanLine(first), int(picture.bytesPerLine()),
+            w, rows);
+    });
+    return picture;
+}
+
+// libheif's decoding of the primary picture of a HEIC file. As the reader
+// was: libde265 on one thread (our decoder plugin, only to time the stream),
+// four tile threads, libheif's conversion to RGBA and a copy into a QImage.
+// As it is now: libde265 threaded, every core for the tiles, the picture
+// converted by the decoder to RGB planes (DecoderScope), interleaved into the
+// QImage by libyuv in bands.
+bool heicDecode(const QByteArray &name, bool now, Split *split)
 {
     const auto started = std::chrono::steady_clock::now();
     heif_context *context = heif_context_alloc();
-    if (threaded) {
-        useThreadedHevcDecoder(context);
-        heif_context_set_max_decoding_threads(context, QThread::idealThreadCount());
-    }
+    useThreadedHevcDecoder(context);
+    if (now)
+        heif_context_set_max_decoding_threads(context, decodingThreads());
     heif_image_handle *handle = nullptr;
     heif_image *image = nullptr;
+    DecoderTimes times;
     bool ok = heif_context_read_from_file(context, name.constData(), nullptr).code == heif_error_Ok
         && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok;
     if (ok) {
-        const DecoderThreadsScope threads(threaded ? QThread::idealThreadCount() : 0);
-        ok = (rgba ? heif_decode_image(
-                  handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
-                   : heif_decode_image(handle, &image, heif_colorspace_YCbCr, heif_chroma_420, nullptr))
+        const QSize stored(
+            heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle));
+        const DecoderScope scope(now ? decodingThreads() : 1, now ? stored : QSize(),
+            now ? &libyuv::kYuvJPEGConstants : nullptr, &times);
+        ok = heif_decode_image(handle, &image, heif_colorspace_RGB,
+                 now ? heif_chroma_444 : heif_chroma_interleaved_RGBA, nullptr)
                  .code
             == heif_error_Ok;
     }
-    *decodeMs = elapsedMs(started);
-    if (ok && rgba) {
+    const double decodeMs = elapsedMs(started);
+    if (ok) {
         const auto copyStarted = std::chrono::steady_clock::now();
-        int stride = 0;
-        const uint8_t *plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-        const int w = heif_image_get_width(image, heif_channel_interleaved);
-        const int h = heif_image_get_height(image, heif_channel_interleaved);
-        QImage picture(w, h, QImage::Format_RGBX8888);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(picture.scanLine(y), plane + qsizetype(y) * stride, size_t(w) * 4);
-        *copyMs = elapsedMs(copyStarted);
+        QImage picture;
+        if (now) {
+            picture = pictureOfPlanes(image);
+        } else {
+            int stride = 0;
+            const uint8_t *plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+            const int w = heif_image_get_width(image, heif_channel_interleaved);
+            const int h = heif_image_get_height(image, heif_channel_interleaved);
+            picture = QImage(w, h, QImage::Format_RGBX8888);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(picture.scanLine(y), plane + qsizetype(y) * stride, size_t(w) * 4);
+        }
+        ok = !picture.isNull();
+        split->copy = elapsedMs(copyStarted);
     }
+    split->stream = times.streamMs;
+    split->colour = times.colourMs;
+    split->rest = decodeMs - times.streamMs - times.colourMs;
     if (image)
         heif_image_release(image);
     if (handle)
@@ -187,68 +255,129 @@ bool heifDecode(const QByteArray &name, bool threaded, bool rgba, double *decode
     return ok;
 }
 
-struct Split
+// An AVIF file as the reader was (libheif, its AV1 decoder and conversion to
+// RGBA, a copy) and as it is now (libavif: dav1d on every core, its
+// conversion by libyuv straight into the QImage).
+bool avifDecode(const QByteArray &name, bool now, Split *split)
 {
-    double stream = 0;
-    double withRgba = 0;
-    double copy = 0;
-};
-
-Split heifSplit(const QString &file, bool threaded, int rounds)
-{
-    const QByteArray name = QFile::encodeName(file);
-    std::vector<double> stream, rgba, copy;
-    for (int round = 0; round < rounds; ++round) {
-        double decodeMs = 0, copyMs = 0;
-        if (!heifDecode(name, threaded, false, &decodeMs, &copyMs))
-            return {};
-        stream.push_back(decodeMs);
-        if (!heifDecode(name, threaded, true, &decodeMs, &copyMs))
-            return {};
-        rgba.push_back(decodeMs);
-        copy.push_back(copyMs);
+    if (!now) {
+        const auto started = std::chrono::steady_clock::now();
+        heif_context *context = heif_context_alloc();
+        heif_image_handle *handle = nullptr;
+        heif_image *image = nullptr;
+        bool ok = heif_context_read_from_file(context, name.constData(), nullptr).code == heif_error_Ok
+            && heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok
+            && heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+                    .code
+                == heif_error_Ok;
+        split->rest = elapsedMs(started);
+        if (ok) {
+            const auto copyStarted = std::chrono::steady_clock::now();
+            int stride = 0;
+            const uint8_t *plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+            const int w = heif_image_get_width(image, heif_channel_interleaved);
+            const int h = heif_image_get_height(image, heif_channel_interleaved);
+            QImage picture(w, h, QImage::Format_RGBX8888);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(picture.scanLine(y), plane + qsizetype(y) * stride, size_t(w) * 4);
+            split->copy = elapsedMs(copyStarted);
+        }
+        if (image)
+            heif_image_release(image);
+        if (handle)
+            heif_image_handle_release(handle);
+        heif_context_free(context);
+        return ok;
     }
-    return { median(stream), median(rgba), median(copy) };
+    const auto started = std::chrono::steady_clock::now();
+    avifDecoder *decoder = avifDecoderCreate();
+    decoder->maxThreads = decodingThreads();
+    bool ok = avifDecoderSetIOFile(decoder, name.constData()) == AVIF_RESULT_OK
+        && avifDecoderParse(decoder) == AVIF_RESULT_OK && avifDecoderNextImage(decoder) == AVIF_RESULT_OK;
+    split->stream = elapsedMs(started);
+    if (ok) {
+        const auto colourStarted = std::chrono::steady_clock::now();
+        QImage picture(int(decoder->image->width), int(decoder->image->height), QImage::Format_RGB32);
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, decoder->image);
+        rgb.depth = 8;
+        rgb.format = AVIF_RGB_FORMAT_BGRA;
+        rgb.pixels = picture.bits();
+        rgb.rowBytes = uint32_t(picture.bytesPerLine());
+        ok = !picture.isNull() && avifImageYUVToRGB(decoder->image, &rgb) == AVIF_RESULT_OK;
+        split->colour = elapsedMs(colourStarted);
+    }
+    avifDecoderDestroy(decoder);
+    return ok;
 }
 
-double loadMs(const QString &file, QSize view, int rounds, QSize *shown)
+double loadMs(const QString &file, QSize view, QSize *shown)
 {
-    return medianOf(rounds, [&] {
-        const LoadResult result
-            = loadImage(file, view, 1.0, {}, nullptr, view.isEmpty() ? Fit::Stretch : Fit::Inside);
-        *shown = result.picture.size();
-        return result.status == LoadStatus::Loaded;
-    });
+    const auto started = std::chrono::steady_clock::now();
+    const LoadResult result
+        = loadImage(file, view, 1.0, {}, nullptr, view.isEmpty() ? Fit::Stretch : Fit::Inside);
+    *shown = result.picture.size();
+    return result.status == LoadStatus::Loaded ? elapsedMs(started) : -1;
 }
 
-double toolMs(const std::vector<const char *> &arguments, int rounds)
+Split medianSplit(const std::vector<Split> &splits)
 {
-    return medianOf(rounds, [&] { return runProgram(arguments); });
+    std::vector<double> stream, colour, rest, copy;
+    for (const Split &split : splits) {
+        stream.push_back(split.stream);
+        colour.push_back(split.colour);
+        rest.push_back(split.rest);
+        copy.push_back(split.copy);
+    }
+    return { median(stream), median(colour), median(rest), median(copy) };
 }
 
-bool reportLarge(const char *what, const QString &file, const std::vector<const char *> &reference,
+void printSplit(const char *what, const Split &split)
+{
+    std::printf("  %-28s stream %7.1f + libyuv %6.1f + libheif %6.1f + copy %5.1f = %7.1f ms\n", what,
+        split.stream, split.colour, split.rest, split.copy, split.total());
+}
+
+// Every figure is taken once a round, the reference's first, so that a change
+// of the machine's load reaches all of them alike; the medians are printed.
+bool reportLarge(const char *what, const QString &file, bool avif, const std::vector<const char *> &reference,
     const char *referenceName, double goal, int rounds)
 {
+    const QByteArray name = QFile::encodeName(file);
+    const double loadBefore = loadAverage();
+    std::vector<double> theirs, ours, onScreen;
+    std::vector<Split> before, after;
     QSize whole, screen;
-    const double theirs = toolMs(reference, rounds);
-    // Old and new the same way: the split, then loadImage.
-    const Split before = heifSplit(file, false, rounds);
-    const Split after = heifSplit(file, true, rounds);
-    const double ours = loadMs(file, QSize(), rounds, &whole);
-    const double onScreen = loadMs(file, QSize(1920, 1080), rounds, &screen);
-    std::printf("%s, %dx%d\n", what, whole.width(), whole.height());
-    std::printf("  %-44s median %8.1f ms\n", referenceName, theirs);
-    std::printf("  libheif as the reader was: stream %7.1f  + colour %6.1f  + copy %5.1f  = %7.1f ms\n",
-        before.stream, before.withRgba - before.stream, before.copy, before.withRgba + before.copy);
-    std::printf("  threaded libde265, tiles:  stream %7.1f  + colour %6.1f  + copy %5.1f  = %7.1f ms\n",
-        after.stream, after.withRgba - after.stream, after.copy, after.withRgba + after.copy);
-    std::printf("  loadImage, whole                             median %8.1f ms\n", ours);
-    std::printf("  loadImage, screen %4dx%-4d (libyuv scaled)   median %8.1f ms\n", screen.width(),
-        screen.height(), onScreen);
-    const double ratio = theirs > 0 ? ours / theirs : 0;
+    for (int round = 0; round < rounds; ++round) {
+        const auto started = std::chrono::steady_clock::now();
+        if (!runProgram(reference))
+            return false;
+        theirs.push_back(elapsedMs(started));
+        Split old, now;
+        if (!(avif ? avifDecode(name, false, &old) : heicDecode(name, false, &old))
+            || !(avif ? avifDecode(name, true, &now) : heicDecode(name, true, &now)))
+            return false;
+        before.push_back(old);
+        after.push_back(now);
+        ours.push_back(loadMs(file, QSize(), &whole));
+        onScreen.push_back(loadMs(file, QSize(1920, 1080), &screen));
+        if (ours.back() < 0 || onScreen.back() < 0)
+            return false;
+    }
+    const double reference_ = median(theirs);
+    const double ourMs = median(ours);
+    std::printf("%s, %dx%d, %d rounds, load average %.1f to %.1f\n", what, whole.width(), whole.height(),
+        rounds, loadBefore, loadAverage());
+    std::printf("  %-44s median %8.1f ms\n", referenceName, reference_);
+    printSplit("as the reader was:", medianSplit(before));
+    printSplit(avif ? "libavif, every core:" : "threaded, RGB planes:", medianSplit(after));
+    std::printf("  loadImage, whole                             median %8.1f ms\n", ourMs);
+    std::printf("  loadImage, screen %4dx%-4d (scaled planes)   median %8.1f ms\n", screen.width(),
+        screen.height(), median(onScreen));
+    const double ratio = reference_ > 0 ? ourMs / reference_ : 0;
     const bool met = ratio > 0 && ratio <= goal;
     std::printf("  ratio %.2f, before %.2f (goal <= %.2f): %s\n", ratio,
-        theirs > 0 ? (before.withRgba + before.copy) / theirs : 0.0, goal, met ? "met" : "NOT met");
+        reference_ > 0 ? medianSplit(before).total() / reference_ : 0.0, goal, met ? "met" : "NOT met");
     return met;
 }
 
@@ -359,15 +488,15 @@ large:
     const QByteArray tiledName = QFile::encodeName(tiled);
     const QByteArray avifName = QFile::encodeName(avif);
     const QByteArray y4mName = QFile::encodeName(y4m);
-    const int largeRounds = qMax(1, qMin(rounds, 5));
+    const int largeRounds = rounds;
     bool allMet = true;
-    allMet &= reportLarge("HEIC 24 MP, one picture", single,
+    allMet &= reportLarge("HEIC 24 MP, one picture", single, false,
         { "heif-convert", singleName.constData(), y4mName.constData() }, "heif-convert to .y4m", 0.6,
         largeRounds);
-    allMet &= reportLarge("HEIC 24 MP, 512 x 512 tiles and a thumbnail", tiled,
+    allMet &= reportLarge("HEIC 24 MP, 512 x 512 tiles and a thumbnail", tiled, false,
         { "heif-convert", tiledName.constData(), y4mName.constData() }, "heif-convert to .y4m", 0.6,
         largeRounds);
-    allMet &= reportLarge("AVIF 24 MP", avif,
+    allMet &= reportLarge("AVIF 24 MP", avif, true,
         { "avifdec", "-j", "all", avifName.constData(), y4mName.constData() }, "avifdec -j all to .y4m", 1.1,
         largeRounds);
     std::printf("24 MP goals: %s\n", allMet ? "all met" : "NOT all met");

@@ -2,15 +2,18 @@
 // A folder of 10,000 small valid pictures in the real main window on the
 // offscreen platform: the time to open the folder (folder list, picture list,
 // info panel, repaint) and the time of one Del step in the middle of it
-// (delete, re-read of the whole list from disk, the next picture shown).
+// (delete, re-read of the whole list from disk, until the next picture shows).
 // With --sidecars each picture has a "<base>.xmp" beside it, which the Del
 // takes along: the folder then holds twice as many names, and every step
 // looks through them for the picture's sidecars and for another picture of
 // its base. Then another program adds pictures to the folder: how long the
 // list's own read takes when it follows (the selection kept), and how long
 // until the list shows a new picture, its gathering wait included.
+// With --pairs each picture has a RAW of the same base beside it and
+// Options › RAW+JPEG as One is on: the list pairs 2 x FILE_COUNT files into
+// FILE_COUNT entries, and each Del deletes both files of a pair.
 //
-//   QT_QPA_PLATFORM=offscreen bench_largefolder [FILE_COUNT] [DEL_STEPS] [--sidecars]
+//   QT_QPA_PLATFORM=offscreen bench_largefolder [FILE_COUNT] [DEL_STEPS] [--sidecars] [--pairs]
 
 #include "BenchSupport.h"
 
@@ -49,7 +52,7 @@ QByteArray smallJpeg(int index)
     return writer.write(image) ? buffer.data() : QByteArray();
 }
 
-bool makeFolder(const QString &folder, int count, bool sidecars)
+bool makeFolder(const QString &folder, int count, bool sidecars, bool pairs)
 {
     std::vector<QByteArray> pictures;
     for (int i = 0; i < 16; ++i)
@@ -67,6 +70,11 @@ bool makeFolder(const QString &folder, int count, bool sidecars)
         QFile sidecar(
             QDir(folder).filePath(name.left(name.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".xmp")));
         if (sidecars && (!sidecar.open(QIODevice::WriteOnly) || sidecar.write("<x:xmpmeta/>") != 12))
+            return false;
+        // Never decoded: its picture stands for it.
+        QFile raw(QDir(folder).filePath(name.left(name.lastIndexOf(QLatin1Char('.')))
+            + (i % 2 ? QStringLiteral(".CR3") : QStringLiteral(".cr3"))));
+        if (pairs && (!raw.open(QIODevice::WriteOnly) || raw.write(QByteArray(4096, 'r')) != 4096))
             return false;
     }
     return true;
@@ -117,10 +125,11 @@ bool follow(const QString &big, controls::FileListBox *list, int times, Result &
     return true;
 }
 
-bool run(const QString &root, const QString &big, int steps, bool readAhead, Result &out)
+bool run(const QString &root, const QString &big, int steps, bool readAhead, bool pairs, Result &out)
 {
     const QString settings = QDir(root).filePath(QStringLiteral("VORN32.INI"));
-    const QByteArray text = "[Other]\nCurrent Directory=" + QFile::encodeName(root) + "\n";
+    const QByteArray options = pairs ? "[Options]\nExtended File Formats=1\nRAW JPEG As One=1\n" : "";
+    const QByteArray text = options + "[Other]\nCurrent Directory=" + QFile::encodeName(root) + "\n";
     if (!writeWholeFile(settings, text))
         return false;
 
@@ -146,14 +155,27 @@ bool run(const QString &root, const QString &big, int steps, bool readAhead, Res
     if (out.listed == 0)
         return false;
 
+    // A step ends when the preview takes the next picture: at once for one
+    // read ahead, or once a worker has decoded it (the window busy
+    // meanwhile, and a Del then refused).
+    std::chrono::steady_clock::time_point shownAt;
+    QObject::connect(preview, &controls::ImageView::loaded, preview,
+        [&shownAt] { shownAt = std::chrono::steady_clock::now(); });
+    const auto shown = [&] { return !preview->isLoading() && !form->isBusy(); };
     const int middle = out.listed / 2;
     list->setSelectedIndex(middle);
     form->FileListBox1Change();
+    if (!runUntil(shown))
+        return false;
     for (int i = 0; i < steps; ++i) {
         think(0);
+        const int before = list->count();
         const auto started = std::chrono::steady_clock::now();
+        shownAt = started;
         form->DeleteClick();
-        out.stepsMs.push_back(elapsedMs(started));
+        if (!runUntil(shown) || list->count() != before - 1)
+            return false;
+        out.stepsMs.push_back(std::chrono::duration<double, std::milli>(shownAt - started).count());
         if (preview->shownFromReadAhead())
             ++out.fromReadAhead;
     }
@@ -167,24 +189,26 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList numbers = app.arguments().mid(1);
     const bool sidecars = numbers.removeAll(QStringLiteral("--sidecars")) > 0;
+    const bool pairs = numbers.removeAll(QStringLiteral("--pairs")) > 0;
     const int count = numbers.size() > 0 ? std::max(10, numbers[0].toInt()) : 10000;
     const int steps = numbers.size() > 1 ? std::max(1, numbers[1].toInt()) : 200;
     QTemporaryDir scratch;
     const QString big = scratch.filePath(QStringLiteral("big"));
-    if (!scratch.isValid() || !QDir().mkpath(big) || !makeFolder(big, count, sidecars)) {
+    if (!scratch.isValid() || !QDir().mkpath(big) || !makeFolder(big, count, sidecars, pairs)) {
         std::fprintf(stderr, "cannot make the pictures\n");
         return 1;
     }
-    std::printf("%d pictures of 64 x 48%s, %d Del steps from the middle of the list\n", count,
-        sidecars ? ", each with a <base>.xmp" : "", steps);
+    std::printf("%d pictures of 64 x 48%s%s, %d Del steps from the middle of the list\n", count,
+        pairs ? ", each a RAW+JPEG pair listed as one" : "", sidecars ? ", each with a <base>.xmp" : "",
+        steps);
     for (const bool readAhead : { true, false }) {
         // The deleted pictures come back for the second run.
-        if (!makeFolder(big, count, sidecars)) {
+        if (!makeFolder(big, count, sidecars, pairs)) {
             std::fprintf(stderr, "cannot make the pictures\n");
             return 1;
         }
         Result result;
-        if (!run(scratch.path(), big, steps, readAhead, result)) {
+        if (!run(scratch.path(), big, steps, readAhead, pairs, result)) {
             std::printf("run failed\n");
             return 1;
         }

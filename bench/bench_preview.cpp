@@ -15,6 +15,14 @@
 //       Prints for each how long the loader takes to refuse (or show) it and
 //       the peak resident memory it needed, against the goal of 2 s and the
 //       decode budget plus 64 MiB, as met or not.
+//   bench_preview --colours FOLDER [ROUNDS]
+//       writes (once) a copy of every JPEG in FOLDER tagged with a Display P3
+//       profile (the same bytes with an ICC segment put in) into
+//       FOLDER/display-p3 and prints the median decoding of the copies,
+//       converted to sRGB, against that of the untagged originals, baseline
+//       and progressive apart, at the preview's size, at the large view's
+//       1920 x 1080 and whole, with the conversion's own time; goal <= 1.15x
+//       at the preview's size.
 //
 // Prints, for baseline and progressive files separately, the median time per
 // picture of both and the peak memory: for the preview the growth of this
@@ -25,10 +33,12 @@
 
 #include "common/HostileFiles.h"
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodeBudget.h"
 #include "imaging/ImageFormats.h"
 #include "imaging/ImageLoader.h"
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -233,6 +243,130 @@ int hostile(const QString &folderPath, int rounds)
     return missed == 0 ? 0 : 3;
 }
 
+// The JPEG with an APP2 ICC_PROFILE segment holding profile put in right after
+// its start-of-image marker, as a camera writes it; empty when it is no JPEG.
+QByteArray withIccProfile(const QByteArray &jpeg, const QByteArray &profile)
+{
+    if (!jpeg.startsWith(QByteArray("\xff\xd8", 2)))
+        return {};
+    const QByteArray payload = QByteArray("ICC_PROFILE\0\x01\x01", 14) + profile;
+    const int length = int(payload.size()) + 2;
+    const char header[] = { char(0xff), char(0xe2), char(length >> 8), char(length & 0xff) };
+    return jpeg.left(2) + QByteArray(header, 4) + payload + jpeg.mid(2);
+}
+
+void timeConversion(const char *kind, const QStringList &plain, const QStringList &tagged, int rounds)
+{
+    if (plain.isEmpty()) {
+        std::printf("%s: no files\n", kind);
+        return;
+    }
+    struct View
+    {
+        const char *name;
+        QSize size;
+        Fit fit;
+    };
+    // The whole picture is what the large view's zoom to 100% decodes.
+    const View views[] = { { "preview 191 x 188", QSize(191, 188), Fit::Stretch },
+        { "large view 1920 x 1080", QSize(1920, 1080), Fit::Inside },
+        { "whole picture", QSize(), Fit::Inside } };
+    const QColorSpace displayP3(QColorSpace::DisplayP3);
+    for (const View &view : views) {
+        std::vector<double> untaggedMs;
+        std::vector<double> taggedMs;
+        std::vector<double> conversionMs;
+        int failures = 0;
+        QSize shown;
+        const auto timed = [&view](const QString &file, std::vector<double> &times) {
+            const auto started = std::chrono::steady_clock::now();
+            LoadResult result = loadImage(file, view.size, 1.0, {}, nullptr, view.fit);
+            times.push_back(elapsedMs(started));
+            return result;
+        };
+        // Interleaved, so that both see the same state of the machine, and
+        // each first in every other round.
+        for (int round = 0; round < rounds; ++round) {
+            for (qsizetype i = 0; i < plain.size(); ++i) {
+                LoadResult original;
+                LoadResult converted;
+                if (round % 2 == 0) {
+                    original = timed(plain.at(i), untaggedMs);
+                    converted = timed(tagged.at(i), taggedMs);
+                } else {
+                    converted = timed(tagged.at(i), taggedMs);
+                    original = timed(plain.at(i), untaggedMs);
+                }
+                failures += int(original.status != LoadStatus::Loaded)
+                    + int(converted.status != LoadStatus::Loaded);
+                shown = converted.picture.size();
+                // The conversion on its own, of the same picture.
+                QImage picture = original.picture;
+                picture.setColorSpace(displayP3);
+                picture.detach();
+                const auto started = std::chrono::steady_clock::now();
+                convertToSrgb(picture);
+                conversionMs.push_back(elapsedMs(started));
+            }
+        }
+        const double untagged = median(untaggedMs);
+        const double withProfile = median(taggedMs);
+        const double ratio = untagged > 0 ? withProfile / untagged : 0.0;
+        std::printf("%s, %s: %lld files x %d rounds, shown %dx%d, %d not loaded\n", kind, view.name,
+            qlonglong(plain.size()), rounds, shown.width(), shown.height(), failures);
+        std::printf("  untagged            median %8.1f ms/picture\n", untagged);
+        std::printf("  Display P3, to sRGB median %8.1f ms/picture (the conversion alone %.2f ms)\n",
+            withProfile, median(conversionMs));
+        if (view.fit == Fit::Stretch)
+            std::printf("  ratio %.3f (goal <= 1.15: %s)\n", ratio, ratio <= 1.15 ? "met" : "not met");
+        else
+            std::printf("  ratio %.3f\n", ratio);
+    }
+}
+
+int colours(const QString &folderPath, int rounds)
+{
+    const QDir folder(folderPath);
+    const QStringList names = folder.entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name);
+    const QByteArray profile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    // Beside the originals, where bench_preview FOLDER does not list them.
+    const QString copies = folder.filePath(QStringLiteral("display-p3"));
+    if (!QDir().mkpath(copies)) {
+        std::printf("cannot make %s\n", qPrintable(copies));
+        return 1;
+    }
+    QStringList plain;
+    QStringList tagged;
+    for (const QString &name : names) {
+        const QString copy = QDir(copies).filePath(name);
+        if (!QFile::exists(copy)) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly)
+                || !writeWholeFile(copy, withIccProfile(file.readAll(), profile))) {
+                std::printf("cannot write %s\n", qPrintable(copy));
+                return 1;
+            }
+        }
+        plain << folder.filePath(name);
+        tagged << copy;
+    }
+    if (plain.isEmpty()) {
+        std::printf("no JPEGs in %s (bench/make_photos.sh makes them)\n", qPrintable(folderPath));
+        return 1;
+    }
+    ensureImageFormats();
+    QImageReader::supportedImageFormats();
+    QStringList plainBaseline, taggedBaseline, plainProgressive, taggedProgressive;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        const bool progressive = isProgressive(plain.at(i));
+        (progressive ? plainProgressive : plainBaseline) << plain.at(i);
+        (progressive ? taggedProgressive : taggedBaseline) << tagged.at(i);
+    }
+    timeConversion("baseline", plainBaseline, taggedBaseline, rounds);
+    timeConversion("progressive", plainProgressive, taggedProgressive, rounds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -241,8 +375,11 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() > 2 && args.at(1) == QLatin1String("--hostile"))
         return hostile(args.at(2), args.size() > 3 ? qMax(1, args.at(3).toInt()) : 5);
+    if (args.size() > 2 && args.at(1) == QLatin1String("--colours"))
+        return colours(args.at(2), args.size() > 3 ? qMax(1, args.at(3).toInt()) : 5);
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [ROUNDS] | --hostile FOLDER [ROUNDS]\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s FOLDER [ROUNDS] | --hostile FOLDER [ROUNDS] | --colours FOLDER [ROUNDS]\n", argv[0]);
         return 2;
     }
     const QDir folder(args.at(1));

@@ -14,6 +14,8 @@
 //       on and off, with the peak resident memory of each run
 //   QT_QPA_PLATFORM=offscreen bench_stepping FOLDER --memory on|off [THINK_MS]
 //       one Del run, printing the peak resident memory and where it comes from
+//   ... --no-relief (last): the heap left as glibc sets it up, as before
+//       (imaging/HeapRelief.h)
 //
 // The folder's files are hard-linked into a scratch folder for each run (so
 // the originals stay), which needs FOLDER and the temporary folder on one
@@ -25,6 +27,7 @@
 #include "controls/FileListBox.h"
 #include "controls/ImageView.h"
 #include "imaging/DecodeBudget.h"
+#include "imaging/HeapRelief.h"
 #include "mainwindow/TMainForm.h"
 
 #include <QApplication>
@@ -286,6 +289,11 @@ int memory(const QString &photos, bool readAhead, int thinkMs)
 
 int main(int argc, char **argv)
 {
+    // As the program does, before any thread allocates; with --no-relief
+    // (last) glibc's defaults, as before.
+    if (argc > 2 && qstrcmp(argv[argc - 1], "--no-relief") == 0)
+        imaging::setHeapReliefEnabled(false);
+    imaging::tuneHeapForPictures();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {

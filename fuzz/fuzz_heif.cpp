@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Arbitrary bytes through our HEIF reader (HEIC, HEIF, AVIF), as the loader
-// uses it: content detection, the stored size, the decoded size it
-// announces, and a scaled decode (which may take the file's thumbnail), from
-// a file-like device and from one that cannot seek. No crash, no hang, and a
-// picture only of the size announced and within the allocation limit. The
-// primary image's EXIF block too, as capture times are read from it: within
-// its limit, the device left where it was.
+// Arbitrary bytes through our HEIF reader (HEIC, HEIF; AVIF is fuzz_avif's),
+// as the loader uses it: content detection, the stored size, the decoded size
+// it announces, and a scaled decode (which may take the file's thumbnail),
+// from a file-like device and from one that cannot seek. No crash, no hang,
+// and a picture only of the size announced and within the allocation limit.
+// The primary image's EXIF block too (of AVIF files as well), as capture
+// times are read from it: within its limit, the device left where it was.
 #include "PictureFuzzing.h"
 
 #include "imaging/CaptureTime.h"
@@ -27,7 +27,7 @@ void readThrough(QIODevice *device, bool scaled)
     if (!reader.canRead())
         return;
     const QByteArray format = reader.format();
-    if (format != "heic" && format != "heif" && format != "avif")
+    if (format != "heic" && format != "heif")
         return;
     (void)reader.size();
     fuzz::readChecked(

@@ -17,6 +17,7 @@ VORNET_RUN_PACKAGES=(
     qt6-translations-l10n
     qt6-image-formats-plugins
     libheif-dev
+    libavif-dev
     libde265-dev
     libyuv-dev
     libraw-dev
@@ -33,6 +34,7 @@ VORNET_TEST_PACKAGES=(
     libheif-examples
     libavif-bin
     libraw-bin
+    liblcms2-utils
     xvfb
     xauth
     btrfs-progs

@@ -19,7 +19,7 @@ build="$root/build-fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DVORNET_FUZZ=ON -DVORNET_BUILD_TESTS=OFF \
     -DVORNET_BUILD_BENCH=OFF >/dev/null
-targets=(inifile pcx preview realformat heif raw webp exif)
+targets=(inifile pcx preview realformat heif avif raw webp exif)
 if [ "$#" -gt 1 ]; then
     targets=("${@:2}")
 fi

@@ -5,6 +5,10 @@
 #include "actions/ActionWarnings.h"
 #include "actions/DeleteOperation.h"
 #include "actions/FileListSelection.h"
+#include "actions/PairMessages.h"
+#include "actions/PairOperation.h"
+#include "actions/PairResolver.h"
+#include "actions/PairView.h"
 #include "actions/RelocateOperation.h"
 #include "actions/SidecarCarrier.h"
 #include "actions/UndoHistory.h"
@@ -53,9 +57,10 @@ public:
 
     // Deletes the selected file, counts it, and selects the file that followed.
     // A delete that fails is reported, not counted, and re-reads the list too.
-    void DeleteClick() { mDelete.DeleteClick(); }
-    // Files the selected file into the slot of the grid's current cell.
-    void StringGrid1Click() { mRelocate.StringGrid1Click(); }
+    // An entry that stands for a RAW+JPEG pair deletes both files.
+    void DeleteClick() { mPairs.DeleteClick(); }
+    // Files the selected file (a pair: both) into the slot of the grid's current cell.
+    void StringGrid1Click() { mPairs.StringGrid1Click(); }
     // After a file left the folder: re-read, focus, select the same position, preview it.
     void ReselectAfterRemoval(int index) { mDelete.ReselectAfterRemoval(index); }
     // File › Undo: takes back the last action of this run that is not yet
@@ -64,7 +69,12 @@ public:
     void Undo() { mUndo.Undo(); }
 
 private:
-    // Made in this order: each refers only to those above it.
+    // Made in this order: each refers only to those above it. The
+    // operations see the window, the boxes and the duplicate dialog as a
+    // pair's actions need them.
+    PairView mView;
+    PairMessages mMessages;
+    PairResolver mResolver;
     ActionJournal mJournal;
     ActionWarnings mWarnings;
     UndoHistory mHistory;
@@ -73,6 +83,7 @@ private:
     UndoOperation mUndo;
     DeleteOperation mDelete;
     RelocateOperation mRelocate;
+    PairOperation mPairs;
 };
 
 } // namespace vornet::actions

@@ -39,6 +39,15 @@ public:
     // picture has yet to show.
     virtual std::optional<files::FileStamp> shownFileStamp() const = 0;
 
+    // With RAW+JPEG as one, the RAW file the selected entry stands for beside
+    // its picture: its path, and the file as it was when the entry was shown.
+    struct Partner
+    {
+        QString path;
+        std::optional<files::FileStamp> shownStamp;
+    };
+    virtual std::optional<Partner> selectedPartner() const { return std::nullopt; }
+
     virtual imaging::ImageInfo previewInfo() const = 0;
     virtual void setPreviewOverlayText(const QString &text) = 0;
 

@@ -86,10 +86,8 @@ void RelocateOperation::fileSelected(bool checkShown)
         return;
 
     const state::GridCell cell = mView.targetGridCurrentCell();
-    const int slot = state::SlotOfCell(cell.column, cell.row);
-    const QString dir = mTargets.TargetDir(slot);
-    mBefore = mCounters;
-    mTargetName = mTargets.name(slot);
+    const QString dir = mTargets.TargetDir(state::SlotOfCell(cell.column, cell.row));
+    startFiling();
     // Only absolute texts name a directory; "Undefined" never does.
     const bool absolute = !dir.isEmpty() && !QDir::isRelativePath(dir);
     if (absolute && mFiles.sameDirectory(dir, mView.currentDirectory())) {
@@ -111,6 +109,29 @@ void RelocateOperation::fileSelected(bool checkShown)
         fileInto(dest);
 }
 
+void RelocateOperation::startFiling()
+{
+    const state::GridCell cell = mView.targetGridCurrentCell();
+    mBefore = mCounters;
+    mTargetName = mTargets.name(state::SlotOfCell(cell.column, cell.row));
+}
+
+QString RelocateOperation::usableTargetDir() const
+{
+    const state::GridCell cell = mView.targetGridCurrentCell();
+    const QString dir = mTargets.TargetDir(state::SlotOfCell(cell.column, cell.row));
+    const bool absolute = !dir.isEmpty() && !QDir::isRelativePath(dir);
+    if (!absolute || mFiles.sameDirectory(dir, mView.currentDirectory()) || !mFiles.directoryExists(dir))
+        return {};
+    return dir;
+}
+
+void RelocateOperation::renameSelectedInto(const QString &dir)
+{
+    startFiling();
+    renameInto(dir);
+}
+
 bool RelocateOperation::sameAsExisting(const QString &dest)
 {
     // A link on either side, or a second instance, can make the "existing"
@@ -121,15 +142,23 @@ bool RelocateOperation::sameAsExisting(const QString &dest)
     return true;
 }
 
-void RelocateOperation::resolveDuplicate(const QString &dir, const QString &dest)
+std::optional<DuplicateOutcome> RelocateOperation::askDuplicate(const QString &dir, const QString &dest)
 {
     if (sameAsExisting(dest))
-        return;
-    mView.setPreviewOverlayText(
-        QCoreApplication::translate("vornet::RelocateOperation", "Duplicate Filename!"));
+        return std::nullopt;
+    mView.setPreviewOverlayText(QCoreApplication::translate("vornet::RelocateOperation", "Duplicate Filename!"));
     mDuplicates.prepare(dest, dir);
     const DuplicateOutcome outcome = mDuplicates.show();
     mView.setPreviewOverlayText(QString());
+    return outcome;
+}
+
+void RelocateOperation::resolveDuplicate(const QString &dir, const QString &dest)
+{
+    const std::optional<DuplicateOutcome> asked = askDuplicate(dir, dest);
+    if (!asked)
+        return;
+    const DuplicateOutcome outcome = *asked;
 
     switch (outcome) {
     case DuplicateOutcome::Delete:

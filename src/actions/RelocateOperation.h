@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "actions/DuplicateResolver.h"
 #include "actions/SidecarCarrier.h"
 #include "actions/UndoStep.h"
 #include "state/Counters.h"
@@ -43,7 +44,20 @@ public:
     // Files the selected file into the slot of the grid's current cell.
     void StringGrid1Click();
 
+    // The folder of the slot of the grid's current cell when a file can be
+    // filed there (an existing folder other than the open one); empty when
+    // not, which StringGrid1Click then says.
+    QString usableTargetDir() const;
+    // Shows the duplicate dialog for the selected file against dest in dir
+    // and gives its choice; nothing when it was not shown to the end (the
+    // two are one file, or the window closed meanwhile).
+    std::optional<DuplicateOutcome> askDuplicate(const QString &dir, const QString &dest);
+    // Moves the selected file into dir under the dialog's new name, as its
+    // Rename does.
+    void renameSelectedInto(const QString &dir);
+
 private:
+    void startFiling();
     // StringGrid1Click; checkShown false when the caller has just checked.
     void fileSelected(bool checkShown);
     // Incoming and existing are one file: says so and gives true.

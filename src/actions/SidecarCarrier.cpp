@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace vornet::actions {
 
 using files::FileResult;
@@ -44,11 +46,22 @@ SidecarCarrier::SidecarCarrier(const files::FileServices &files, const files::Tr
     , mHistory(history)
 { }
 
+void SidecarCarrier::planAhead(const QString &path, const QString &alongWith)
+{
+    mAhead.reset();
+    const QString along = std::exchange(mAlongWith, alongWith);
+    QStringList sidecars = sidecarsOf(path);
+    mAlongWith = along;
+    mAhead = Ahead { path, std::move(sidecars) };
+}
+
 QStringList SidecarCarrier::sidecarsOf(const QString &picturePath) const
 {
+    if (mAhead && mAhead->path == picturePath)
+        return mAhead->sidecars;
     const QString folder = folderOf(picturePath);
     QStringList paths;
-    for (const QString &name : files::Sidecars::of(folder, fileNamePart(picturePath), mPictures))
+    for (const QString &name : files::Sidecars::of(folder, fileNamePart(picturePath), mPictures, mAlongWith))
         paths << joinPath(folder, name);
     return paths;
 }

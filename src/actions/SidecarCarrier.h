@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace vornet::files {
@@ -44,6 +45,17 @@ public:
     // pair shares; every file does until it is set.
     void setPictureMask(const files::FileMask &mask) { mPictures = mask; }
 
+    // The name of the picture acted on along with the next ones (the other
+    // file of a RAW+JPEG pair), empty for none: it keeps no shared sidecar
+    // from them.
+    void setAlongWith(const QString &name) { mAlongWith = name; }
+    // The sidecars of the picture at path, looked for now, while the folder
+    // is as the list last read it, and given for it until forgetAhead(): the
+    // other file of a RAW+JPEG pair, acted on after the one whose action
+    // changes the folder (which would have it read again), along with it.
+    void planAhead(const QString &path, const QString &alongWith);
+    void forgetAhead() { mAhead.reset(); }
+
     // The full paths of the sidecars of the picture at path.
     QStringList sidecarsOf(const QString &picturePath) const;
     // After the picture's action is done and recorded: the replaced file's
@@ -72,6 +84,13 @@ private:
     ActionWarnings &mWarnings;
     UndoHistory &mHistory;
     files::FileMask mPictures { QStringLiteral("*") };
+    QString mAlongWith;
+    struct Ahead
+    {
+        QString path;
+        QStringList sidecars;
+    };
+    std::optional<Ahead> mAhead;
 };
 
 } // namespace vornet::actions

@@ -11,6 +11,23 @@ void UndoHistory::push(std::unique_ptr<UndoStep> step)
     if (step->isBarrier())
         mSteps.clear();
     mSteps.push_back(std::move(step));
+    ++mPushes;
+}
+
+void UndoHistory::joinPair(quint64 pushesBefore, const state::Counters &now)
+{
+    // A barrier among them cleared the list before it.
+    if (mPushes != pushesBefore + 2 || mSteps.size() < 2)
+        return;
+    std::unique_ptr<UndoStep> raw = takeLast();
+    std::unique_ptr<UndoStep> picture = takeLast();
+    const QList<state::CountedFile> pictureCounted
+        = raw->counters.counted().mid(picture->counters.counted().size());
+    const QList<state::CountedFile> rawCounted = now.counted().mid(raw->counters.counted().size());
+    auto pair = std::make_unique<PairStep>(std::move(picture), std::move(raw));
+    pair->pictureCounted = pictureCounted;
+    pair->rawCounted = rawCounted;
+    mSteps.push_back(std::move(pair));
 }
 
 std::unique_ptr<UndoStep> UndoHistory::takeLast()

@@ -28,6 +28,14 @@ public:
     // Takes the last step off without undoing it; now are the counters as
     // they are, with what its action counted.
     void dropRefused(const state::Counters &now);
+    // How many steps were ever pushed: an action that pushed none did not happen.
+    quint64 pushes() const { return mPushes; }
+    // The last two steps, those of a RAW+JPEG pair's picture and then its
+    // RAW, become one; now are the counters as they are after both. Nothing
+    // changes unless both are on the list.
+    void joinPair(quint64 pushesBefore, const state::Counters &now);
+    // Puts step in the place of the last one.
+    void replaceLast(std::unique_ptr<UndoStep> step) { mSteps.back() = std::move(step); }
     // A step lies before the last one.
     bool hasStepBeforeLast() const { return mSteps.size() > 1; }
     // "Undo" alone when there is nothing to undo.
@@ -35,6 +43,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<UndoStep>> mSteps;
+    quint64 mPushes = 0;
 };
 
 } // namespace vornet::actions

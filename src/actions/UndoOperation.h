@@ -46,6 +46,13 @@ public:
 
 private:
     void showUndoCommand();
+    void showCounters();
+    // A RAW+JPEG pair's step: the RAW's file back, then the picture's; where
+    // only one comes back, the other's step stays (or leaves the list, when
+    // it never can come back) and stays counted.
+    void undoPair(PairStep &pair);
+    // After a step was taken back: the pictures of the open folder shown as they are now.
+    void showUndone(const UndoStep &step);
     // After an undo put the picture back at path: listed, selected and shown
     // when it is in the open folder.
     void showRestored(const QString &path);

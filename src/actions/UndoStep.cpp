@@ -99,11 +99,16 @@ QString pictureName(const UndoStep &step)
     return files::displayName(fileNamePart(step.source));
 }
 
+// The picture's name in the menu: a pair's says so.
+QString menuName(const UndoStep &step)
+{
+    return pictureName(step) + step.menuNote;
+}
+
 // "Undo Move of beach.jpg to Keep".
 QString filingMenuText(const UndoStep &step)
 {
-    return QCoreApplication::translate("vornet::UndoStep", "Undo %1 of %2 to %3")
-        .arg(step.verb(), pictureName(step), step.targetName);
+    return QCoreApplication::translate("vornet::UndoStep", "Undo %1 of %2 to %3").arg(step.verb(), menuName(step), step.targetName);
 }
 
 // A filing by move: the picture goes back from the target.
@@ -165,7 +170,7 @@ public:
     QString menuText() const override
     {
         return QCoreApplication::translate("vornet::UndoStep", "Undo Rename of %1 to %2")
-            .arg(pictureName(*this), files::displayName(fileNamePart(target)));
+            .arg(menuName(*this), files::displayName(fileNamePart(target)));
     }
     QString movedBackAction() const override { return JournalAction::UndoRename; }
 };
@@ -196,8 +201,7 @@ public:
 
 QString overwriteMenuText(const UndoStep &step)
 {
-    return QCoreApplication::translate("vornet::UndoStep", "Undo Overwrite of %1 in %2")
-        .arg(pictureName(step), step.targetName);
+    return QCoreApplication::translate("vornet::UndoStep", "Undo Overwrite of %1 in %2").arg(menuName(step), step.targetName);
 }
 
 // An Overwrite whose replaced file went to the trash: the incoming picture
@@ -270,7 +274,7 @@ public:
 
 QString deleteMenuText(const UndoStep &step)
 {
-    return QCoreApplication::translate("vornet::UndoStep", "Undo Delete of %1").arg(pictureName(step));
+    return QCoreApplication::translate("vornet::UndoStep", "Undo Delete of %1").arg(menuName(step));
 }
 
 // A delete into the trash: the picture comes back out.
@@ -351,6 +355,24 @@ private:
 };
 
 } // namespace
+
+PairStep::PairStep(std::unique_ptr<UndoStep> pictureStep, std::unique_ptr<UndoStep> rawStep)
+    : picture(std::move(pictureStep))
+    , raw(std::move(rawStep))
+{
+    source = picture->source;
+    target = picture->target;
+    targetName = picture->targetName;
+    bytes = picture->bytes;
+    counters = picture->counters;
+    laterCounted = raw->laterCounted;
+    picture->menuNote = QStringLiteral(" + RAW");
+}
+
+UndoEnd PairStep::undo(UndoContext &) const
+{
+    return UndoEnd::Refused;
+}
 
 std::unique_ptr<UndoStep> UndoStep::make(Kind kind)
 {

@@ -114,6 +114,8 @@ public:
     QList<state::CountedFile> laterCounted;
     // The sidecars that went along, in the order they went.
     std::vector<SidecarChange> sidecars;
+    // Set on the picture of a RAW+JPEG pair: the menu names the pair.
+    QString menuNote;
 
     // Nothing before a barrier can be undone, now or later.
     virtual bool isBarrier() const { return false; }
@@ -129,6 +131,31 @@ public:
     virtual QString movedBackAction() const;
     // The counters once this action is undone.
     state::Counters countersAfterUndo() const;
+    // A RAW+JPEG pair's one step, null for any other.
+    virtual class PairStep *asPair() { return nullptr; }
+};
+
+// The action on a RAW+JPEG pair, one step for Undo: the step of the picture
+// and then that of its RAW, each as it would be alone. Undo takes back the
+// RAW's first, then the picture's (UndoOperation, which brings back each
+// file's sidecars too).
+class PairStep : public UndoStep
+{
+public:
+    PairStep(std::unique_ptr<UndoStep> picture, std::unique_ptr<UndoStep> raw);
+
+    std::unique_ptr<UndoStep> picture;
+    std::unique_ptr<UndoStep> raw;
+    // What each file's action counted.
+    QList<state::CountedFile> pictureCounted;
+    QList<state::CountedFile> rawCounted;
+
+    QString verb() const override { return picture->verb(); }
+    QString menuText() const override { return picture->menuText(); }
+    // Not used: UndoOperation takes back each file's step.
+    UndoEnd undo(UndoContext &context) const override;
+    bool restoresSource() const override { return picture->restoresSource(); }
+    PairStep *asPair() override { return this; }
 };
 
 } // namespace vornet::actions

@@ -7,6 +7,7 @@
 #include "controls/Fonts.h"
 #include "files/Paths.h"
 #include "imaging/DecodeMessages.h"
+#include "imaging/HeapRelief.h"
 #include "imaging/LoaderService.h"
 #include "mainwindow/HelpWindow.h"
 #include "mainwindow/ProgramTexts.h"
@@ -85,6 +86,9 @@ int main(int argc, char **argv)
         qtArgv.push_back(argument.data());
     qtArgv.push_back(nullptr);
     int qtArgc = int(qtArguments.size());
+    // Before Qt starts threads of its own: dropped pictures go back to the
+    // system.
+    vornet::imaging::tuneHeapForPictures();
     QApplication app(qtArgc, qtArgv.data());
     translations.install();
     // After the application object, so that it goes before it and after the

@@ -4,6 +4,7 @@
 #include "files/FileNames.h"
 
 #include <QAbstractItemView>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -75,6 +76,22 @@ void DriveComboBox::showPopup()
     // A mount list that cannot be read drops down as it was last.
     refresh();
     QComboBox::showPopup();
+    // With more volumes than the list shows at once, Qt sizes it for the
+    // screen's width before it adds the scroll bar, and so lets it run past
+    // the screen's edge; it is held to the screen here.
+    QWidget *popup = view()->window();
+    const QScreen *shownOn = popup->screen();
+    if (popup == window() || !shownOn)
+        return;
+    const QRect screen = shownOn->availableGeometry();
+    QRect fitted = popup->geometry();
+    if (screen.contains(fitted))
+        return;
+    fitted.setWidth(qMin(fitted.width(), screen.width()));
+    fitted.setHeight(qMin(fitted.height(), screen.height()));
+    fitted.moveLeft(qBound(screen.left(), fitted.left(), screen.right() - fitted.width() + 1));
+    fitted.moveTop(qBound(screen.top(), fitted.top(), screen.bottom() - fitted.height() + 1));
+    popup->setGeometry(fitted);
 }
 
 QString DriveComboBox::shownText() const

@@ -31,6 +31,23 @@ FileListBox::FileListBox(QWidget *parent)
     });
 }
 
+void FileListBox::entriesOf(const QStringList &files, QStringList &names, QStringList &partners) const
+{
+    partners.clear();
+    if (!mGrouping) {
+        names = files;
+        return;
+    }
+    const QList<files::ListedPicture> entries = mGrouping(files);
+    names.clear();
+    names.reserve(entries.size());
+    partners.reserve(entries.size());
+    for (const files::ListedPicture &entry : entries) {
+        names.append(entry.name);
+        partners.append(entry.partner);
+    }
+}
+
 FileListBox::ReadOutcome FileListBox::readInto(const QString &directory, const files::FileMask &mask)
 {
     const files::FolderReader::Listing listing = files::FolderReader::files(directory, mask);
@@ -40,7 +57,7 @@ FileListBox::ReadOutcome FileListBox::readInto(const QString &directory, const f
         const QScopedValueRollback guard(mProgramChange, true);
         mDirectory = directory;
         mMask = mask;
-        mNames = listing.names;
+        entriesOf(listing.names, mNames, mPartners);
         selectionModel()->clear();
         mModel->setStringList(mNames);
         scrollToTop();
@@ -70,6 +87,12 @@ FileListBox::ReadOutcome FileListBox::setMask(const QString &mask)
     return readInto(mDirectory, newMask);
 }
 
+FileListBox::ReadOutcome FileListBox::setGrouping(Grouping grouping)
+{
+    mGrouping = std::move(grouping);
+    return reread();
+}
+
 FileListBox::ReadOutcome FileListBox::reread()
 {
     if (mDirectory.isEmpty())
@@ -83,9 +106,11 @@ FileListBox::ReadOutcome FileListBox::rereadKeepingSelection()
         return { ReadResult::Unchanged, {} };
     const files::FolderReader::Listing listing = files::FolderReader::files(mDirectory, mMask);
     const bool read = listing.result == files::FolderReader::ReadResult::Read;
-    const QStringList names = read ? listing.names : QStringList();
+    QStringList names;
+    QStringList partners;
+    entriesOf(read ? listing.names : QStringList(), names, partners);
     const ReadOutcome outcome { read ? ReadResult::Read : ReadResult::Failed, listing.errorText };
-    if (names == mNames)
+    if (names == mNames && partners == mPartners)
         return read ? ReadOutcome { ReadResult::Unchanged, {} } : outcome;
     const int selected = selectedIndex();
     const QString name = selected >= 0 ? mNames.at(selected) : QString();
@@ -101,6 +126,7 @@ FileListBox::ReadOutcome FileListBox::rereadKeepingSelection()
     {
         const QScopedValueRollback guard(mProgramChange, true);
         mNames = names;
+        mPartners = partners;
         mModel->setStringList(mNames);
         updateGeometries();
         verticalScrollBar()->setValue(scrolled);
@@ -140,6 +166,14 @@ QString FileListBox::fullPathOfSelected() const
         return {};
     const QString &name = mNames.at(index);
     return files::joinPath(mDirectory, name);
+}
+
+QString FileListBox::fullPathOfSelectedPartner() const
+{
+    const int index = selectedIndex();
+    if (index < 0 || index >= mPartners.size() || mPartners.at(index).isEmpty())
+        return {};
+    return files::joinPath(mDirectory, mPartners.at(index));
 }
 
 void FileListBox::keyPressEvent(QKeyEvent *event)

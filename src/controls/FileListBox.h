@@ -2,10 +2,13 @@
 #pragma once
 
 #include "files/FileMask.h"
+#include "files/RawJpegPairs.h"
 
 #include <QListView>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QStringListModel;
 
@@ -43,6 +46,14 @@ public:
     ReadOutcome setMask(const QString &mask);
     QString mask() const { return mMask.text(); }
 
+    // Entries that stand for a second file beside their own: given the
+    // folder's matching names in the list's order, the entries to list, each
+    // with the file it stands for too. Without one, each file is an entry.
+    using Grouping = std::function<QList<files::ListedPicture>(const QStringList &names)>;
+    // Re-reads the current folder with the grouping (none when empty).
+    ReadOutcome setGrouping(Grouping grouping);
+    bool isGrouped() const { return bool(mGrouping); }
+
     // Reads the current folder again; a folder that has vanished fails and
     // the entries stay as they were.
     ReadOutcome reread();
@@ -67,6 +78,9 @@ public:
     // The folder and the selected name joined by one "/"; empty when nothing
     // is selected.
     QString fullPathOfSelected() const;
+    // The file the selected entry stands for beside its own, joined as
+    // above; empty when there is none or nothing is selected.
+    QString fullPathOfSelectedPartner() const;
 
 Q_SIGNALS:
     void selectedFileChanged();
@@ -84,11 +98,16 @@ protected:
 
 private:
     ReadOutcome readInto(const QString &directory, const files::FileMask &mask);
+    // The folder's matching names as the list's entries, and what each
+    // stands for beside its own file.
+    void entriesOf(const QStringList &files, QStringList &names, QStringList &partners) const;
 
     QStringListModel *mModel;
     QString mDirectory;
     files::FileMask mMask;
+    Grouping mGrouping;
     QStringList mNames;
+    QStringList mPartners; // by entry; empty for an entry that stands for its own file alone
     bool mProgramChange = false;
 };
 

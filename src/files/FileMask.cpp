@@ -41,23 +41,35 @@ FileMask::FileMask(const QString &text)
         { QLatin1String(".tif"), QLatin1String(".tiff") },
     };
     const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const auto add = [this](const QString &pattern) {
+        const QStringView ending = QStringView(pattern).mid(1);
+        if (pattern.startsWith(QLatin1Char('*')) && pattern != QLatin1String("*.*") && !ending.isEmpty()
+            && !ending.contains(QLatin1Char('*')) && !ending.contains(QLatin1Char('?')))
+            mEndings.append(ending.toString());
+        else
+            mPatterns.append(pattern);
+    };
     for (const QString &part : parts) {
         const QString pattern = part.trimmed().toCaseFolded();
         if (pattern.isEmpty())
             continue;
-        mPatterns.append(pattern);
+        add(pattern);
         for (const auto &[shortForm, longForm] : longSpellings) {
             if (pattern.endsWith(shortForm))
-                mPatterns.append(pattern.chopped(shortForm.size()) + longForm);
+                add(pattern.chopped(shortForm.size()) + longForm);
         }
     }
 }
 
 bool FileMask::matches(const QString &name) const
 {
-    if (mPatterns.isEmpty())
+    if (mPatterns.isEmpty() && mEndings.isEmpty())
         return false;
     const QString folded = name.toCaseFolded();
+    for (const QString &ending : mEndings) {
+        if (folded.endsWith(ending))
+            return true;
+    }
     for (const QString &pattern : mPatterns) {
         // "*.*" stands for every name, also one without a dot.
         if (pattern == QLatin1String("*.*") || wildcardMatch(pattern, folded))

@@ -24,7 +24,11 @@ public:
 
 private:
     QString mText;
-    QStringList mPatterns; // case-folded, long spellings added
+    QStringList mPatterns; // case-folded, long spellings added; those below left out
+    // The patterns that are "*" and an ending (".jpg"), as that ending: a
+    // name matches one when it ends so, which is quicker to ask than the
+    // wildcards in a folder of many thousand names.
+    QStringList mEndings;
 };
 
 } // namespace vornet::files

@@ -99,7 +99,8 @@ QString Sidecars::baseName(const QString &name)
     return dot <= 0 ? name : name.left(dot);
 }
 
-QStringList Sidecars::of(const QString &folder, const QString &pictureName, const FileMask &pictures)
+QStringList Sidecars::of(
+    const QString &folder, const QString &pictureName, const FileMask &pictures, const QString &alongWith)
 {
     if (pictureName.isEmpty() || isSidecarName(pictureName))
         return {};
@@ -107,6 +108,7 @@ QStringList Sidecars::of(const QString &folder, const QString &pictureName, cons
     const std::optional<QByteArray> name = toFileName(pictureName);
     if (!folderPath || !name || name->contains('/'))
         return {};
+    const QByteArray along = toFileName(alongWith).value_or(QByteArray());
     const FolderNames::Names entries = FolderNames::of(*folderPath);
     if (!entries)
         return {};
@@ -137,7 +139,7 @@ QStringList Sidecars::of(const QString &folder, const QString &pictureName, cons
                     (isOwn ? own : shared) << fromFileName(entryName);
             } else if (!otherPicture && entry[base.size()] == '.' && length > base.size() + 1
                 && !std::memchr(entry + base.size() + 1, '.', size_t(length - base.size() - 1))
-                && entryName != *name) {
+                && entryName != *name && entryName != along) {
                 otherPicture = pictures.matches(fromFileName(entryName)) && isRegularFile(prefix + entryName);
             }
         }

@@ -29,8 +29,11 @@ public:
     // order.
     // pictures is the mask of the files that count as pictures, for the
     // other pictures that keep a shared "<base>.xmp". A folder that cannot be
-    // listed gives none.
-    static QStringList of(const QString &folder, const QString &pictureName, const FileMask &pictures);
+    // listed gives none. alongWith names a picture of the same base that is
+    // acted on together with this one (the other file of a RAW+JPEG pair):
+    // it keeps no "<base>.xmp" from it.
+    static QStringList of(const QString &folder, const QString &pictureName, const FileMask &pictures,
+        const QString &alongWith = {});
 
     // The name a sidecar of pictureName takes when the picture is filed as
     // newName: "a.jpg.xmp" of "a.jpg" becomes "b.jpg.xmp" for "b.jpg", and

@@ -7,6 +7,7 @@
 // reference to ensureImageFormats() from decoding code guarantees.
 Q_IMPORT_PLUGIN(PcxPlugin)
 Q_IMPORT_PLUGIN(HeifPlugin)
+Q_IMPORT_PLUGIN(AvifPlugin)
 Q_IMPORT_PLUGIN(RawPlugin)
 Q_IMPORT_PLUGIN(WebpPlugin)
 

@@ -4,6 +4,7 @@
 #include "files/FileNames.h"
 
 #include "files/SystemError.h"
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodeBudget.h"
 #include "imaging/DecodedSize.h"
 #include "imaging/FileReadDevice.h"
@@ -155,6 +156,29 @@ std::optional<JpegLayout> walkFromStart(QIODevice &file)
     return layout;
 }
 
+// Turns the decoded picture upright as QImageReader's own turning would; that
+// one, like QImage::transformed(), drops the picture's colour space in Qt 6.4.
+void turnUpright(QImage &picture, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return;
+    const QColorSpace space = picture.colorSpace();
+    picture = picture.mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+        transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        picture = picture.transformed(QTransform().rotate(90));
+    picture.setColorSpace(space);
+}
+
+// Quarter turns clockwise, 0..3, as a transformation.
+QImageIOHandler::Transformations quarterTurns(int turns)
+{
+    static const QImageIOHandler::Transformation byTurns[]
+        = { QImageIOHandler::TransformationNone, QImageIOHandler::TransformationRotate90,
+              QImageIOHandler::TransformationRotate180, QImageIOHandler::TransformationRotate270 };
+    return byTurns[((turns % 4) + 4) % 4];
+}
+
 qint32 halfRoundedUp(qint64 spare)
 {
     return qint32(spare >= 0 ? (spare + 1) / 2 : -((-spare) / 2));
@@ -197,7 +221,8 @@ void decodeOpened(const Request &request, FileReadDevice &whole, ProgressDevice 
     } else {
         reader.setDecideFormatFromContent(true);
     }
-    reader.setAutoTransform(true);
+    // Turned below, keeping its colour space.
+    reader.setAutoTransform(false);
     const bool readable = reader.canRead();
     const FormatTraits *traits = readable ? traitsFor(reader.format()) : nullptr;
     if (traits && traits->shortName)
@@ -278,7 +303,9 @@ void decodeOpened(const Request &request, FileReadDevice &whole, ProgressDevice 
         }
     }
     const bool sizeKnown = !decodedStored.isEmpty();
-    const bool turned = !preview && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QImageIOHandler::Transformations transformation
+        = preview ? QImageIOHandler::TransformationNone : reader.transformation();
+    const bool turned = transformation.testFlag(QImageIOHandler::TransformationRotate90);
     QSize target;
     QSize scaledTarget;
     // What the decoder makes its picture of, upright: the stored picture, or
@@ -329,6 +356,8 @@ void decodeOpened(const Request &request, FileReadDevice &whole, ProgressDevice 
         control->pixelsBegin();
     QImage picture;
     const bool decoded = decoder->read(&picture);
+    if (decoded)
+        turnUpright(picture, transformation);
     const bool truncated = (decoderTraits->truncatedWhenReadAtEnd && device.readAtEnd())
         || (decoderTraits->truncatedWhenShortRead && device.shortRead());
 
@@ -340,7 +369,7 @@ void decodeOpened(const Request &request, FileReadDevice &whole, ProgressDevice 
     if (!picture.isNull() && turns != 0) {
         if (decoded && picture.size() != scaledTarget)
             picture = picture.scaled(scaledTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        picture = picture.transformed(QTransform().rotate(90 * turns));
+        turnUpright(picture, quarterTurns(turns));
     }
     // A reader that failed leaves its partial picture unscaled, and one that
     // could not tell its size beforehand was never asked to scale.
@@ -350,6 +379,13 @@ void decodeOpened(const Request &request, FileReadDevice &whole, ProgressDevice 
             : scaledToFit(picture.size(), request.viewSize, request.devicePixelRatio, request.fit);
         if (picture.size() != wanted)
             picture = picture.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Converted at the size it is shown, which costs a fraction of the
+        // decoding; a stopped decoding is not shown. Qt's PNG reader makes
+        // a colour space of a lone gAMA chunk too, which is no profile.
+        if (qstrcmp(decoderTraits->qtName, "png") == 0 && !pngHasIccProfile(whole))
+            picture.setColorSpace(QColorSpace());
+        if (!device.stopped())
+            convertToSrgb(picture);
     }
     result.picture = picture;
 

@@ -233,6 +233,20 @@ std::unique_ptr<LoadJob> PreviewCache::takeOver(const QString &path, QSize viewS
     return LoaderService::shared().follow(std::move(decoding));
 }
 
+std::optional<LoadResult> PreviewCache::keptAtAnySize(const QString &path) const
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const std::optional<files::FileStamp> now = files::FileStamp::of(path);
+    const std::lock_guard lock(mState->mutex);
+    const qsizetype kept = mState->indexOfLocked(path);
+    if (!now || kept < 0 || mState->entries.at(kept).stamp != *now)
+        return std::nullopt;
+    LoadResult result = mState->entries.at(kept).result;
+    result.info.fileSize = now->size;
+    return result;
+}
+
 bool PreviewCache::holds(const QString &path) const
 {
     const std::lock_guard lock(mState->mutex);

@@ -90,6 +90,13 @@ public:
     // header is followed.
     std::unique_ptr<LoadJob> takeOver(const QString &path, QSize viewSize, qreal devicePixelRatio);
 
+    // The kept picture of path at whatever size it was decoded for, while the
+    // file is still the one it was decoded from (a fresh stat); nothing
+    // otherwise. Neither ends a pause of the caller's pace nor forgets a
+    // stale picture: for a stand-in until the picture of the size wanted is
+    // there.
+    std::optional<LoadResult> keptAtAnySize(const QString &path) const;
+
     // Whether a preview of path is kept, current or not.
     bool holds(const QString &path) const;
     // Whether a worker is decoding path now (has its room, reads the pixels).

@@ -52,6 +52,8 @@ QList<HelpTopic> helpTopics()
         { 70, QStringLiteral("statistics"), QCoreApplication::translate("vornet::HelpText", "Statistics") },
         { 80, QStringLiteral("formats"),
             QCoreApplication::translate("vornet::HelpText", "Extended file formats") },
+        { 85, QStringLiteral("pairs"),
+            QCoreApplication::translate("vornet::HelpText", "RAW+JPEG pairs as one picture") },
         { 90, QStringLiteral("keys"), QCoreApplication::translate("vornet::HelpText", "Keys") },
         { 100, QStringLiteral("settings"),
             QCoreApplication::translate("vornet::HelpText", "Where the settings live") },

@@ -178,10 +178,12 @@ void MainFormUi::createMenu()
         = addItem(options, QCoreApplication::translate("vornet::TMainForm", "Use Targets"), "UseTargets1");
     DeleteToTrash1 = addItem(
         options, QCoreApplication::translate("vornet::TMainForm", "Delete to Trash"), "DeleteToTrash1");
+    RawJpegAsOne1 = addItem(
+        options, QCoreApplication::translate("vornet::TMainForm", "RAW+JPEG as One"), "RawJpegAsOne1");
     // Qt sets the check mark before it calls the handler; the handlers apply
     // the mark as they find it.
-    for (QAction *option :
-        { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1, DeleteToTrash1 })
+    for (QAction *option : { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1,
+             DeleteToTrash1, RawJpegAsOne1 })
         option->setCheckable(true);
 
     QMenu *help = menuBar->addMenu(QCoreApplication::translate("vornet::TMainForm", "&Help"));

@@ -73,6 +73,7 @@ public:
     QAction *ExtendedFileFormats1 = nullptr;
     QAction *UseTargets1 = nullptr;
     QAction *DeleteToTrash1 = nullptr;
+    QAction *RawJpegAsOne1 = nullptr;
     QAction *Contents1 = nullptr;
     QAction *About1 = nullptr;
 

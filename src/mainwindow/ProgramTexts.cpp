@@ -116,12 +116,14 @@ QString lineBreakNotSavedMessage(const QStringList &keys)
 }
 
 QString largeViewBarText(const QString &name, int position, int count, qint64 kilobytes, int width,
-    int height, const QStringList &targetNames)
+    int height, const QStringList &targetNames, bool sharp)
 {
     const QString dot = QStringLiteral(" \u00b7 ");
     QStringList parts { name, QString::number(position) + QStringLiteral(" / ") + QString::number(count),
         QString::number(kilobytes) + QStringLiteral(" k"),
         QString::number(width) + QStringLiteral(" x ") + QString::number(height) };
+    if (!sharp)
+        parts << QStringLiteral("not yet sharp");
     QStringList targets;
     for (qsizetype slot = 0; slot < targetNames.size(); ++slot) {
         if (!targetNames.at(slot).isEmpty())

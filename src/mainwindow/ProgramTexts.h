@@ -58,9 +58,10 @@ QString lineBreakNotSavedMessage(const QStringList &keys);
 // The large view's bar: the file name, its position in the folder ("12 /
 // 240"), its size ("2345 k") and resolution ("6000 x 4000"), and with targets
 // their keys and names ("1 Keep · 2 Family · 3 Print · 4 Archive"), a target
-// without a name left out; the parts four spaces apart.
+// without a name left out; the parts four spaces apart. While the picture
+// shown is a stand-in (not sharp), "not yet sharp" follows the resolution.
 QString largeViewBarText(const QString &name, int position, int count, qint64 kilobytes, int width,
-    int height, const QStringList &targetNames);
+    int height, const QStringList &targetNames, bool sharp = true);
 
 // A picture's place in its series on the large view's bar: "series 2 of 5".
 QString seriesText(int place, int count);

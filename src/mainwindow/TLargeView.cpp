@@ -42,10 +42,36 @@ constexpr int KeptPictures = 4;
 // come faster than the pictures decode.
 constexpr int LeastAhead = 2;
 constexpr int MostAhead = 3;
+// The pictures this far on are also read ahead SmallDivisor times smaller
+// than the screen, after the screen-size ones: stand-ins for steps quicker
+// than the decodings. JPEG decodes at 1/8 scale in a fraction of the time, and
+// eight of them at 480 x 270 weigh 4 MB.
+constexpr int SmallAhead = 6;
+constexpr int KeptSmall = 8;
+constexpr int SmallDivisor = 4;
 
 QPointF middleOf(const QWidget &widget)
 {
     return QPointF(widget.width() / 2.0, widget.height() / 2.0);
+}
+
+// The keys that act while a stand-in shows: the steps, and Z, which waits.
+bool actsOverStandIn(int key)
+{
+    switch (key) {
+    case Qt::Key_Z:
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+    case Qt::Key_Space:
+    case Qt::Key_PageDown:
+    case Qt::Key_Backspace:
+    case Qt::Key_PageUp:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -111,8 +137,11 @@ void TLargeView::open()
     setFocus();
     mMouse = mapFromGlobal(QCursor::pos()).toPointF();
     showBar();
-    if (mReadAheadEnabled)
+    if (mReadAheadEnabled) {
         mAhead = std::make_unique<imaging::PreviewCache>(KeptPictures, imaging::Fit::Inside);
+        if (mStandInsEnabled)
+            mSmallAhead = std::make_unique<imaging::PreviewCache>(KeptSmall, imaging::Fit::Inside);
+    }
     showFile(path);
 }
 
@@ -126,6 +155,7 @@ void TLargeView::leave()
     // Its pictures are of the screen's size, of no use to the main window;
     // the workers stop at their next read.
     mAhead.reset();
+    mSmallAhead.reset();
     mShownFromReadAhead = false;
     hide();
     mForm.raise();
@@ -133,22 +163,46 @@ void TLargeView::leave()
     mList.setFocus();
 }
 
-void TLargeView::readAheadAround(int index)
+QSize TLargeView::smallSize() const
+{
+    return QSize(qMax(1, width() / SmallDivisor), qMax(1, height() / SmallDivisor));
+}
+
+void TLargeView::readAheadSmall(int index)
+{
+    if (!mSmallAhead || index < 0)
+        return;
+    // Asked after the screen-size ones, so that their room in the decode
+    // budget comes after those: at an even pace the sharp pictures come as
+    // quickly as without them.
+    QStringList small;
+    const QStringList names = mList.names();
+    for (int at = index + 1; at <= index + SmallAhead && at < names.size(); ++at)
+        small << actions::joinPath(mList.directory(), names.at(at));
+    mSmallAhead->prefetch(small, smallSize(), devicePixelRatioF());
+}
+
+void TLargeView::readAheadAround(int index, bool sharpShown)
 {
     if (!mAhead || index < 0)
         return;
     const QStringList names = mList.names();
     QStringList wanted;
+    // Over a stand-in the read-ahead moves on with the user, and leaves the
+    // decoding of the shown picture under way, for the view to follow.
+    if (!sharpShown && index < names.size())
+        wanted << actions::joinPath(mList.directory(), names.at(index));
     const int ahead = qBound(LeastAhead, mAhead->depth(), MostAhead);
     for (int at = index + 1; at <= index + ahead && at < names.size(); ++at)
         wanted << actions::joinPath(mList.directory(), names.at(at));
     if (index > 0)
         wanted << actions::joinPath(mList.directory(), names.at(index - 1));
     mAhead->prefetch(wanted, size(), devicePixelRatioF());
+    readAheadSmall(index);
     // The room in the decode budget goes by when work was asked for: the
     // pictures a step shows come before the sharp one of this picture, which
     // a quick step throws away.
-    if (mStatus == imaging::LoadStatus::Loaded)
+    if (sharpShown && mStatus == imaging::LoadStatus::Loaded)
         startFullDecode();
 }
 
@@ -179,6 +233,8 @@ void TLargeView::showFile(const QString &path)
     mPath = path;
     mDecoding = true;
     mShownFromReadAhead = false;
+    mStandIn = false;
+    mZoomWhenSharp = false;
     update();
     const QSize screen = size();
     const qreal ratio = devicePixelRatioF();
@@ -197,6 +253,10 @@ void TLargeView::showFile(const QString &path)
         takeShown(std::move(*settled));
         return;
     }
+    // Until the sharp picture is there: what is at hand of this file, or
+    // nothing, never the picture before.
+    if (showStandIn(path))
+        readAheadAround(mList.selectedIndex(), false);
     // A worker at this picture finishes it with progress reports instead of
     // a second decoding that competes with it.
     if (mAhead)
@@ -220,15 +280,33 @@ void TLargeView::stopDecoding()
     cancelFullDecode();
 }
 
-void TLargeView::takeShown(imaging::LoadResult result)
+bool TLargeView::showStandIn(const QString &path)
 {
-    mDecoding = false;
+    std::optional<imaging::LoadResult> found;
+    for (const imaging::PreviewCache *cache : { mSmallAhead.get(), mAhead.get(), mPreview.previewCache() }) {
+        if (cache && !found && mStandInsEnabled)
+            found = cache->keptAtAnySize(path);
+    }
+    if (!found) {
+        mPicture = QImage();
+        mMessage.clear();
+        return false;
+    }
+    mStandIn = true;
+    takePicture(*found);
+    update();
+    return true;
+}
+
+void TLargeView::takePicture(const imaging::LoadResult &result)
+{
     mStatus = result.status;
     mInfo = result.status == imaging::LoadStatus::Unreadable
         ? imaging::ImageInfo { 0, 0, result.info.fileSize }
         : result.info;
-    result.picture.setDevicePixelRatio(devicePixelRatioF());
-    mPicture = result.status == imaging::LoadStatus::NoFile ? QImage() : result.picture;
+    QImage picture = result.picture;
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    mPicture = result.status == imaging::LoadStatus::NoFile ? QImage() : picture;
     const bool failed = result.status != imaging::LoadStatus::Loaded
         && result.status != imaging::LoadStatus::Stopped && result.status != imaging::LoadStatus::NoFile;
     mMessage = failed ? readFailedMessage(result.formatName, result.status, result.errorText) : QString();
@@ -241,6 +319,13 @@ void TLargeView::takeShown(imaging::LoadResult result)
     if (result.status != imaging::LoadStatus::Loaded)
         mFullSize = QSize();
     clampCentre();
+}
+
+void TLargeView::takeShown(imaging::LoadResult result)
+{
+    mDecoding = false;
+    mStandIn = false;
+    takePicture(result);
     mPreview.showDecoded(mPath, result);
     update();
     // Also at fit: Z then finds the sharp picture decoded, in most cases.
@@ -248,6 +333,8 @@ void TLargeView::takeShown(imaging::LoadResult result)
         readAheadAround(mList.selectedIndex());
     else
         startFullDecode();
+    if (std::exchange(mZoomWhenSharp, false) && mFitted)
+        toggleZoom(rect().contains(mMouse.toPoint()) ? mMouse : middleOf(*this));
     Q_EMIT shown();
 }
 
@@ -299,8 +386,17 @@ QString TLargeView::barText() const
         for (int slot = 1; slot <= state::TargetTable::SlotCount; ++slot)
             targets << mForm.targets().name(slot);
     }
-    QString text = largeViewBarText(files::displayName(actions::fileNamePart(mPath)), mList.selectedIndex() + 1,
-        mList.count(), state::Counters::kilobytes(mInfo.fileSize), mInfo.width, mInfo.height, targets);
+    QString name = files::displayName(actions::fileNamePart(mPath));
+    qint64 size = mInfo.fileSize;
+    // An entry that stands for a RAW+JPEG pair: both names, both sizes.
+    const QString partner = mList.fullPathOfSelectedPartner();
+    if (!partner.isEmpty() && mList.fullPathOfSelected() == mPath) {
+        name += QStringLiteral(" + ") + files::displayName(actions::fileNamePart(partner));
+        if (const std::optional<files::FileStamp> stamp = mForm.fileServices().stampOf(partner))
+            size += stamp->size;
+    }
+    QString text = largeViewBarText(name, mList.selectedIndex() + 1, mList.count(),
+        state::Counters::kilobytes(size), mInfo.width, mInfo.height, targets, !mStandIn);
     const imaging::SeriesPlace series = mSeries->seriesOf(listedPaths(mList), mList.selectedIndex());
     if (series.isSeries())
         text += QStringLiteral("    ") + seriesText(series.place, series.count);
@@ -505,11 +601,12 @@ void TLargeView::paintEvent(QPaintEvent *)
 void TLargeView::keyPressEvent(QKeyEvent *event)
 {
     event->accept();
-    // Given before the picture could be seen: refused.
-    if (mDecoding)
-        return;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
+    // Given before the picture could be seen: refused, but for the steps
+    // and Z over a stand-in of the right file.
+    if (mDecoding && !(mStandIn && modifiers == Qt::NoModifier && actsOverStandIn(key)))
+        return;
     if (modifiers == Qt::ControlModifier && key == Qt::Key_Z) {
         if (!TMainForm::keyMayAct(this))
             return;
@@ -550,7 +647,11 @@ void TLargeView::keyPressEvent(QKeyEvent *event)
         leave();
         return;
     case Qt::Key_Z:
-        toggleZoom(rect().contains(mMouse.toPoint()) ? mMouse : middleOf(*this));
+        // The stand-in enlarged would show nothing worth a look.
+        if (mDecoding)
+            mZoomWhenSharp = !mZoomWhenSharp;
+        else
+            toggleZoom(rect().contains(mMouse.toPoint()) ? mMouse : middleOf(*this));
         return;
     case Qt::Key_Right:
         if (mFitted)

@@ -38,10 +38,19 @@ class TMainForm;
 // While the view is open, the pictures around the shown one (the next two,
 // three while the steps come quickly, and the previous one) are read ahead at
 // the screen's size on worker threads, and the shown picture is decoded at
-// full resolution on another, so that steps and 100% need no waiting. A
-// picture not read ahead is decoded by the LoaderService as the main
-// window's preview is, with its busy state; every key and click given until
-// it shows is refused, as the busy main window refuses them.
+// full resolution on another, so that steps and 100% need no waiting. The
+// next six are read ahead at a small size too, after those: it decodes in a
+// fraction of the time.
+//
+// A picture not read ahead is decoded by the LoaderService as the main
+// window's preview is, with its busy state. Meanwhile the view shows at once
+// what is at hand of that file (a small picture read ahead by this view or
+// by the main window's preview), enlarged to the screen, and the bar says it
+// is not yet sharp; it is replaced by the sharp picture when that is
+// decoded. With such a stand-in on screen the keys that step go on stepping
+// and Z waits for the sharp picture; every other key and click given until
+// the sharp picture shows is refused, as the busy main window refuses them.
+// Without one the screen stays black: never another file's picture.
 //
 // C compares the picture with the next ones side by side, B the pictures of
 // its series (CompareView); P draws focus peaking over the picture. The bar
@@ -103,6 +112,13 @@ public:
     bool isPeaking() const { return mPeaking; }
     // The peaking marks fit the picture as it is drawn now.
     bool peakingShown() const { return mPeaking && mPeakingOverlay.shown(); }
+    // On by default; off for measuring (no stand-ins, no small read-ahead).
+    // Takes effect when the view opens.
+    void setStandInsEnabled(bool enabled) { mStandInsEnabled = enabled; }
+    // A stand-in of the file's is shown until its sharp picture is decoded.
+    bool showsStandIn() const { return mStandIn; }
+    // Null while the view is closed or read-ahead is off.
+    imaging::PreviewCache *smallReadAheadCache() const { return mSmallAhead.get(); }
 
 Q_SIGNALS:
     // The picture showFile() asked for shows now.
@@ -123,7 +139,11 @@ private:
     // The decodings of this view: the shown picture at the screen's size,
     // and the same file at full resolution for 100%.
     void takeShown(imaging::LoadResult result);
-    void readAheadAround(int index);
+    bool showStandIn(const QString &path);
+    void takePicture(const imaging::LoadResult &result);
+    QSize smallSize() const;
+    void readAheadAround(int index, bool sharpShown = true);
+    void readAheadSmall(int index);
     void startFullDecode();
     void cancelFullDecode();
     void dropFull();
@@ -178,6 +198,11 @@ private:
     bool mReadAheadEnabled = true;
     bool mShownFromReadAhead = false;
     std::unique_ptr<imaging::PreviewCache> mAhead;
+    std::unique_ptr<imaging::PreviewCache> mSmallAhead;
+    bool mStandInsEnabled = true;
+    bool mStandIn = false;
+    // Z was pressed while the stand-in showed.
+    bool mZoomWhenSharp = false;
 
     std::unique_ptr<SeriesTracker> mSeries;
     CompareView *mCompare = nullptr;

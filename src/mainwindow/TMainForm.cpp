@@ -19,6 +19,7 @@
 #include "files/FileCompare.h"
 #include "files/HomeFolder.h"
 #include "files/Paths.h"
+#include "files/RawJpegPairs.h"
 #include "files/SystemError.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/LoaderService.h"
@@ -222,6 +223,7 @@ void TMainForm::connectMenu()
             std::pair { ExtendedFileFormats1, &TMainForm::ExtendedFileFormats1Click },
             std::pair { UseTargets1, &TMainForm::UseTargets1Click },
             std::pair { DeleteToTrash1, &TMainForm::DeleteToTrash1Click },
+            std::pair { RawJpegAsOne1, &TMainForm::RawJpegAsOne1Click },
             std::pair { Contents1, &TMainForm::Contents1Click },
             std::pair { About1, &TMainForm::About1Click } })
         connect(action, &QAction::triggered, this, handler);
@@ -254,7 +256,7 @@ void TMainForm::FormCreate()
     for (auto [action, on] :
         { std::pair { ShowStatistics1, s.ShowStatistics }, std::pair { UseTargets1, s.UseTargets },
             std::pair { ExtendedFileFormats1, s.ExtendedFileFormats },
-            std::pair { DeleteToTrash1, s.DeleteToTrash } })
+            std::pair { DeleteToTrash1, s.DeleteToTrash }, std::pair { RawJpegAsOne1, s.RawJpegAsOne } })
         action->setChecked(on);
     mActions->setDeleteToTrash(s.DeleteToTrash);
     applyMaskRule();
@@ -340,6 +342,7 @@ void TMainForm::FormClose()
     out.UseTargets = UseTargets1->isChecked();
     out.ExtendedFileFormats = ExtendedFileFormats1->isChecked();
     out.DeleteToTrash = DeleteToTrash1->isChecked();
+    out.RawJpegAsOne = RawJpegAsOne1->isChecked();
     // Ended before it first came up (a signal to end), the window never
     // opened the saved folder: the folder the lists are on is not the user's.
     out.CurrentDirectory = mActivated ? DirectoryListBox1->directory() : mStore.savedCurrentDirectory();
@@ -391,6 +394,16 @@ void TMainForm::applyMaskRule()
         = FileListBox1->setMask(ExtendedFileFormats1->isChecked() ? ExtendedMask : NarrowMask);
     if (read.result == controls::FileListBox::ReadResult::Failed)
         reportError(read.errorText);
+    // RAW files are listed only with the extended formats, so only then are
+    // there pairs to list as one.
+    const bool pairs = RawJpegAsOne1->isChecked() && ExtendedFileFormats1->isChecked();
+    if (pairs != FileListBox1->isGrouped()) {
+        const controls::FileListBox::ReadOutcome grouped
+            = FileListBox1->setGrouping(pairs ? controls::FileListBox::Grouping(&files::RawJpegPairs::of)
+                                              : controls::FileListBox::Grouping());
+        if (grouped.result == controls::FileListBox::ReadResult::Failed)
+            reportError(grouped.errorText);
+    }
 }
 
 void TMainForm::showTargetNames()
@@ -446,6 +459,15 @@ void TMainForm::setSelectedIndex(int index)
 QString TMainForm::selectedFilePath() const
 {
     return FileListBox1->fullPathOfSelected();
+}
+
+std::optional<actions::MainWindowView::Partner> TMainForm::selectedPartner() const
+{
+    const QString path = FileListBox1->fullPathOfSelectedPartner();
+    if (path.isEmpty())
+        return std::nullopt;
+    // Stamped as it was when its entry was shown; one not shown yet has none.
+    return Partner { path, path == mShownPartner.path ? mShownPartner.shownStamp : std::nullopt };
 }
 
 int TMainForm::indexOfFile(const QString &name) const
@@ -516,10 +538,21 @@ void TMainForm::showCount()
 void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
 {
     showCount();
-    setLabelText(Label2,
-        tr("Image size        : ")
-            + (shown ? QString::number(state::Counters::kilobytes(shown->fileSize)) + QStringLiteral(" k")
-                     : QString()));
+    // An entry that stands for a RAW+JPEG pair: the size of both files. The
+    // spaces that line the colon up with the resolution's give way to
+    // " + RAW", or five digits and it would run past the panel.
+    const QString partner = FileListBox1->fullPathOfSelectedPartner();
+    if (shown && !partner.isEmpty()) {
+        const std::optional<files::FileStamp> partnerStamp = mFiles.stampOf(partner);
+        const qint64 both = shown->fileSize + (partnerStamp ? partnerStamp->size : 0);
+        setLabelText(Label2,
+            tr("Image size: %1 k + RAW").arg(state::Counters::kilobytes(both)));
+    } else {
+        setLabelText(Label2,
+            tr("Image size        : ")
+                + (shown ? QString::number(state::Counters::kilobytes(shown->fileSize)) + QStringLiteral(" k")
+                         : QString()));
+    }
     setLabelText(Label3,
         tr("Image resolution: ")
             + (shown ? QString::number(shown->width) + QStringLiteral(" x ") + QString::number(shown->height)
@@ -539,6 +572,9 @@ void TMainForm::beginShowing(const QString &path)
 void TMainForm::showSelectedPicture()
 {
     beginShowing(FileListBox1->fullPathOfSelected());
+    // The RAW the entry stands for too, as it is when its entry is shown.
+    const QString partner = FileListBox1->fullPathOfSelectedPartner();
+    mShownPartner = { partner, partner.isEmpty() ? std::nullopt : mFiles.stampOf(partner) };
     // While the large view is open it decodes the picture and the preview
     // takes a copy. Either says when the picture shows (pictureShown): at
     // once when it was read ahead, or once a worker has decoded it, the
@@ -710,6 +746,16 @@ void TMainForm::UseTargets1Click()
 void TMainForm::DeleteToTrash1Click()
 {
     mActions->setDeleteToTrash(DeleteToTrash1->isChecked());
+}
+
+void TMainForm::RawJpegAsOne1Click()
+{
+    // Refused while a picture decodes, as the formats are.
+    if (isBusy()) {
+        RawJpegAsOne1->setChecked(!RawJpegAsOne1->isChecked());
+        return;
+    }
+    applyMaskRule();
 }
 
 void TMainForm::Contents1Click()

@@ -96,6 +96,7 @@ public:
     // The main window's close has begun.
     bool isTerminating() const { return mTerminating; }
     std::optional<files::FileStamp> shownFileStamp() const override { return mShownStamp; }
+    std::optional<Partner> selectedPartner() const override;
 
 public Q_SLOTS:
     void FileListBox1Change() override;
@@ -110,6 +111,7 @@ public Q_SLOTS:
     void ExtendedFileFormats1Click();
     void UseTargets1Click();
     void DeleteToTrash1Click();
+    void RawJpegAsOne1Click();
     void Contents1Click();
     void About1Click();
     void DirectoryListBox1DblClick();
@@ -177,6 +179,8 @@ private:
     QString mShowing;
     std::optional<files::FileStamp> mShowingStamp;
     std::optional<files::FileStamp> mShownStamp;
+    // The RAW the shown entry stands for too, as it was when shown.
+    Partner mShownPartner;
     FileListFollower *mFollower = nullptr;
 
     TAboutBox *mAboutBox = nullptr;

@@ -4,8 +4,8 @@
 #include "files/FileNames.h"
 #include "files/FolderLock.h"
 #include "files/HomeFolder.h"
-#include "files/Paths.h"
 #include "files/IniFile.h"
+#include "files/Paths.h"
 #include "state/Real48.h"
 #include "state/RealFormat.h"
 
@@ -57,6 +57,7 @@ QList<Row> rowsOf(Settings &s)
         { Options, QStringLiteral("Use Targets"), &s.UseTargets },
         { Options, QStringLiteral("Extended File Formats"), &s.ExtendedFileFormats },
         { Options, QStringLiteral("Delete To Trash"), &s.DeleteToTrash, true },
+        { Options, QStringLiteral("RAW JPEG As One"), &s.RawJpegAsOne, true },
         { Other, CurrentDirectory, &s.CurrentDirectory },
         { Targets, QStringLiteral("Move Files"), &s.MoveFiles },
         { Statistics, QStringLiteral("Total Files Deleted"), &s.Totals.TotalFilesDeleted },

@@ -31,6 +31,9 @@ struct Settings
     // has the key already, so that a file of a user who never turned it on
     // is written as it always was.
     bool DeleteToTrash = false;
+    // A RAW+JPEG pair listed and acted on as one picture; saved as
+    // DeleteToTrash is.
+    bool RawJpegAsOne = false;
     QString CurrentDirectory; // the folder browsed at the last exit
     bool MoveFiles = false;
     std::array<QString, TargetTable::SlotCount> TargetNames { NoTargetName, NoTargetName, NoTargetName,

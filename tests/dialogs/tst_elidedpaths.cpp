@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <memory>
+#include <vector>
+
 using namespace vornet;
 using namespace vornet::test;
 
@@ -43,6 +46,37 @@ class ElidedPathTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // More volumes than the list shows at once, with long mount points: the
+    // list, opened with the keyboard, gets a scroll bar and still stays on
+    // the screen.
+    void manyVolumesKeepTheListOnTheScreen()
+    {
+        MainFormRig rig;
+        std::vector<std::unique_ptr<TmpfsMount>> volumes;
+        for (int i = 0; i < 12; ++i) {
+            const QString media = rig.tmp.filePath(longName() + QString::number(i));
+            QVERIFY(QDir().mkpath(media));
+            volumes.push_back(std::make_unique<TmpfsMount>(media, 1024 * 1024, QStringLiteral("CARD %1").arg(i)));
+            if (!volumes.back()->isValid())
+                VORNET_MISSING_FIXTURE(volumes.back()->error());
+        }
+        QVERIFY(writeFile(
+            rig.settingsPath, "[Other]\nCurrent Directory=" + volumes.front()->path().toUtf8() + "\n"));
+        rig.start();
+
+        auto *drives = rig.control<controls::DriveComboBox>("DriveComboBox1");
+        QVERIFY(drives->count() > drives->maxVisibleItems());
+        drives->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(drives, Qt::Key_F4);
+        QAbstractItemView *list = drives->view();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY2(drives->screen()->geometry().contains(list->window()->geometry()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4").arg(list->window()->x()).arg(list->window()->y())
+                    .arg(list->window()->width()).arg(list->window()->height())));
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!list->isVisible());
+    }
+
     // A volume whose mount point is too long for the lines that show it:
     // the middle of the path gives way to "…", its start and end stay.
     void longMountPointIsElidedInTheMiddle()

@@ -1038,6 +1038,8 @@ private Q_SLOTS:
         QString wrong
             = waitForFolders({ "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg", "g.jpg" }, { "a.jpg", "b.jpg" });
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        // Keys given before the next picture shows are dropped; a user looks first.
+        QVERIFY2(waitForPreview(colourOf("b.jpg"), &seen), qPrintable(seen));
         // Another program takes the name: Undo is refused in a message box,
         // which Enter closes.
         QVERIFY(writeFile(mPictures + QStringLiteral("/a.jpg"), "another a"));

@@ -151,6 +151,35 @@ private Q_SLOTS:
         QCOMPARE(Sidecars::of(tmp.path(), fromFileName(picture), Pictures), namesOf(sidecars));
     }
 
+    // The other file of a RAW+JPEG pair, acted on along with the picture,
+    // keeps no shared "<base>.xmp" from it; any other picture of the base does.
+    void alongWith_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("folder");
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QString>("alongWith");
+        QTest::addColumn<QList<QByteArray>>("sidecars");
+        using L = QList<QByteArray>;
+        QTest::newRow("the RAW along with its JPEG takes base.xmp")
+            << L { "IMG_1.CR2", "IMG_1.JPG", "IMG_1.xmp", "IMG_1.CR2.xmp" } << QByteArray("IMG_1.CR2")
+            << "IMG_1.JPG" << L { "IMG_1.CR2.xmp", "IMG_1.xmp" };
+        QTest::newRow("a third picture of the base keeps it")
+            << L { "IMG_1.CR2", "IMG_1.JPG", "IMG_1.png", "IMG_1.xmp" } << QByteArray("IMG_1.CR2")
+            << "IMG_1.JPG" << L {};
+        QTest::newRow("a picture of another base changes nothing")
+            << L { "IMG_1.CR2", "IMG_1.JPG", "IMG_1.xmp" } << QByteArray("IMG_1.CR2") << "IMG_2.JPG" << L {};
+    }
+    void alongWith()
+    {
+        QFETCH(QList<QByteArray>, folder);
+        QFETCH(QByteArray, picture);
+        QFETCH(QString, alongWith);
+        QFETCH(QList<QByteArray>, sidecars);
+        QTemporaryDir tmp;
+        QVERIFY(makeFiles(tmp.path(), folder));
+        QCOMPARE(Sidecars::of(tmp.path(), fromFileName(picture), Pictures, alongWith), namesOf(sidecars));
+    }
+
     // Only files count: a folder bearing a sidecar's name is passed over.
     void foldersAreNoSidecars()
     {

@@ -92,23 +92,51 @@ private slots:
         QVERIFY(progress.endedAtHundred());
     }
 
+    // A noisy picture, whose colours often leave the RGB cube between its
+    // samples, as libheif's own converter shows it: whole, and at half its
+    // size (each pixel the mean of four, as libyuv's box filter makes it).
+    void decodesAsHeifConvertDoes_data()
+    {
+        QTest::addColumn<QSize>("view");
+        QTest::newRow("whole") << QSize();
+        QTest::newRow("half size") << QSize(160, 160);
+    }
+
     void decodesAsHeifConvertDoes()
     {
+        QFETCH(QSize, view);
         const QString file = path("compare.heic");
-        const QString failed = encodeHeic(file, makeTestImage(320, 240, 5));
-        if (!failed.isEmpty())
-            QFAIL(qPrintable(failed));
         const QString converted = path("compare.png");
-        const QString convertFailed = runTool(QStringLiteral("heif-convert"), { file, converted });
-        if (!convertFailed.isEmpty())
-            QFAIL(qPrintable(convertFailed));
-        const QImage expected(converted);
+        if (!QFileInfo::exists(converted)) {
+            const QString failed = encodeHeic(file, makeTestImage(320, 240, 5));
+            if (!failed.isEmpty())
+                QFAIL(qPrintable(failed));
+            const QString convertFailed = runTool(QStringLiteral("heif-convert"), { file, converted });
+            if (!convertFailed.isEmpty())
+                QFAIL(qPrintable(convertFailed));
+        }
+        QImage expected = QImage(converted).convertToFormat(QImage::Format_RGB32);
         QVERIFY(!expected.isNull());
+        if (!view.isEmpty()) {
+            QImage half(expected.width() / 2, expected.height() / 2, QImage::Format_RGB32);
+            for (int y = 0; y < half.height(); ++y) {
+                for (int x = 0; x < half.width(); ++x) {
+                    const QRgb p[] = { expected.pixel(2 * x, 2 * y), expected.pixel(2 * x + 1, 2 * y),
+                        expected.pixel(2 * x, 2 * y + 1), expected.pixel(2 * x + 1, 2 * y + 1) };
+                    const auto mean = [&p](int (*channel)(QRgb)) {
+                        return (channel(p[0]) + channel(p[1]) + channel(p[2]) + channel(p[3]) + 2) / 4;
+                    };
+                    half.setPixel(x, y, qRgb(mean(qRed), mean(qGreen), mean(qBlue)));
+                }
+            }
+            expected = half;
+        }
 
-        const LoadResult result = loadImage(file, QSize(), 1.0, {});
+        const LoadResult result = loadImage(file, view, 1.0, {});
         QCOMPARE(result.status, LoadStatus::Loaded);
         QCOMPARE(result.picture.size(), expected.size());
-        QVERIFY(largestDifference(result.picture, expected) <= 1);
+        const int difference = largestDifference(result.picture, expected);
+        QVERIFY2(difference <= (view.isEmpty() ? 1 : 2), qPrintable(QString::number(difference)));
     }
 
     // As phones write them: 512 x 512 tiles (here 256), the last row and

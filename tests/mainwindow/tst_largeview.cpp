@@ -118,6 +118,39 @@ QImage makeStripes(int width, int height)
     return stripes;
 }
 
+// Black and white columns band pixels wide by turns.
+QImage makeBands(int width, int height, int band)
+{
+    QImage bands(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bands.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = (x / band) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    return bands;
+}
+
+// The spread of brightness along the view's middle row, about its centre.
+int spreadAtTheMiddle(TLargeView *view)
+{
+    const QImage drawn = view->grab().toImage();
+    const int y = drawn.height() / 2;
+    int lowest = 255;
+    int highest = 0;
+    for (int x = drawn.width() / 2 - 40; x < drawn.width() / 2 + 40; ++x) {
+        lowest = qMin(lowest, qGray(drawn.pixel(x, y)));
+        highest = qMax(highest, qGray(drawn.pixel(x, y)));
+    }
+    return highest - lowest;
+}
+
+// A key given at once to the widget with the focus, as a user does who does
+// not wait for the picture.
+void pressAtOnce(Qt::Key key)
+{
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
 // The largest step in brightness between neighbours along the view's middle
 // row, about its centre.
 int contrastAtTheMiddle(TLargeView *view)
@@ -575,6 +608,95 @@ private Q_SLOTS:
             QVERIFY(near(preview.pixel(preview.width() / 2, preview.height() / 2), colourOf(step.shown)));
         }
         QVERIFY(rig.nothingCounted());
+    }
+
+    // A step to a picture whose screen-size one is not decoded yet shows at
+    // once the small picture the main window read ahead of that file,
+    // enlarged to the screen, and says it is not yet sharp; Z waits for the
+    // sharp picture, which replaces it when it is decoded.
+    void stepShowsAStandInUntilTheSharpPicture()
+    {
+        HeldDecodes decodes;
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        // Four-pixel bands: clear at the screen's size, grey at the preview's.
+        const QString bands = rig.picture("b.jpg");
+        QVERIFY(writeImage(bands, makeBands(1600, 800, 4), "jpg"));
+        QVERIFY(rig.select(QStringLiteral("c.jpg")));
+        QVERIFY(rig.select(QStringLiteral("a.jpg")));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.preview()->previewCache()->isIdle(), 20000);
+        QVERIFY(rig.preview()->previewCache()->holds(bands));
+        decodes.hold(bands);
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        QVERIFY(decodes.waitUntilHolding(1));
+
+        press(Qt::Key_Right);
+        QCOMPARE(view->fileName(), bands);
+        QVERIFY(view->isDecoding());
+        QVERIFY(view->showsStandIn());
+        QVERIFY2(spreadAtTheMiddle(view) < 100, "the small picture enlarged is grey");
+        // Enlarged to the screen: the picture's grey reaches near the edges.
+        const QImage drawn = view->grab().toImage();
+        QVERIFY(qGray(drawn.pixel(drawn.width() / 20, drawn.height() / 2)) > 60);
+        QVERIFY(view->barText().contains(QStringLiteral("not yet sharp")));
+        QVERIFY(view->barText().contains(QStringLiteral("1600 x 800")));
+        pressAtOnce(Qt::Key_Z);
+        QVERIFY(view->isFitted());
+
+        decodes.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isDecoding(), 20000);
+        QVERIFY(viewShows(rig, QStringLiteral("b.jpg")));
+        QVERIFY(!view->showsStandIn());
+        QVERIFY(!view->barText().contains(QStringLiteral("not yet sharp")));
+        QVERIFY(!view->isFitted());
+        QTRY_VERIFY_WITH_TIMEOUT(view->showsFullResolution(), 20000);
+        QVERIFY2(spreadAtTheMiddle(view) > 200, "the sharp picture shows the bands");
+        QCOMPARE(rig.filesIn(rig.pics).size(), 4);
+        QVERIFY(rig.nothingCounted());
+    }
+
+    // Over stand-ins the steps go on at once, each showing its own file's
+    // picture; where nothing of the file is at hand the screen stays black
+    // until it is decoded, and keys are refused meanwhile: the picture of
+    // another file is never shown under a name.
+    void stepsOverStandInsNeverShowAnotherFilesPicture()
+    {
+        HeldDecodes decodes;
+        MainFormRig rig;
+        QVERIFY(startWith(rig, QStringLiteral("a.jpg")));
+        // From a.jpg the main window reads b.jpg and c.jpg ahead, not d.jpg.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.preview()->previewCache()->isIdle(), 20000);
+        QVERIFY(rig.preview()->previewCache()->holds(rig.picture("b.jpg")));
+        QVERIFY(rig.preview()->previewCache()->holds(rig.picture("c.jpg")));
+        QVERIFY(!rig.preview()->previewCache()->holds(rig.picture("d.jpg")));
+        decodes.holdAll();
+        for (const char *name : { "b.jpg", "c.jpg", "d.jpg" })
+            decodes.holdShown(rig.picture(QLatin1String(name)));
+        QVERIFY(openByEnter(rig));
+        TLargeView *view = largeView(rig);
+        press(Qt::Key_Right);
+        for (const char *name : { "b.jpg", "c.jpg" }) {
+            QCOMPARE(view->fileName(), rig.picture(QLatin1String(name)));
+            QCOMPARE(rig.selectedName(), QLatin1String(name));
+            QVERIFY(view->showsStandIn());
+            const QImage drawn = view->grab().toImage();
+            QVERIFY2(near(drawn.pixel(drawn.width() / 2, drawn.height() / 2), colourOf(name)), name);
+            pressAtOnce(Qt::Key_Right);
+        }
+        QCOMPARE(view->fileName(), rig.picture("d.jpg"));
+        QVERIFY(view->isDecoding());
+        QVERIFY(!view->showsStandIn());
+        QImage drawn = view->grab().toImage();
+        QCOMPARE(drawn.pixel(drawn.width() / 2, drawn.height() / 2), qRgb(0, 0, 0));
+        for (Qt::Key key : { Qt::Key_Left, Qt::Key_Home, Qt::Key_Delete })
+            pressAtOnce(key);
+        QCOMPARE(rig.selectedName(), QStringLiteral("d.jpg"));
+        decodes.release();
+        QVERIFY(viewShows(rig, QStringLiteral("d.jpg")));
+        drawn = view->grab().toImage();
+        QVERIFY(near(drawn.pixel(drawn.width() / 2, drawn.height() / 2), colourOf("d.jpg")));
+        QCOMPARE(rig.filesIn(rig.pics).size(), 4);
     }
 
     // A second Del given before the read-ahead picture could be seen would

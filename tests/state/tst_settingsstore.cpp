@@ -240,10 +240,12 @@ private Q_SLOTS:
         QCOMPARE(readFile(path), after);
     }
 
-    // Delete To Trash is written only when on, or when the file has it: a
-    // user who never turned it on keeps the file as it always was.
-    void deleteToTrashKey_data()
+    // Delete To Trash and RAW JPEG As One are written only when on, or when
+    // the file has them: a user who never turned them on keeps the file as
+    // it always was.
+    void optionalKeys_data()
     {
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("options"); // the [Options] lines before the save
         QTest::addColumn<bool>("on"); // as the user leaves it
         QTest::addColumn<bool>("read"); // as loaded
@@ -251,23 +253,38 @@ private Q_SLOTS:
 
         const QByteArray four
             = "Delete On Convert=0\nShow Statistics=0\nUse Targets=0\nExtended File Formats=0\n";
-        QTest::newRow("no key, off") << four << false << false << four;
-        QTest::newRow("no key, turned on") << four << true << false << four + "Delete To Trash=1\n";
-        QTest::newRow("on, turned off") << four + "Delete To Trash=1\n"
-                                        << false << true << four + "Delete To Trash=0\n";
-        QTest::newRow("off, stays off") << four + "Delete To Trash=0\n"
-                                        << false << false << four + "Delete To Trash=0\n";
-        QTest::newRow("key first, by hand")
-            << "delete to trash=1\n" + four << true << true << "delete to trash=1\n" + four;
-        QTest::newRow("no [Options], turned on")
-            << QByteArray() << true << false << four + "Delete To Trash=1\n";
+        for (const QString &key : { QStringLiteral("Delete To Trash"), QStringLiteral("RAW JPEG As One") }) {
+            const QByteArray k = key.toLatin1();
+            const QByteArray lower = key.toLower().toLatin1();
+            const auto row = [&key](const char *name) {
+                return (key + QStringLiteral(": ") + QLatin1String(name)).toUtf8();
+            };
+            QTest::newRow(row("no key, off").constData()) << key << four << false << false << four;
+            QTest::newRow(row("no key, turned on").constData())
+                << key << four << true << false << four + k + "=1\n";
+            QTest::newRow(row("on, turned off").constData()) << key << four + k + "=1\n"
+                                                             << false << true << four + k + "=0\n";
+            QTest::newRow(row("off, stays off").constData()) << key << four + k + "=0\n"
+                                                             << false << false << four + k + "=0\n";
+            QTest::newRow(row("key first, by hand").constData())
+                << key << lower + "=1\n" + four << true << true << lower + "=1\n" + four;
+            QTest::newRow(row("no [Options], turned on").constData())
+                << key << QByteArray() << true << false << four + k + "=1\n";
+        }
+        // Both new keys go after the four in the order they are written.
+        QTest::newRow("both: RAW JPEG As One after Delete To Trash")
+            << QString() << four << true << false << four + "Delete To Trash=1\nRAW JPEG As One=1\n";
     }
-    void deleteToTrashKey()
+    void optionalKeys()
     {
+        QFETCH(QString, key);
         QFETCH(QByteArray, options);
         QFETCH(bool, on);
         QFETCH(bool, read);
         QFETCH(QByteArray, saved);
+        const auto valueIn = [&key](Settings &s) -> bool & {
+            return key == QLatin1String("RAW JPEG As One") ? s.RawJpegAsOne : s.DeleteToTrash;
+        };
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("VORN32.INI"));
         const QByteArray before = fromScratch(QStringLiteral("/pics"));
@@ -278,8 +295,10 @@ private Q_SLOTS:
         QVERIFY(writeFile(path, text));
         SettingsStore store(path, QLatin1Char('.'));
         Settings s = store.load().settings;
-        QCOMPARE(s.DeleteToTrash, read);
-        s.DeleteToTrash = on;
+        QCOMPARE(valueIn(s), read);
+        valueIn(s) = on;
+        if (key.isEmpty())
+            s.RawJpegAsOne = on;
         QCOMPARE(store.save(s).result, SettingsStore::SaveResult::Saved);
         QByteArray expected = before;
         if (options.isEmpty()) {
@@ -289,7 +308,8 @@ private Q_SLOTS:
             expected.replace(optionsBlock, "[Options]\n" + saved);
         }
         QCOMPARE(readFile(path), expected);
-        QCOMPARE(SettingsStore(path, QLatin1Char('.')).load().settings.DeleteToTrash, on);
+        Settings back = SettingsStore(path, QLatin1Char('.')).load().settings;
+        QCOMPARE(valueIn(back), on);
     }
 
     void totalsRoundTrip_data()

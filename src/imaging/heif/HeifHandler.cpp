@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "HeifHandler.h"
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodedSize.h"
 #include "imaging/ImageLoader.h"
 #include "imaging/heif/HeifItems.h"
 #include "imaging/heif/HevcDecoder.h"
+#include "imaging/heif/RowBands.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QIODevice>
 #include <QImage>
 #include <QVariant>
@@ -15,7 +18,6 @@
 #include <libheif/heif.h>
 
 #include <QImageReader>
-#include <QThread>
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/planar_functions.h>
@@ -112,17 +114,15 @@ qint64 decodeCostOf(const heif_image_handle *handle)
     return codedSide(canvas.width()) * codedSide(canvas.height()) * bytesPerPixel(handle);
 }
 
-int decodingThreads()
-{
-    return qBound(1, QThread::idealThreadCount(), 64);
-}
-
-// The matrix libyuv converts the handle's YCbCr with; null where libheif's
-// own conversion is left to do it. libheif 1.15 takes BT.601 at full range,
-// as JPEG does, for a picture whose file names no colours, and libyuv's
-// conversion of that gives the same colours (tests/imaging/tst_heif.cpp);
-// for the other matrices and ranges libheif reads the HEVC stream's own
-// colour description, which it does not hand over, so those stay with it.
+// The matrix libheif converts the handle's YCbCr by, for the decoder to
+// convert by libyuv (DecoderScope); null where libheif's own conversion is
+// left to do it. libheif takes the file's 'colr' nclx, and BT.601 at full
+// range, as JPEG does, for a file that names no colours (our decoder tells it
+// none from the stream). libyuv's 8-bit conversion holds each coefficient to
+// 2.0; for BT.709 and BT.2020 at limited range blue's is larger (2.11, 2.14)
+// and their blues come out up to 15 levels off, so those stay with libheif.
+// Of all YCbCr values, libyuv gives BT.601, BT.709 and BT.2020 at full range
+// within 1 or 2 levels of the exact colour, BT.601 at limited range within 3.
 const libyuv::YuvConstants *matrixOf(const heif_image_handle *handle)
 {
     heif_color_profile_nclx *nclx = nullptr;
@@ -130,11 +130,24 @@ const libyuv::YuvConstants *matrixOf(const heif_image_handle *handle)
         heif_nclx_color_profile_free(nclx);
         return &libyuv::kYuvJPEGConstants;
     }
-    const bool jpegLike = nclx->full_range_flag
-        && (nclx->matrix_coefficients == heif_matrix_coefficients_ITU_R_BT_601_6
-            || nclx->matrix_coefficients == heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G);
+    const bool full = nclx->full_range_flag;
+    const libyuv::YuvConstants *matrix = nullptr;
+    switch (nclx->matrix_coefficients) {
+    case heif_matrix_coefficients_ITU_R_BT_601_6:
+    case heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G:
+        matrix = full ? &libyuv::kYuvJPEGConstants : &libyuv::kYuvI601Constants;
+        break;
+    case heif_matrix_coefficients_ITU_R_BT_709_5:
+        matrix = full ? &libyuv::kYuvF709Constants : nullptr;
+        break;
+    case heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance:
+        matrix = full ? &libyuv::kYuvV2020Constants : nullptr;
+        break;
+    default:
+        break;
+    }
     heif_nclx_color_profile_free(nclx);
-    return jpegLike ? &libyuv::kYuvJPEGConstants : nullptr;
+    return matrix;
 }
 
 // One 8-bit plane of a decoded picture, checked to hold width x height.
@@ -146,170 +159,70 @@ struct Plane
     int height = 0;
 };
 
-bool planeOf(const heif_image *image, heif_channel channel, int width, int height, Plane *plane)
+bool planeOf(const heif_image *image, heif_channel channel, QSize size, Plane *plane)
 {
     if (!heif_image_has_channel(image, channel) || heif_image_get_bits_per_pixel_range(image, channel) != 8)
         return false;
     plane->data = heif_image_get_plane_readonly(image, channel, &plane->stride);
-    plane->width = width;
-    plane->height = height;
-    return plane->data && plane->stride >= width && heif_image_get_width(image, channel) >= width
-        && heif_image_get_height(image, channel) >= height;
+    plane->width = size.width();
+    plane->height = size.height();
+    return plane->data && plane->stride >= size.width()
+        && heif_image_get_width(image, channel) >= size.width()
+        && heif_image_get_height(image, channel) >= size.height();
 }
 
-// A picture's planes as libyuv takes them (R, G and B in y, u and v where
-// the file keeps its colours as they are); owns them when they were scaled.
-struct Planes
+// The R, G, B and alpha planes of a picture libheif decoded to RGB 4:4:4;
+// owns them when they were scaled.
+struct RgbPlanes
 {
-    heif_chroma chroma = heif_chroma_undefined;
-    bool rgb = false;
-    Plane y, u, v, alpha;
+    Plane r, g, b, alpha;
     std::vector<uint8_t> scaled;
 };
 
-int chromaSide(int side, bool halved)
+bool rgbPlanesOf(const heif_image *image, QSize size, bool alpha, RgbPlanes *planes)
 {
-    return halved ? (side + 1) / 2 : side;
+    return heif_image_get_colorspace(image) == heif_colorspace_RGB
+        && heif_image_get_chroma_format(image) == heif_chroma_444
+        && planeOf(image, heif_channel_R, size, &planes->r)
+        && planeOf(image, heif_channel_G, size, &planes->g)
+        && planeOf(image, heif_channel_B, size, &planes->b)
+        && (!alpha || planeOf(image, heif_channel_Alpha, size, &planes->alpha));
 }
 
-bool planesOf(const heif_image *image, QSize size, bool alpha, Planes *planes)
+// The planes box-filtered down to target, as libyuv scales them, each on a
+// thread of its own.
+bool scalePlanes(RgbPlanes &planes, QSize target)
 {
-    const heif_colorspace space = heif_image_get_colorspace(image);
-    planes->chroma = heif_image_get_chroma_format(image);
-    const int w = size.width();
-    const int h = size.height();
-    if (alpha && !planeOf(image, heif_channel_Alpha, w, h, &planes->alpha))
-        return false;
-    // libheif hands over 4:4:4 pictures stored without a colour matrix as
-    // they are.
-    if (space == heif_colorspace_RGB) {
-        planes->rgb = true;
-        return planes->chroma == heif_chroma_444 && planeOf(image, heif_channel_R, w, h, &planes->y)
-            && planeOf(image, heif_channel_G, w, h, &planes->u)
-            && planeOf(image, heif_channel_B, w, h, &planes->v);
-    }
-    if (!planeOf(image, heif_channel_Y, w, h, &planes->y))
-        return false;
-    if (space == heif_colorspace_monochrome)
-        return planes->chroma == heif_chroma_monochrome && !alpha;
-    if (space != heif_colorspace_YCbCr)
-        return false;
-    const bool wide = planes->chroma == heif_chroma_420 || planes->chroma == heif_chroma_422;
-    const bool tall = planes->chroma == heif_chroma_420;
-    if (!wide && planes->chroma != heif_chroma_444)
-        return false;
-    const int cw = chromaSide(w, wide);
-    const int ch = chromaSide(h, tall);
-    return planeOf(image, heif_channel_Cb, cw, ch, &planes->u)
-        && planeOf(image, heif_channel_Cr, cw, ch, &planes->v);
-}
-
-// The planes box-filtered down to target, as libyuv scales them.
-bool scalePlanes(Planes &planes, QSize target)
-{
-    const bool wide = planes.chroma == heif_chroma_420 || planes.chroma == heif_chroma_422;
-    const bool tall = planes.chroma == heif_chroma_420;
-    const bool mono = planes.chroma == heif_chroma_monochrome;
-    const int w = target.width();
-    const int h = target.height();
-    const int cw = chromaSide(w, wide);
-    const int ch = chromaSide(h, tall);
-    const size_t luma = size_t(w) * h;
-    const size_t chroma = mono ? 0 : size_t(cw) * ch;
-    const size_t alpha = planes.alpha.data ? luma : 0;
+    std::vector<Plane *> each { &planes.r, &planes.g, &planes.b };
+    if (planes.alpha.data)
+        each.push_back(&planes.alpha);
+    const size_t bytes = size_t(target.width()) * size_t(target.height());
     std::vector<uint8_t> scaled;
     try {
-        scaled.resize(luma + 2 * chroma + alpha);
+        scaled.resize(bytes * each.size());
     } catch (const std::bad_alloc &) {
         return false;
     }
-    uint8_t *at = scaled.data();
-    const auto scaleOne = [&at](Plane &plane, int width, int height) {
-        libyuv::ScalePlane(plane.data, plane.stride, plane.width, plane.height, at, width, width, height,
-            libyuv::kFilterBox);
-        plane = Plane { at, width, width, height };
-        at += size_t(width) * height;
+    const auto scaleOne = [&](size_t i) {
+        Plane &plane = *each[i];
+        uint8_t *at = scaled.data() + bytes * i;
+        libyuv::ScalePlane(plane.data, plane.stride, plane.width, plane.height, at, target.width(),
+            target.width(), target.height(), libyuv::kFilterBox);
+        plane = Plane { at, target.width(), target.width(), target.height() };
     };
-    scaleOne(planes.y, w, h);
-    if (!mono) {
-        scaleOne(planes.u, cw, ch);
-        scaleOne(planes.v, cw, ch);
-    }
-    if (planes.alpha.data)
-        scaleOne(planes.alpha, w, h);
-    planes.scaled = std::move(scaled);
-    return true;
-}
-
-// Rows first..first+rows of the planes into the picture's rows.
-void convertRows(const Planes &p, const libyuv::YuvConstants *matrix, QImage &picture, int first, int rows)
-{
-    const int w = picture.width();
-    const bool tall = p.chroma == heif_chroma_420;
-    const int chromaRow = tall ? first / 2 : first;
-    const auto row = [](const Plane &plane, int y) { return plane.data + qsizetype(y) * plane.stride; };
-    uint8_t *out = picture.scanLine(first);
-    const int outStride = int(picture.bytesPerLine());
-    if (p.rgb) {
-        libyuv::MergeARGBPlane(row(p.y, first), p.y.stride, row(p.u, first), p.u.stride, row(p.v, first),
-            p.v.stride, p.alpha.data ? row(p.alpha, first) : nullptr, p.alpha.stride, out, outStride, w,
-            rows);
-        return;
-    }
-    if (p.chroma == heif_chroma_monochrome) {
-        libyuv::I400ToARGBMatrix(row(p.y, first), p.y.stride, out, outStride, matrix, w, rows);
-        return;
-    }
-    const uint8_t *y = row(p.y, first);
-    const uint8_t *u = row(p.u, chromaRow);
-    const uint8_t *v = row(p.v, chromaRow);
-    if (p.alpha.data) {
-        const uint8_t *a = row(p.alpha, first);
-        if (p.chroma == heif_chroma_420)
-            libyuv::I420AlphaToARGBMatrix(y, p.y.stride, u, p.u.stride, v, p.v.stride, a, p.alpha.stride, out,
-                outStride, matrix, w, rows, 0);
-        else if (p.chroma == heif_chroma_422)
-            libyuv::I422AlphaToARGBMatrix(y, p.y.stride, u, p.u.stride, v, p.v.stride, a, p.alpha.stride, out,
-                outStride, matrix, w, rows, 0);
-        else
-            libyuv::I444AlphaToARGBMatrix(y, p.y.stride, u, p.u.stride, v, p.v.stride, a, p.alpha.stride, out,
-                outStride, matrix, w, rows, 0);
-        return;
-    }
-    if (p.chroma == heif_chroma_420)
-        libyuv::I420ToARGBMatrix(
-            y, p.y.stride, u, p.u.stride, v, p.v.stride, out, outStride, matrix, w, rows);
-    else if (p.chroma == heif_chroma_422)
-        libyuv::I422ToARGBMatrix(
-            y, p.y.stride, u, p.u.stride, v, p.v.stride, out, outStride, matrix, w, rows);
-    else
-        libyuv::I444ToARGBMatrix(
-            y, p.y.stride, u, p.u.stride, v, p.v.stride, out, outStride, matrix, w, rows);
-}
-
-// libyuv converts on one thread; a large picture is cut into bands of rows
-// (an even number each, for 4:2:0) converted side by side.
-void convertPlanes(const Planes &planes, const libyuv::YuvConstants *matrix, QImage &picture)
-{
-    constexpr qint64 kPixelsPerBand = 1024 * 1024;
-    const int height = picture.height();
-    const int bands = int(
-        qBound<qint64>(1, qint64(picture.width()) * height / kPixelsPerBand, qint64(decodingThreads())));
-    const int bandRows = ((height + bands - 1) / bands + 1) & ~1;
     std::vector<std::thread> workers;
-    for (int first = bandRows; first < height; first += bandRows) {
-        const int rows = qMin(bandRows, height - first);
+    for (size_t i = 1; i < each.size(); ++i) {
         try {
-            workers.emplace_back([&planes, matrix, &picture, first, rows] {
-                convertRows(planes, matrix, picture, first, rows);
-            });
+            workers.emplace_back(scaleOne, i);
         } catch (const std::system_error &) {
-            convertRows(planes, matrix, picture, first, rows);
+            scaleOne(i);
         }
     }
-    convertRows(planes, matrix, picture, 0, qMin(bandRows, height));
+    scaleOne(0);
     for (std::thread &worker : workers)
         worker.join();
+    planes.scaled = std::move(scaled);
+    return true;
 }
 
 QImage::Format formatFor(bool alpha, bool premultiplied)
@@ -319,32 +232,31 @@ QImage::Format formatFor(bool alpha, bool premultiplied)
                         : QImage::Format_ARGB32;
 }
 
-// The decoded YCbCr picture scaled to target and converted by libyuv; null
-// when libyuv has no conversion for it.
-QImage convertedByLibyuv(const heif_image *image, QSize size, QSize target, bool alpha, bool premultiplied,
-    const libyuv::YuvConstants *matrix)
+// The planes interleaved into the picture, in bands side by side.
+void mergePlanes(const RgbPlanes &planes, QImage &picture)
 {
-    Planes planes;
-    if (!planesOf(image, size, alpha, &planes))
-        return {};
-    if (target != size && !scalePlanes(planes, target))
-        return {};
-    QImage picture;
-    if (!QImageIOHandler::allocateImage(target, formatFor(alpha, premultiplied), &picture))
-        return {};
-    convertPlanes(planes, matrix, picture);
-    return picture;
+    const int outStride = int(picture.bytesPerLine());
+    inRowBands(picture.width(), picture.height(), [&](int first, int rows) {
+        const auto row = [first](const Plane &plane) { return plane.data + qsizetype(first) * plane.stride; };
+        libyuv::MergeARGBPlane(row(planes.r), planes.r.stride, row(planes.g), planes.g.stride, row(planes.b),
+            planes.b.stride, planes.alpha.data ? row(planes.alpha) : nullptr, planes.alpha.stride,
+            picture.scanLine(first), outStride, picture.width(), rows);
+    });
 }
 
-// libheif's own conversion: the picture at its own size, and what libyuv
-// is not given (more than 8 bits, another matrix, monochrome with alpha).
+// libheif's own conversion to interleaved RGBA, for what the planes are not
+// given for (more than 8 bits).
 QImage convertedByLibheif(const heif_image_handle *handle, QSize expected, bool alpha)
 {
     heif_decoding_options *options = heif_decoding_options_alloc();
     options->convert_hdr_to_8bit = 1;
     heif_image *decoded = nullptr;
-    const heif_error error
-        = heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options);
+    heif_error error {};
+    {
+        const DecoderScope scope(decodingThreads());
+        error
+            = heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options);
+    }
     heif_decoding_options_free(options);
     HeifImage image(decoded);
     if (error.code != heif_error_Ok || !image)
@@ -384,36 +296,123 @@ QImage decodeHandle(heif_context *context, const heif_image_handle *handle, QSiz
         target = expected;
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     const bool premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle);
-    const libyuv::YuvConstants *matrix = matrixOf(handle);
-    // At its own size the picture is converted by libheif, whose rounding
-    // of saturated colours is the finer; scaled down (the preview, the
-    // screen), libyuv scales the YCbCr first and converts only what is shown.
-    if (target == expected || !matrix || heif_image_handle_get_luma_bits_per_pixel(handle) != 8
+    if (heif_image_handle_get_luma_bits_per_pixel(handle) != 8
         || heif_image_handle_get_chroma_bits_per_pixel(handle) != 8)
         return convertedByLibheif(handle, expected, alpha);
 
     heif_image *decoded = nullptr;
     heif_error error {};
     {
-        // A picture that is not made of tiles is decoded on this thread.
-        const DecoderThreadsScope threads(decodingThreads());
-        // 4:2:0, as phones and cameras store it, comes as it is; libheif
-        // 1.15 would convert anything it is not asked for by name. Other
-        // kinds it brings to 4:2:0 (monochrome) or, where it cannot, to RGB
-        // by its own conversion below.
-        error = heif_decode_image(handle, &decoded, heif_colorspace_YCbCr, heif_chroma_420, nullptr);
+        // libheif turns, mirrors and crops RGB 4:4:4 planes and attaches the
+        // alpha plane, and asked for them converts nothing more. The decoder
+        // converts a picture that is not made of tiles (DecoderScope); a
+        // grid's tiles are converted by libheif, each on its tile thread.
+        const QSize stored(
+            heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle));
+        const DecoderScope scope(
+            decodingThreads(), alpha ? QSize() : stored, alpha ? nullptr : matrixOf(handle));
+        error = heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_444, nullptr);
     }
     const HeifImage image(decoded);
-    if (error.code == heif_error_Unsupported_feature || error.code == heif_error_Unsupported_filetype)
-        return convertedByLibheif(handle, expected, alpha);
     if (error.code != heif_error_Ok || !image)
         return {};
     // A picture of another size than the file's header says is damaged.
     if (QSize(heif_image_get_primary_width(image.get()), heif_image_get_primary_height(image.get()))
         != expected)
         return {};
-    const QImage picture = convertedByLibyuv(image.get(), expected, target, alpha, premultiplied, matrix);
-    return picture.isNull() ? convertedByLibheif(handle, expected, alpha) : picture;
+    RgbPlanes planes;
+    if (!rgbPlanesOf(image.get(), expected, alpha, &planes))
+        return {};
+    if (target != expected && !scalePlanes(planes, target))
+        return {};
+    QImage picture;
+    if (!QImageIOHandler::allocateImage(target, formatFor(alpha, premultiplied), &picture))
+        return {};
+    mergePlanes(planes, picture);
+    return picture;
+}
+
+// The colours a nclx description names, where Qt can convert from them;
+// none for sRGB itself (BT.709's primaries), an unspecified description, or
+// a transfer Qt 6.4 has no curve for (PQ, HLG, the logarithmic ones). The
+// BT.709 family's curves are a camera's, not a screen's: decoders show such
+// 8-bit pictures as sRGB, and so does this one, converting only the gamut.
+QColorSpace colourSpaceOf(const heif_color_profile_nclx &nclx)
+{
+    QColorSpace::TransferFunction transfer = QColorSpace::TransferFunction::SRgb;
+    float gamma = 0.0f;
+    switch (nclx.transfer_characteristics) {
+    case heif_transfer_characteristic_IEC_61966_2_1:
+    case heif_transfer_characteristic_unspecified:
+    case heif_transfer_characteristic_ITU_R_BT_709_5:
+    case heif_transfer_characteristic_ITU_R_BT_601_6:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_10bit:
+    case heif_transfer_characteristic_ITU_R_BT_2020_2_12bit:
+        break;
+    case heif_transfer_characteristic_linear:
+        transfer = QColorSpace::TransferFunction::Linear;
+        break;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_M:
+        transfer = QColorSpace::TransferFunction::Gamma;
+        gamma = 2.2f;
+        break;
+    case heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G:
+        transfer = QColorSpace::TransferFunction::Gamma;
+        gamma = 2.8f;
+        break;
+    default:
+        return {};
+    }
+    switch (nclx.color_primaries) {
+    case heif_color_primaries_ITU_R_BT_709_5:
+    case heif_color_primaries_unspecified:
+        if (transfer == QColorSpace::TransferFunction::SRgb)
+            return {};
+        return QColorSpace(QColorSpace::Primaries::SRgb, transfer, gamma);
+    case heif_color_primaries_ITU_R_BT_470_6_System_M:
+    case heif_color_primaries_ITU_R_BT_470_6_System_B_G:
+    case heif_color_primaries_ITU_R_BT_601_6:
+    case heif_color_primaries_SMPTE_240M:
+    case heif_color_primaries_generic_film:
+    case heif_color_primaries_ITU_R_BT_2020_2_and_2100_0:
+    case heif_color_primaries_SMPTE_RP_431_2:
+    case heif_color_primaries_SMPTE_EG_432_1:
+    case heif_color_primaries_EBU_Tech_3213_E:
+        return QColorSpace(QPointF(nclx.color_primary_white_x, nclx.color_primary_white_y),
+            QPointF(nclx.color_primary_red_x, nclx.color_primary_red_y),
+            QPointF(nclx.color_primary_green_x, nclx.color_primary_green_y),
+            QPointF(nclx.color_primary_blue_x, nclx.color_primary_blue_y), transfer, gamma);
+    default:
+        return {};
+    }
+}
+
+// The colour space the handle's colr box gives: its ICC profile where it has
+// one, else its nclx description; none where neither is usable.
+QColorSpace colourSpaceOf(const heif_image_handle *handle)
+{
+    switch (heif_image_handle_get_color_profile_type(handle)) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC: {
+        const size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size == 0 || size > size_t(kMaxIccProfileBytes))
+            return {};
+        QByteArray profile(qsizetype(size), Qt::Uninitialized);
+        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
+            return {};
+        return QColorSpace::fromIccProfile(profile);
+    }
+    case heif_color_profile_type_nclx: {
+        heif_color_profile_nclx *nclx = nullptr;
+        QColorSpace space;
+        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx)
+            space = colourSpaceOf(*nclx);
+        heif_nclx_color_profile_free(nclx);
+        return space;
+    }
+    default:
+        return {};
+    }
 }
 
 bool sameShape(QSize a, QSize b)
@@ -579,7 +578,7 @@ QByteArray HeifHandler::formatOf(QIODevice *device)
 bool HeifHandler::canRead() const
 {
     const QByteArray found = formatOf(device());
-    if (found.isEmpty())
+    if (found.isEmpty() || found == "avif")
         return false;
     setFormat(found);
     return true;
@@ -709,6 +708,9 @@ bool HeifHandler::read(QImage *image)
         return false;
     if (picture.size() != target)
         picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A thumbnail is a smaller copy of the primary image, in its colours;
+    // encoders give it a colour box of their defaults, or none.
+    picture.setColorSpace(colourSpaceOf(primary));
     *image = picture;
     return !image->isNull();
 }

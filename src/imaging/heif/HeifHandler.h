@@ -9,9 +9,11 @@
 
 namespace vornet::imaging {
 
-// Reads the primary image of a HEIF file (HEIC, HEIF, AVIF) through libheif,
-// with its alpha channel. libheif reads the device through callbacks, never a
-// path, and decodes only the part of the file it needs.
+// Reads the primary image of a HEIC or HEIF file through libheif, with its
+// alpha channel (AVIF files are AvifHandler's). libheif reads the device
+// through callbacks, never a path, and decodes only the part of the file it
+// needs. 8-bit pictures come from libheif as RGB planes, converted by libyuv
+// on every core (HevcDecoder.h), and are interleaved and scaled by libyuv.
 //
 // libheif turns and mirrors the picture (irot, imir) and crops it (clap) while
 // decoding, so the picture read() gives is upright; the handler reports no
@@ -19,7 +21,9 @@ namespace vornet::imaging {
 // repeats the same turn). Size is the stored size ('ispe', not turned); the
 // size read() produces is in the image text (DecodedSize.h). A scaled size is
 // met from the file's own thumbnail when one is at least that large, and
-// otherwise by decoding the primary image and scaling it down.
+// otherwise by decoding the primary image and scaling it down. The picture
+// carries the colour space of the primary image's ICC profile or nclx
+// description (as ColourProfile.h converts from).
 //
 // Files whose stored or decoded size exceeds kMaxPixels are refused before
 // anything is decoded, and no picture may pass Qt's allocation limit. libheif
@@ -44,7 +48,8 @@ public:
     bool supportsOption(ImageOption option) const override;
 
     // "heic", "heif" or "avif" by the file's main brand when the device starts
-    // with a HEIF file-type box libheif reads; empty otherwise. Consumes nothing.
+    // with a HEIF file-type box libheif reads; empty otherwise. Consumes
+    // nothing. This reader takes "heic" and "heif".
     static QByteArray formatOf(QIODevice *device);
 
     // The TIFF structure of the first EXIF block of the primary image of the

@@ -7,11 +7,13 @@ namespace vornet::imaging {
 
 QImageIOPlugin::Capabilities HeifPlugin::capabilities(QIODevice *device, const QByteArray &format) const
 {
-    if (format == "heic" || format == "heif" || format == "avif")
+    if (format == "heic" || format == "heif")
         return CanRead;
     if (!format.isEmpty() || !device || !device->isOpen() || !device->isReadable())
         return {};
-    return HeifHandler::formatOf(device).isEmpty() ? Capabilities() : Capabilities(CanRead);
+    const QByteArray found = HeifHandler::formatOf(device);
+    // AVIF files are libavif's (AvifPlugin).
+    return found.isEmpty() || found == "avif" ? Capabilities() : Capabilities(CanRead);
 }
 
 QImageIOHandler *HeifPlugin::create(QIODevice *device, const QByteArray &format) const

@@ -5,8 +5,9 @@
 
 namespace vornet::imaging {
 
-// Offers HeifHandler to QImageReader under the format names "heic", "heif"
-// and "avif", and for any device whose content is a HEIF file. Built as a
+// Offers HeifHandler to QImageReader under the format names "heic" and
+// "heif", and for any device whose content is a HEIF file of another brand
+// than AVIF's (AvifPlugin takes those). Built as a
 // static plugin; ensureImageFormats() makes sure it is linked and registered.
 class HeifPlugin : public QImageIOPlugin
 {

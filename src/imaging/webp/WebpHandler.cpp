@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WebpHandler.h"
 
+#include "imaging/ColourProfile.h"
 #include "imaging/DecodedSize.h"
 #include "imaging/ImageLoader.h"
 
@@ -9,6 +10,7 @@
 #include <QVariant>
 
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 namespace vornet::imaging {
 
@@ -25,6 +27,29 @@ constexpr qint64 kReadStep = 256 * 1024;
 // before the picture's own header, so more is looked at where they do.
 constexpr qint64 kFirstProbe = 4 * 1024;
 constexpr qint64 kLastProbe = 4 * 1024 * 1024;
+
+// The ICCP chunk of an extended WebP file whose start, up to the picture's
+// own header, head holds (the chunk comes before it); empty when there is
+// none. libwebp's decoder skips every chunk but the picture's.
+QByteArray iccProfileOf(const QByteArray &head)
+{
+    const WebPData data { reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size()) };
+    WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+    WebPDemuxer *demuxer = WebPDemuxPartial(&data, &state);
+    if (!demuxer)
+        return {};
+    QByteArray profile;
+    WebPChunkIterator chunk;
+    if (state != WEBP_DEMUX_PARSE_ERROR && (WebPDemuxGetI(demuxer, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)
+        && WebPDemuxGetChunk(demuxer, "ICCP", 1, &chunk)) {
+        if (qint64(chunk.chunk.size) <= kMaxIccProfileBytes)
+            profile
+                = QByteArray(reinterpret_cast<const char *>(chunk.chunk.bytes), qsizetype(chunk.chunk.size));
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demuxer);
+    return profile;
+}
 
 } // namespace
 
@@ -56,9 +81,10 @@ bool WebpHandler::load() const
         return false;
     WebPBitstreamFeatures features;
     VP8StatusCode status = VP8_STATUS_NOT_ENOUGH_DATA;
+    QByteArray head;
     for (qint64 probe = kFirstProbe; status == VP8_STATUS_NOT_ENOUGH_DATA && probe <= kLastProbe;
          probe *= 4) {
-        const QByteArray head = dev->peek(probe);
+        head = dev->peek(probe);
         status = WebPGetFeatures(
             reinterpret_cast<const uint8_t *>(head.constData()), size_t(head.size()), &features);
         if (head.size() < probe)
@@ -70,6 +96,7 @@ bool WebpHandler::load() const
         return false;
     mSize = QSize(features.width, features.height);
     mAlpha = features.has_alpha;
+    mIccProfile = iccProfileOf(head);
     mFileSize = dev->isSequential() ? 0 : qMax<qint64>(0, dev->size() - dev->pos());
     mLoadedOk = !features.has_animation;
     return mLoadedOk;
@@ -122,6 +149,9 @@ bool WebpHandler::read(QImage *image)
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK)
         return false;
+    // A profile Qt cannot read leaves the picture untagged.
+    if (!mIccProfile.isEmpty())
+        picture.setColorSpace(QColorSpace::fromIccProfile(mIccProfile));
     *image = picture;
     return true;
 }

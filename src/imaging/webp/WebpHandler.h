@@ -10,8 +10,9 @@ namespace vornet::imaging {
 // Reads still WebP pictures through libwebp, decoding straight at the scaled
 // size asked for (libwebp scales while it decodes), where Qt 6.4's reader
 // decodes the whole picture and scales it afterwards. Alpha is kept
-// (premultiplied). The picture is allocated under Qt's allocation limit;
-// sizes beyond kMaxPixels are refused.
+// (premultiplied), and so is the colour space of an ICCP chunk. The picture
+// is allocated under Qt's allocation limit; sizes beyond kMaxPixels are
+// refused.
 //
 // Only the headers are read before read(). There the file is read in steps
 // and decoded as it comes (libwebp's incremental decoder, which holds the
@@ -43,6 +44,7 @@ private:
     mutable QSize mSize;
     mutable qint64 mFileSize = 0;
     mutable bool mAlpha = false;
+    mutable QByteArray mIccProfile;
     QSize mScaledSize;
 };
 
