@@ -172,6 +172,27 @@ Qt kennt) werden an Qt weitergegeben.
         <source>Where the settings live</source>
         <translation>Wo die Einstellungen liegen</translation>
     </message>
+    <message>
+        <source>RAW+JPEG pairs as one picture</source>
+        <translation>RAW+JPEG-Paare als ein Bild</translation>
+    </message>
+</context>
+<context>
+    <name>vornet::PairOperation</name>
+    <message>
+        <source>%1 stayed in %2 without %3.</source>
+        <translation>%1 ist ohne %3 in %2 geblieben.</translation>
+    </message>
+    <message>
+        <source>Rename Failed!
+%1 holds a file named %2, so neither file was moved.</source>
+        <translation>Umbenennen fehlgeschlagen!
+In %1 gibt es schon eine Datei %2, daher wurde keine der beiden Dateien verschoben.</translation>
+    </message>
+    <message>
+        <source>It was changed or removed meanwhile.</source>
+        <translation>Sie wurde inzwischen geändert oder entfernt.</translation>
+    </message>
 </context>
 <context>
     <name>vornet::ProgramTexts</name>
@@ -262,6 +283,10 @@ Seine Bilder werden nicht mehr aufgelistet; öffnen Sie einen anderen Ordner ode
     <message>
         <source>sharpest</source>
         <translation>am schärfsten</translation>
+    </message>
+    <message>
+        <source>not yet sharp</source>
+        <translation>noch nicht scharf</translation>
     </message>
 </context>
 <context>
@@ -529,6 +554,14 @@ Das ersetzte Bild liegt im Papierkorb: %1</translation>
     <message>
         <source>Image resolution: </source>
         <translation>Auflösung: </translation>
+    </message>
+    <message>
+        <source>RAW+JPEG as One</source>
+        <translation>RAW+JPEG als eins</translation>
+    </message>
+    <message>
+        <source>Image size: %1 k + RAW</source>
+        <translation>Bildgröße: %1 k + RAW</translation>
     </message>
 </context>
 <context>

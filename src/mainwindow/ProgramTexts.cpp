@@ -123,7 +123,7 @@ QString largeViewBarText(const QString &name, int position, int count, qint64 ki
         QString::number(kilobytes) + QStringLiteral(" k"),
         QString::number(width) + QStringLiteral(" x ") + QString::number(height) };
     if (!sharp)
-        parts << QStringLiteral("not yet sharp");
+        parts << QCoreApplication::translate("vornet::ProgramTexts", "not yet sharp");
     QStringList targets;
     for (qsizetype slot = 0; slot < targetNames.size(); ++slot) {
         if (!targetNames.at(slot).isEmpty())

@@ -42,7 +42,7 @@ const QList<DataTexts> &dataTexts()
                 QStringLiteral("Top"), QStringLiteral("Left"), QStringLiteral("Delete On Convert"),
                 QStringLiteral("Show Statistics"), QStringLiteral("Use Targets"),
                 QStringLiteral("Extended File Formats"), QStringLiteral("Delete To Trash"),
-                QStringLiteral("Move Files"), QStringLiteral("Total Files Deleted"),
+                QStringLiteral("RAW JPEG As One"), QStringLiteral("Move Files"), QStringLiteral("Total Files Deleted"),
                 QStringLiteral("Total Space Deleted"), QStringLiteral("Total Files Transfered"),
                 QStringLiteral("Total Space Transfered"), QStringLiteral("Target %1 Name"),
                 QStringLiteral("Target %1 Directory") } },
@@ -71,7 +71,8 @@ const QList<DataTexts> &dataTexts()
                 QStringLiteral("no libde265 decoder"), QStringLiteral("cut NAL size"),
                 QStringLiteral("cut NAL unit"), QStringLiteral("libde265 refused data"),
                 QStringLiteral("odd libde265 plane"), QStringLiteral("libde265 warned"),
-                QStringLiteral("libde265 gave no picture") } },
+                QStringLiteral("libde265 gave no picture"), QStringLiteral("no RGB plane"),
+                QStringLiteral("no conversion buffer") } },
         { "a fault of the program itself, for its log", "app/TerminationSignals.cpp",
             { QStringLiteral("only one TerminationSignals may exist at a time") } },
     };
