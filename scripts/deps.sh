@@ -12,6 +12,9 @@ VORNET_RUN_PACKAGES=(
     pkg-config
     qt6-base-dev
     qt6-base-dev-tools
+    qt6-tools-dev
+    qt6-l10n-tools
+    qt6-translations-l10n
     qt6-image-formats-plugins
     libheif-dev
     libavif-dev
@@ -41,6 +44,7 @@ VORNET_TEST_PACKAGES=(
     imagemagick
     x11-utils
     xdotool
+    xclip
     clang-14
     libclang-rt-14-dev
     libtsan2
@@ -52,6 +56,13 @@ VORNET_TEST_PACKAGES=(
     shared-mime-info
     xdg-utils
     lintian
+    locales
+)
+
+# The locales the tests start the program under besides C.UTF-8, made when
+# missing (Debian 12 ships none but C until locale-gen makes them).
+VORNET_TEST_LOCALES=(
+    de_DE.UTF-8
 )
 
 # vornet_install_deps [run]: both lists, or with "run" only what running needs.
@@ -62,21 +73,47 @@ vornet_install_deps() {
     fi
     local missing=()
     local pkg
+    local locale
     for pkg in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$pkg")
         fi
     done
-    [ ${#missing[@]} -eq 0 ] && return 0
-
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         sudo=(sudo)
     fi
-    echo "Installing missing packages: ${missing[*]}"
-    # Another apt run (an unattended upgrade, a second build) holds dpkg's
-    # lock for a while; wait for it rather than fail the build.
-    local lock=(-o DPkg::Lock::Timeout=600)
-    "${sudo[@]}" apt-get "${lock[@]}" update
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y --no-install-recommends "${missing[@]}"
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing missing packages: ${missing[*]}"
+        # Another apt run (an unattended upgrade, a second build) holds dpkg's
+        # lock for a while; wait for it rather than fail the build.
+        local lock=(-o DPkg::Lock::Timeout=600)
+        "${sudo[@]}" apt-get "${lock[@]}" update
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "${lock[@]}" install -y --no-install-recommends "${missing[@]}"
+    fi
+    if [ "${1:-all}" != run ]; then
+        for locale in "${VORNET_TEST_LOCALES[@]}"; do
+            vornet_make_locale "$locale" "${sudo[@]}"
+        done
+    fi
+}
+
+# vornet_make_locale NAME [sudo]: makes the locale NAME (de_DE.UTF-8) when
+# `locale -a` lacks it, through /etc/locale.gen so that a later locale-gen
+# keeps it.
+vornet_make_locale() {
+    local name=$1
+    shift
+    local wanted
+    wanted=$(echo "$name" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+    if locale -a 2>/dev/null | tr 'A-Z' 'a-z' | grep -qx "$wanted"; then
+        return 0
+    fi
+    echo "Making the locale $name"
+    if grep -q "^# *$name UTF-8" /etc/locale.gen 2>/dev/null; then
+        "$@" sed -i "s/^# *\($name UTF-8\)/\1/" /etc/locale.gen
+    elif ! grep -q "^$name UTF-8" /etc/locale.gen 2>/dev/null; then
+        echo "$name UTF-8" | "$@" tee -a /etc/locale.gen >/dev/null
+    fi
+    "$@" locale-gen
 }

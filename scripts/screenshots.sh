@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Makes the pictures in docs/screenshots/ under Xvfb: the main window of the
 # real program, its large view, a compare of four pictures and its dialogs, on a folder of pictures generated here
-# and a settings file made for the occasion. The user's own settings file is
+# and a settings file made for the occasion, in English and in each language
+# of translations/ (docs/screenshots/de/). The user's own settings file is
 # never read or written.
 #
 #   scripts/screenshots.sh [program]
@@ -166,8 +167,33 @@ for f in "$demo"/dialogs/*.png; do
     echo "$out/$(basename "$f")"
 done
 SHOOT
-mkdir -p "$demo/dialogs"
 # The main window reads the settings file above; closing it writes that file,
-# not the user's.
-XDG_CONFIG_HOME="$demo/config" HOME="$demo" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$demo/shoot.sh" "$program" "$shooter" "$out" "$demo"
+# not the user's. Once in English (C.UTF-8) into docs/screenshots/, and once
+# in each language translated (LANG=de_DE.UTF-8) into docs/screenshots/de/,
+# to see that every text fits its place.
+# shoot LANG OUT
+shoot() {
+    local lang=$1 folder=$2
+    rm -rf "$demo/dialogs"
+    mkdir -p "$demo/dialogs" "$folder"
+    # The totals are written with the locale's decimal separator.
+    local point=.
+    [ "$(LC_ALL=$lang locale decimal_point 2>/dev/null)" = , ] && point=,
+    sed -E "s/^(Total Space [A-Za-z]+=[0-9]+)\.([0-9]+)$/\1$point\2/" \
+        "$demo/config/VORN32.INI.made" >"$demo/config/VORN32.INI"
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$lang" XDG_CONFIG_HOME="$demo/config" HOME="$demo" \
+        xvfb-run -a -s "-screen 0 1280x1024x24" bash "$demo/shoot.sh" "$program" "$shooter" "$folder" "$demo"
+}
+cp "$demo/config/VORN32.INI" "$demo/config/VORN32.INI.made"
+shoot C.UTF-8 "$out"
+for ts in "$root"/translations/vornet_*.ts; do
+    language=$(basename "$ts" .ts)
+    language=${language#vornet_}
+    [ "$language" = en ] && continue
+    locale=$(locale -a | grep -i "^${language}_.*\.utf-\?8$" | head -n 1)
+    if [ -z "$locale" ]; then
+        echo "no UTF-8 locale for $language on this machine; its screenshots are left out" >&2
+        continue
+    fi
+    shoot "$locale" "$out/$language"
+done

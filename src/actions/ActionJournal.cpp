@@ -5,6 +5,8 @@
 #include "files/FileNames.h"
 #include "state/Journal.h"
 
+#include <QCoreApplication>
+
 namespace vornet::actions {
 
 ActionJournal::ActionJournal(state::Journal &journal, MessageService &messages)
@@ -19,11 +21,11 @@ void ActionJournal::write(const state::JournalEntry &entry)
         return;
     mFailureReported = true;
     const QString why = appended == state::Journal::AppendResult::NotRegular
-        ? QStringLiteral("it is not a regular file")
+        ? QCoreApplication::translate("vornet::ActionJournal", "it is not a regular file")
         : mJournal.errorText();
-    mMessages.showWarning(
-        QStringLiteral("Cannot write the journal %1: %2\nWhere pictures go is not recorded.")
-            .arg(files::displayName(mJournal.filePath()), why),
+    mMessages.showWarning(QCoreApplication::translate("vornet::ActionJournal",
+                              "Cannot write the journal %1: %2\nWhere pictures go is not recorded.")
+                              .arg(files::displayName(mJournal.filePath()), why),
         MessageService::WarningButtons::Ok);
 }
 

@@ -6,12 +6,14 @@
 #include "files/FileNames.h"
 #include "files/FileServices.h"
 
+#include <QCoreApplication>
+
 namespace vornet::actions {
 
-namespace {
-const QString AttributesLost
-    = QStringLiteral("Tags and other extended attributes could not be kept on this drive.");
-} // namespace
+QString deleteFailed()
+{
+    return QCoreApplication::translate("vornet::ActionWarnings", "Delete Failed!");
+}
 
 QString withReason(const QString &failure, const QString &reason)
 {
@@ -25,7 +27,8 @@ ActionWarnings::ActionWarnings(MessageService &messages)
 void ActionWarnings::warnTrashFailed(const QString &path, const QString &reason)
 {
     mMessages.showWarning(
-        QStringLiteral("Cannot move %1 to the trash: %2").arg(files::displayName(fileNamePart(path)), reason),
+        QCoreApplication::translate("vornet::ActionWarnings", "Cannot move %1 to the trash: %2")
+            .arg(files::displayName(fileNamePart(path)), reason),
         MessageService::WarningButtons::Ok);
 }
 
@@ -34,7 +37,9 @@ void ActionWarnings::reportLostAttributes(const files::FileOutcome &outcome)
     if (!outcome.attributesLost || mLostAttributesReported)
         return;
     mLostAttributesReported = true;
-    mMessages.showWarning(AttributesLost, MessageService::WarningButtons::Ok);
+    mMessages.showWarning(QCoreApplication::translate("vornet::ActionWarnings",
+                              "Tags and other extended attributes could not be kept on this drive."),
+        MessageService::WarningButtons::Ok);
 }
 
 } // namespace vornet::actions

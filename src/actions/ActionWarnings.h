@@ -11,7 +11,8 @@ namespace vornet::actions {
 
 class MessageService;
 
-inline const QString DeleteFailed = QStringLiteral("Delete Failed!");
+// The first line of the box for a picture that could not be deleted.
+QString deleteFailed();
 
 // The box's first line stays as it always was; the system's reason, when
 // there is one, goes on a line of its own.

@@ -62,7 +62,7 @@ void DeleteOperation::DeleteClick()
         const files::FileOutcome deleted = mFiles.deleteFile(path);
         if (!deleted.ok()) {
             mMessages.showWarning(
-                withReason(DeleteFailed, deleted.errorText), MessageService::WarningButtons::Ok);
+                withReason(deleteFailed(), deleted.errorText), MessageService::WarningButtons::Ok);
             mSelection.reselectAfterFailedDelete(index, fileNamePart(path));
             return;
         }

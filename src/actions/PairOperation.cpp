@@ -15,6 +15,7 @@
 #include "files/RawJpegPairs.h"
 #include "state/Counters.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 
 namespace vornet::actions {
@@ -22,7 +23,7 @@ namespace vornet::actions {
 namespace {
 QString rawStayedHeading(const QString &raw, const QString &picture)
 {
-    return QStringLiteral("%1 stayed in %2 without %3.")
+    return QCoreApplication::translate("vornet::PairOperation", "%1 stayed in %2 without %3.")
         .arg(files::displayName(fileNamePart(raw)), files::displayName(folderOf(raw)),
             files::displayName(fileNamePart(picture)));
 }
@@ -100,7 +101,8 @@ void PairOperation::fileWithDuplicate(
         const QString rawName = files::RawJpegPairs::renamedPartner(fileNamePart(raw), newName);
         if (isPlainFileName(newName) && mFiles.fileExists(joinPath(dir, rawName))) {
             mMessages.showWarning(
-                QStringLiteral("Rename Failed!\n%1 holds a file named %2, so neither file was moved.")
+                QCoreApplication::translate(
+                    "vornet::PairOperation", "Rename Failed!\n%1 holds a file named %2, so neither file was moved.")
                     .arg(files::displayName(dir), files::displayName(rawName)),
                 MessageService::WarningButtons::Ok);
             return;
@@ -147,7 +149,7 @@ void PairOperation::eachFile(const QString &picture, const QString &raw, const s
     if (mHistory.pushes() == afterPicture) {
         // Nothing said why when it was changed or removed since it was shown.
         mMessages.showKept(
-            rawStayedHeading(raw, picture), QStringLiteral("It was changed or removed meanwhile."));
+            rawStayedHeading(raw, picture), QCoreApplication::translate("vornet::PairOperation", "It was changed or removed meanwhile."));
         return;
     }
     mMessages.showKept();

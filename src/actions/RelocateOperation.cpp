@@ -16,6 +16,7 @@
 #include "state/Journal.h"
 #include "state/TargetTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace vornet::actions {
@@ -24,22 +25,33 @@ using files::FileResult;
 using Buttons = MessageService::WarningButtons;
 
 namespace {
-const QString CopyFailed = QStringLiteral("Copy Failed!");
-const QString RenameFailed = QStringLiteral("Rename Failed!");
-const QString SameFolder = QStringLiteral("Source and destination are the same!");
+QString copyFailed()
+{
+    return QCoreApplication::translate("vornet::RelocateOperation", "Copy Failed!");
+}
+QString renameFailed()
+{
+    return QCoreApplication::translate("vornet::RelocateOperation", "Rename Failed!");
+}
+QString sameFolder()
+{
+    return QCoreApplication::translate("vornet::RelocateOperation", "Source and destination are the same!");
+}
 
 // "Delete Failed!" alone would read as if the filing had failed too.
 QString sourceKeptMessage(const QString &reason)
 {
-    const QString kept = QStringLiteral("The picture was filed, but the original could not be removed");
-    return withReason(DeleteFailed, reason.isEmpty() ? kept : kept + QStringLiteral(": ") + reason);
+    const QString kept = QCoreApplication::translate(
+        "vornet::RelocateOperation", "The picture was filed, but the original could not be removed");
+    return withReason(deleteFailed(), reason.isEmpty() ? kept : kept + QStringLiteral(": ") + reason);
 }
 
 // Another program replaced the original, or wrote into it, while it was
 // copied: what is under its name now is not what was filed, so it stays.
 QString sourceChangedMessage(const QString &source)
 {
-    return QStringLiteral("The picture was filed, but the original was changed meanwhile and was kept: %1")
+    return QCoreApplication::translate("vornet::RelocateOperation",
+        "The picture was filed, but the original was changed meanwhile and was kept: %1")
         .arg(files::displayName(fileNamePart(source)));
 }
 } // namespace
@@ -79,11 +91,12 @@ void RelocateOperation::fileSelected(bool checkShown)
     // Only absolute texts name a directory; "Undefined" never does.
     const bool absolute = !dir.isEmpty() && !QDir::isRelativePath(dir);
     if (absolute && mFiles.sameDirectory(dir, mView.currentDirectory())) {
-        mMessages.showWarning(SameFolder, Buttons::Abort);
+        mMessages.showWarning(sameFolder(), Buttons::Abort);
         return;
     }
     if (!absolute || !mFiles.directoryExists(dir)) {
-        mMessages.showWarning(QStringLiteral("Directory is not valid!"), Buttons::Ok);
+        mMessages.showWarning(
+            QCoreApplication::translate("vornet::RelocateOperation", "Directory is not valid!"), Buttons::Ok);
         return;
     }
 
@@ -125,7 +138,7 @@ bool RelocateOperation::sameAsExisting(const QString &dest)
     // file the incoming one itself: deleting either would lose the only copy.
     if (!mFiles.isSameFile(mView.selectedFilePath(), dest))
         return false;
-    mMessages.showWarning(SameFolder, Buttons::Abort);
+    mMessages.showWarning(sameFolder(), Buttons::Abort);
     return true;
 }
 
@@ -133,7 +146,7 @@ std::optional<DuplicateOutcome> RelocateOperation::askDuplicate(const QString &d
 {
     if (sameAsExisting(dest))
         return std::nullopt;
-    mView.setPreviewOverlayText(QStringLiteral("Duplicate Filename!"));
+    mView.setPreviewOverlayText(QCoreApplication::translate("vornet::RelocateOperation", "Duplicate Filename!"));
     mDuplicates.prepare(dest, dir);
     const DuplicateOutcome outcome = mDuplicates.show();
     mView.setPreviewOverlayText(QString());
@@ -224,11 +237,12 @@ void RelocateOperation::overwriteWithoutLinks(const QString &dest, const Sidecar
         = mTargets.MoveFiles() ? mFiles.moveFile(source, dest) : mFiles.copyFile(source, dest);
     if (!outcome.arrived()) {
         const files::RestoreOutcome back = mTrash.restore(trashed.file);
-        QString failure = withReason(CopyFailed, outcome.errorText);
+        QString failure = withReason(copyFailed(), outcome.errorText);
         // Then the old picture stays where the trash has it, and the user
         // learns where.
         if (!back.ok())
-            failure += QStringLiteral("\nThe replaced picture is in the trash: %1")
+            failure += QCoreApplication::translate(
+                "vornet::RelocateOperation", "\nThe replaced picture is in the trash: %1")
                            .arg(files::displayName(trashed.file.trashedPath));
         mMessages.showWarning(failure, Buttons::Ok);
         return;
@@ -243,7 +257,7 @@ void RelocateOperation::finishOverwrite(const files::FileOutcome &outcome, int i
     const state::JournalEntry entry { JournalAction::Overwrite, mView.previewInfo().fileSize, source, dest,
         trashed ? trashed->trashedPath : QString() };
     if (mTargets.MoveFiles()) {
-        finishMove(outcome, index, source, CopyFailed, entry, sidecars, trashed);
+        finishMove(outcome, index, source, copyFailed(), entry, sidecars, trashed);
         return;
     }
     if (outcome.ok()) {
@@ -252,7 +266,7 @@ void RelocateOperation::finishOverwrite(const files::FileOutcome &outcome, int i
         mWarnings.reportLostAttributes(outcome);
         mSidecars.carry(sidecars, SidecarCarrier::Way::Copy, source, dest, trashed.has_value());
     } else {
-        mMessages.showWarning(withReason(CopyFailed, outcome.errorText), Buttons::Ok);
+        mMessages.showWarning(withReason(copyFailed(), outcome.errorText), Buttons::Ok);
     }
 }
 
@@ -263,14 +277,14 @@ void RelocateOperation::renameInto(const QString &dir)
     const QString name = mDuplicates.newName();
     // A name with "/" (or "." / "..") would leave the target folder.
     if (!isPlainFileName(name)) {
-        mMessages.showWarning(RenameFailed, Buttons::Ok);
+        mMessages.showWarning(renameFailed(), Buttons::Ok);
         return;
     }
     const int index = mView.selectedIndex();
     const QString source = mView.selectedFilePath();
     const QString dest = joinPath(dir, name);
     const SidecarCarrier::Plan sidecars { mSidecars.sidecarsOf(source), {} };
-    finishMove(mFiles.moveFile(source, dest), index, source, RenameFailed,
+    finishMove(mFiles.moveFile(source, dest), index, source, renameFailed(),
         { JournalAction::Rename, mView.previewInfo().fileSize, source, dest, {} }, sidecars);
 }
 
@@ -287,13 +301,13 @@ void RelocateOperation::fileInto(const QString &dest)
             mWarnings.reportLostAttributes(copied);
             mSidecars.carry(sidecars, SidecarCarrier::Way::Copy, source, dest, false);
         } else {
-            mMessages.showWarning(withReason(CopyFailed, copied.errorText), Buttons::Ok);
+            mMessages.showWarning(withReason(copyFailed(), copied.errorText), Buttons::Ok);
         }
         return;
     }
 
     const int index = mView.selectedIndex();
-    finishMove(mFiles.moveFile(source, dest), index, source, CopyFailed,
+    finishMove(mFiles.moveFile(source, dest), index, source, copyFailed(),
         { JournalAction::Move, mView.previewInfo().fileSize, source, dest, {} }, sidecars);
 }
 

@@ -12,6 +12,8 @@
 #include "files/Trash.h"
 #include "state/Journal.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace vornet::actions {
@@ -22,13 +24,13 @@ using Buttons = MessageService::WarningButtons;
 namespace {
 QString sidecarStayed(const QString &path, const QString &reason)
 {
-    return QStringLiteral("The sidecar %1 stayed in %2: %3")
+    return QCoreApplication::translate("vornet::SidecarCarrier", "The sidecar %1 stayed in %2: %3")
         .arg(files::displayName(fileNamePart(path)), files::displayName(folderOf(path)), reason);
 }
 
 QString sidecarNotBack(const SidecarChange &change, const QString &reason)
 {
-    return QStringLiteral("The sidecar %1 did not come back to %2: %3")
+    return QCoreApplication::translate("vornet::SidecarCarrier", "The sidecar %1 did not come back to %2: %3")
         .arg(files::displayName(fileNamePart(change.source)), files::displayName(folderOf(change.source)),
             reason);
 }
@@ -129,7 +131,8 @@ void SidecarCarrier::fileSidecar(const QString &path, bool move, const QString &
     const QString target
         = joinPath(folderOf(dest), files::Sidecars::renamed(fileNamePart(path), pictureName, destName));
     const QString takenReason
-        = QStringLiteral("%1 holds a file of that name").arg(files::displayName(folderOf(target)));
+        = QCoreApplication::translate("vornet::SidecarCarrier", "%1 holds a file of that name")
+              .arg(files::displayName(folderOf(target)));
     const std::optional<files::FileStamp> stamp = mFiles.stampOf(path);
     const qint64 bytes = stamp ? stamp->size : 0;
     // The copy and the move refuse a taken name themselves; asking first
@@ -155,14 +158,16 @@ void SidecarCarrier::fileSidecar(const QString &path, bool move, const QString &
         change.kind = SidecarChange::Kind::Copied;
         mJournal.write({ JournalAction::Copy, bytes, path, target, {}, picture });
         stayed << sidecarStayed(path,
-            QStringLiteral("its copy is in %1, but it could not be removed here: %2")
+            QCoreApplication::translate(
+                "vornet::SidecarCarrier", "its copy is in %1, but it could not be removed here: %2")
                 .arg(files::displayName(folderOf(target)), outcome.errorText));
         break;
     case FileResult::SourceChanged:
         change.kind = SidecarChange::Kind::Copied;
         mJournal.write({ JournalAction::Copy, bytes, path, target, {}, picture });
         stayed << sidecarStayed(path,
-            QStringLiteral("its copy is in %1, but it was changed here meanwhile and was kept")
+            QCoreApplication::translate(
+                "vornet::SidecarCarrier", "its copy is in %1, but it was changed here meanwhile and was kept")
                 .arg(files::displayName(folderOf(target))));
         break;
     case FileResult::TargetExists:
@@ -220,12 +225,13 @@ void SidecarCarrier::moveBack(const UndoStep &step, const SidecarChange &change,
     mJournal.write(
         { step.movedBackAction(), change.bytes, change.target, change.source, {}, change.picture });
     if (back.result == FileResult::SourceKept)
-        stayed << QStringLiteral("The sidecar %1 is back in %2, but its copy in %3 could not be removed: %4")
+        stayed << QCoreApplication::translate("vornet::SidecarCarrier",
+            "The sidecar %1 is back in %2, but its copy in %3 could not be removed: %4")
                       .arg(files::displayName(fileNamePart(change.source)),
                           files::displayName(folderOf(change.source)),
                           files::displayName(folderOf(change.target)), back.errorText);
     if (back.result == FileResult::SourceChanged)
-        stayed << QStringLiteral(
+        stayed << QCoreApplication::translate("vornet::SidecarCarrier",
             "The sidecar %1 is back in %2, but the file in %3 was changed meanwhile and was kept")
                       .arg(files::displayName(fileNamePart(change.source)),
                           files::displayName(folderOf(change.source)),
@@ -235,12 +241,14 @@ void SidecarCarrier::moveBack(const UndoStep &step, const SidecarChange &change,
 void SidecarCarrier::removeCopy(const SidecarChange &change, QStringList &stayed)
 {
     const auto copyStays = [&change](const QString &reason) {
-        return QStringLiteral("The copy of the sidecar %1 stays in %2: %3")
+        return QCoreApplication::translate(
+            "vornet::SidecarCarrier", "The copy of the sidecar %1 stays in %2: %3")
             .arg(files::displayName(fileNamePart(change.target)), files::displayName(folderOf(change.target)),
                 reason);
     };
     if (!leftAsItWas(mFiles, change.target, change.left)) {
-        stayed << copyStays(QStringLiteral("it is no longer the one left there"));
+        stayed << copyStays(
+            QCoreApplication::translate("vornet::SidecarCarrier", "it is no longer the one left there"));
         return;
     }
     const files::FileOutcome removed = mFiles.deleteFile(change.target);
@@ -263,7 +271,9 @@ void SidecarCarrier::restoreTrashed(const SidecarChange &change, QStringList &st
         stayed << sidecarNotBack(change, nameTakenReason(change.source));
         break;
     case files::RestoreResult::Changed:
-        stayed << sidecarNotBack(change, QStringLiteral("it is no longer in the trash as it was put there"));
+        stayed << sidecarNotBack(change,
+            QCoreApplication::translate(
+                "vornet::SidecarCarrier", "it is no longer in the trash as it was put there"));
         break;
     case files::RestoreResult::Failed:
         stayed << sidecarNotBack(change, restored.errorText);

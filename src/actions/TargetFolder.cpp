@@ -4,6 +4,7 @@
 #include "files/FileServices.h"
 #include "state/TargetTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace vornet::actions {
@@ -27,8 +28,9 @@ bool holdsLineBreak(const QString &folder)
 
 QString lineBreakFolderMessage()
 {
-    return QStringLiteral("This folder's name holds a line break, which the settings cannot keep. "
-                          "Rename the folder or choose another one");
+    return QCoreApplication::translate("vornet::TargetFolder",
+        "This folder's name holds a line break, which the settings cannot keep. "
+        "Rename the folder or choose another one");
 }
 
 } // namespace vornet::actions

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "UndoHistory.h"
 
+#include <QCoreApplication>
+
 namespace vornet::actions {
 
 void UndoHistory::push(std::unique_ptr<UndoStep> step)
@@ -49,7 +51,8 @@ void UndoHistory::dropRefused(const state::Counters &now)
 
 QString UndoHistory::menuText() const
 {
-    return mSteps.empty() ? QStringLiteral("Undo") : mSteps.back()->menuText();
+    return mSteps.empty() ? QCoreApplication::translate("vornet::UndoHistory", "Undo")
+                          : mSteps.back()->menuText();
 }
 
 } // namespace vornet::actions

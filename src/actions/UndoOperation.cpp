@@ -12,15 +12,25 @@
 #include "state/Counters.h"
 #include "state/Journal.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace vornet::actions {
 
 namespace {
 // The counter labels before anything is counted, as the window starts.
-const QString SpaceSavedCaption = QStringLiteral("Space Saved:");
-const QString KTransferredCaption = QStringLiteral("K Transfered:");
-const QString FilesTransferredCaption = QStringLiteral("# Transfered:");
+QString spaceSavedCaption()
+{
+    return QCoreApplication::translate("vornet::UndoOperation", "Space Saved:");
+}
+QString kTransferredCaption()
+{
+    return QCoreApplication::translate("vornet::UndoOperation", "K Transfered:");
+}
+QString filesTransferredCaption()
+{
+    return QCoreApplication::translate("vornet::UndoOperation", "# Transfered:");
+}
 
 bool hasCounted(const state::Counters &counters, state::CountedFile::Kind kind)
 {
@@ -167,10 +177,10 @@ void UndoOperation::undoPair(PairStep &pair)
 void UndoOperation::showCounters()
 {
     mView.setLabel4(hasCounted(mCounters, state::CountedFile::Kind::Deletion) ? mCounters.spaceSavedText()
-                                                                              : SpaceSavedCaption);
+                                                                              : spaceSavedCaption());
     const bool transferred = hasCounted(mCounters, state::CountedFile::Kind::Transfer);
-    mView.setLabel6(transferred ? mCounters.kTransferredText() : KTransferredCaption);
-    mView.setLabel7(transferred ? mCounters.filesTransferredText() : FilesTransferredCaption);
+    mView.setLabel6(transferred ? mCounters.kTransferredText() : kTransferredCaption());
+    mView.setLabel7(transferred ? mCounters.filesTransferredText() : filesTransferredCaption());
 }
 
 void UndoOperation::showUndone(const UndoStep &step)

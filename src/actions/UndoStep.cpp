@@ -8,6 +8,8 @@
 #include "files/FileServices.h"
 #include "state/Journal.h"
 
+#include <QCoreApplication>
+
 namespace vornet::actions {
 
 using files::FileResult;
@@ -35,12 +37,13 @@ bool leftAsItWas(
 
 QString nameTakenReason(const QString &path)
 {
-    return QStringLiteral("%1 holds a file of that name now").arg(files::displayName(folderOf(path)));
+    return QCoreApplication::translate("vornet::UndoStep", "%1 holds a file of that name now")
+        .arg(files::displayName(folderOf(path)));
 }
 
 QString changedReason(const QString &path)
 {
-    return QStringLiteral("the file in %1 is no longer the one left there")
+    return QCoreApplication::translate("vornet::UndoStep", "the file in %1 is no longer the one left there")
         .arg(files::displayName(folderOf(path)));
 }
 
@@ -62,12 +65,12 @@ UndoEnd UndoContext::refuseChanged(const UndoStep &step, LeftFile left)
 
 void UndoContext::warn(const UndoStep &step, const QString &reason, UndoEnd end)
 {
-    QString text = QStringLiteral("Cannot undo the %1 of %2: %3")
+    QString text = QCoreApplication::translate("vornet::UndoStep", "Cannot undo the %1 of %2: %3")
                        .arg(step.verb(), files::displayName(fileNamePart(step.source)), reason);
     if (end == UndoEnd::ForGood) {
-        text += mStepBefore
-            ? QStringLiteral(". It is taken off the list; Undo now takes back the action before it.")
-            : QStringLiteral(". It is taken off the list.");
+        text += mStepBefore ? QCoreApplication::translate("vornet::UndoStep",
+                    ". It is taken off the list; Undo now takes back the action before it.")
+                            : QCoreApplication::translate("vornet::UndoStep", ". It is taken off the list.");
     }
     mMessages.showWarning(text, Buttons::Ok);
 }
@@ -105,14 +108,14 @@ QString menuName(const UndoStep &step)
 // "Undo Move of beach.jpg to Keep".
 QString filingMenuText(const UndoStep &step)
 {
-    return QStringLiteral("Undo %1 of %2 to %3").arg(step.verb(), menuName(step), step.targetName);
+    return QCoreApplication::translate("vornet::UndoStep", "Undo %1 of %2 to %3").arg(step.verb(), menuName(step), step.targetName);
 }
 
 // A filing by move: the picture goes back from the target.
 class MoveStep : public UndoStep
 {
 public:
-    QString verb() const override { return QStringLiteral("Move"); }
+    QString verb() const override { return QCoreApplication::translate("vornet::UndoStep", "Move"); }
     QString menuText() const override { return filingMenuText(*this); }
     UndoEnd undo(UndoContext &context) const override
     {
@@ -130,7 +133,8 @@ public:
         case FileResult::SourceKept:
             // The picture is whole in its folder again; the filed copy stays too.
             context.messages().showWarning(
-                QStringLiteral("%1 is back in %2, but its copy in %3 could not be removed: %4")
+                QCoreApplication::translate(
+                    "vornet::UndoStep", "%1 is back in %2, but its copy in %3 could not be removed: %4")
                     .arg(pictureName(*this), files::displayName(folderOf(source)),
                         files::displayName(folderOf(target)), back.errorText),
                 Buttons::Ok);
@@ -139,7 +143,8 @@ public:
             // The picture is whole in its folder again; what the target holds
             // now is another program's file, and it stays.
             context.messages().showWarning(
-                QStringLiteral("%1 is back in %2, but the file in %3 was changed meanwhile and was kept")
+                QCoreApplication::translate("vornet::UndoStep",
+                    "%1 is back in %2, but the file in %3 was changed meanwhile and was kept")
                     .arg(pictureName(*this), files::displayName(folderOf(source)),
                         files::displayName(folderOf(target))),
                 Buttons::Ok);
@@ -161,10 +166,10 @@ public:
 class RenameStep : public MoveStep
 {
 public:
-    QString verb() const override { return QStringLiteral("Rename"); }
+    QString verb() const override { return QCoreApplication::translate("vornet::UndoStep", "Rename"); }
     QString menuText() const override
     {
-        return QStringLiteral("Undo Rename of %1 to %2")
+        return QCoreApplication::translate("vornet::UndoStep", "Undo Rename of %1 to %2")
             .arg(menuName(*this), files::displayName(fileNamePart(target)));
     }
     QString movedBackAction() const override { return JournalAction::UndoRename; }
@@ -174,7 +179,7 @@ public:
 class CopyStep : public UndoStep
 {
 public:
-    QString verb() const override { return QStringLiteral("Copy"); }
+    QString verb() const override { return QCoreApplication::translate("vornet::UndoStep", "Copy"); }
     QString menuText() const override { return filingMenuText(*this); }
     UndoEnd undo(UndoContext &context) const override
     {
@@ -196,7 +201,7 @@ public:
 
 QString overwriteMenuText(const UndoStep &step)
 {
-    return QStringLiteral("Undo Overwrite of %1 in %2").arg(menuName(step), step.targetName);
+    return QCoreApplication::translate("vornet::UndoStep", "Undo Overwrite of %1 in %2").arg(menuName(step), step.targetName);
 }
 
 // An Overwrite whose replaced file went to the trash: the incoming picture
@@ -204,7 +209,7 @@ QString overwriteMenuText(const UndoStep &step)
 class OverwriteStep : public UndoStep
 {
 public:
-    QString verb() const override { return QStringLiteral("Overwrite"); }
+    QString verb() const override { return QCoreApplication::translate("vornet::UndoStep", "Overwrite"); }
     QString menuText() const override { return overwriteMenuText(*this); }
     UndoEnd undo(UndoContext &context) const override
     {
@@ -226,7 +231,9 @@ public:
                 ? UndoEnd::ForGood
                 : UndoEnd::Refused;
             context.warn(*this,
-                QStringLiteral("the file it replaced is no longer in the trash as it was put there"), end);
+                QCoreApplication::translate(
+                    "vornet::UndoStep", "the file it replaced is no longer in the trash as it was put there"),
+                end);
             return end;
         }
         // First the incoming picture goes back (or its copy goes), which frees
@@ -241,7 +248,8 @@ public:
             return UndoEnd::Refused;
         }
         const QString keptReason = back.result == FileResult::SourceChanged
-            ? QStringLiteral("the file in %1 was changed meanwhile and was kept")
+            ? QCoreApplication::translate(
+                "vornet::UndoStep", "the file in %1 was changed meanwhile and was kept")
                   .arg(files::displayName(folderOf(target)))
             : back.errorText;
         const files::RestoreOutcome restored = back.ok()
@@ -251,7 +259,7 @@ public:
             // The incoming picture is back; the one it replaced is whole where
             // the trash has it, and the user learns where.
             context.messages().showWarning(
-                QStringLiteral(
+                QCoreApplication::translate("vornet::UndoStep",
                     "The Overwrite of %1 was undone, but the picture it replaced stays in the trash: %2 (%3)")
                     .arg(pictureName(*this), files::displayName(trashed.trashedPath), restored.errorText),
                 Buttons::Ok);
@@ -266,14 +274,14 @@ public:
 
 QString deleteMenuText(const UndoStep &step)
 {
-    return QStringLiteral("Undo Delete of %1").arg(menuName(step));
+    return QCoreApplication::translate("vornet::UndoStep", "Undo Delete of %1").arg(menuName(step));
 }
 
 // A delete into the trash: the picture comes back out.
 class TrashStep : public UndoStep
 {
 public:
-    QString verb() const override { return QStringLiteral("Delete"); }
+    QString verb() const override { return QCoreApplication::translate("vornet::UndoStep", "Delete"); }
     QString menuText() const override { return deleteMenuText(*this); }
     UndoEnd undo(UndoContext &context) const override
     {
@@ -288,8 +296,10 @@ public:
         case files::RestoreResult::Changed:
             // Gone from the trash (another program put it back, or the trash was
             // emptied) or another file there: this can never be undone.
-            context.warn(
-                *this, QStringLiteral("it is no longer in the trash as it was put there"), UndoEnd::ForGood);
+            context.warn(*this,
+                QCoreApplication::translate(
+                    "vornet::UndoStep", "it is no longer in the trash as it was put there"),
+                UndoEnd::ForGood);
             return UndoEnd::ForGood;
         case files::RestoreResult::Failed:
             context.warn(*this, restored.errorText);
@@ -307,7 +317,8 @@ public:
     UndoEnd undo(UndoContext &context) const override
     {
         context.messages().showWarning(
-            QStringLiteral("The %1 of %2 cannot be undone: %3. Nothing before it can be undone.")
+            QCoreApplication::translate(
+                "vornet::UndoStep", "The %1 of %2 cannot be undone: %3. Nothing before it can be undone.")
                 .arg(verb(), pictureName(*this), gone()),
             Buttons::Ok);
         return UndoEnd::Refused;
@@ -320,21 +331,27 @@ private:
 class DeleteForGoodStep : public BarrierStep
 {
 public:
-    QString verb() const override { return QStringLiteral("Delete"); }
+    QString verb() const override { return QCoreApplication::translate("vornet::UndoStep", "Delete"); }
     QString menuText() const override { return deleteMenuText(*this); }
 
 private:
-    QString gone() const override { return QStringLiteral("it was deleted for good"); }
+    QString gone() const override
+    {
+        return QCoreApplication::translate("vornet::UndoStep", "it was deleted for good");
+    }
 };
 
 class OverwriteForGoodStep : public BarrierStep
 {
 public:
-    QString verb() const override { return QStringLiteral("Overwrite"); }
+    QString verb() const override { return QCoreApplication::translate("vornet::UndoStep", "Overwrite"); }
     QString menuText() const override { return overwriteMenuText(*this); }
 
 private:
-    QString gone() const override { return QStringLiteral("the file it replaced was deleted for good"); }
+    QString gone() const override
+    {
+        return QCoreApplication::translate("vornet::UndoStep", "the file it replaced was deleted for good");
+    }
 };
 
 } // namespace

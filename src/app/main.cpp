@@ -3,6 +3,7 @@
 #include "app/EndOnRequest.h"
 #include "app/ProgramWindows.h"
 #include "app/TerminationSignals.h"
+#include "app/Translations.h"
 #include "controls/Fonts.h"
 #include "files/Paths.h"
 #include "imaging/DecodeMessages.h"
@@ -44,29 +45,33 @@ void print(std::FILE *stream, const QString &text)
 int main(int argc, char **argv)
 {
     // Read before the application object, which needs a display: --help and
-    // --version work over SSH and in scripts.
+    // --version work over SSH and in scripts, in the locale's language.
+    vornet::Translations translations;
+    const QTranslator &translator = translations.program();
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
     const vornet::CommandLine line = vornet::parseCommandLine(arguments);
     switch (line.action) {
     case vornet::CommandLine::Action::ShowHelp:
-        print(stdout, vornet::commandLineUsage());
+        print(stdout, vornet::commandLineUsage(translator));
         return 0;
     case vornet::CommandLine::Action::ShowVersion:
         print(stdout, vornet::versionText());
         return 0;
     case vornet::CommandLine::Action::UnknownOption:
-        print(stderr, vornet::unknownOptionMessage(line.option) + vornet::commandLineUsage());
+        print(stderr,
+            vornet::unknownOptionMessage(translator, line.option) + vornet::commandLineUsage(translator));
         return 2;
     case vornet::CommandLine::Action::MissingValue:
-        print(stderr, vornet::optionNeedsValueMessage(line.option) + vornet::commandLineUsage());
+        print(stderr,
+            vornet::optionNeedsValueMessage(translator, line.option) + vornet::commandLineUsage(translator));
         return 2;
     case vornet::CommandLine::Action::Start:
         break;
     }
     if (!line.extraNames.isEmpty())
-        print(stderr, vornet::onlyFirstNameMessage(*line.name, line.extraNames));
+        print(stderr, vornet::onlyFirstNameMessage(translator, *line.name, line.extraNames));
     // Once, now: the program never changes its working folder, but a name is
     // the user's from where the program was started.
     const std::optional<QString> startName = line.name
@@ -85,6 +90,7 @@ int main(int argc, char **argv)
     // system.
     vornet::imaging::tuneHeapForPictures();
     QApplication app(qtArgc, qtArgv.data());
+    translations.install();
     // After the application object, so that it goes before it and after the
     // windows: the decodings still under way are stopped, and their workers
     // are waited for a bounded time.

@@ -22,7 +22,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     : ModalForm(Border::Dialog, parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About Box"));
+    setWindowTitle(tr("About Box"));
     setClientSize(ClientWidth, ClientHeight);
 
     Panel1 = new controls::BevelPanel(this);
@@ -30,7 +30,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     Panel1->setGeometry(0, 0, ClientWidth, 73);
     Panel1->setInnerBevel(controls::BevelPanel::Bevel::Lowered);
 
-    LabelEffect1 = new controls::DecoratedLabel(QStringLiteral("Vornet 1.25e (32 bit)"), Panel1);
+    LabelEffect1 = new controls::DecoratedLabel(tr("Vornet 1.25e (32 bit)"), Panel1);
     LabelEffect1->setObjectName(QStringLiteral("LabelEffect1"));
     LabelEffect1->setFont(controls::pixelFont(QStringLiteral("Arial"), 27, true));
     LabelEffect1->setFaceColor(Qt::blue);
@@ -42,24 +42,24 @@ TAboutBox::TAboutBox(QWidget *parent)
     LabelEffect1->setAutoSize(false);
     LabelEffect1->setGeometry(2, 2, 346, 32);
 
-    Label2 = makeLabel(Panel1, "Label2", QStringLiteral("Version Date: Jan. 1, 1997"), 181, 35);
+    Label2 = makeLabel(Panel1, "Label2", tr("Version Date: Jan. 1, 1997"), 181, 35);
     Label2->setFont(controls::pixelFont(QStringLiteral("Arial"), 13));
     QPalette red = Label2->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label2->setPalette(red);
     Label2->adjustSize();
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Totals "), this);
+    GroupBox1 = new QGroupBox(tr("Totals "), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(0, 73, ClientWidth, 76);
-    Label1 = makeLabel(GroupBox1, "Label1", QStringLiteral("Drive ? free space:"), 8, 16);
-    Label5 = makeLabel(GroupBox1, "Label5", QStringLiteral("Files deleted:"), 8, 40);
-    Label6 = makeLabel(GroupBox1, "Label6", QStringLiteral("MB deleted:"), 8, 56);
-    Label7 = makeLabel(GroupBox1, "Label7", QStringLiteral("Files transfered:"), 168, 40);
-    Label8 = makeLabel(GroupBox1, "Label8", QStringLiteral("MB transfered:"), 168, 56);
+    Label1 = makeLabel(GroupBox1, "Label1", tr("Drive ? free space:"), 8, 16);
+    Label5 = makeLabel(GroupBox1, "Label5", tr("Files deleted:"), 8, 40);
+    Label6 = makeLabel(GroupBox1, "Label6", tr("MB deleted:"), 8, 56);
+    Label7 = makeLabel(GroupBox1, "Label7", tr("Files transfered:"), 168, 40);
+    Label8 = makeLabel(GroupBox1, "Label8", tr("MB transfered:"), 168, 56);
     setFrameOnCaption(GroupBox1);
 
-    BitBtn1 = makeBitmapButton(this, "BitBtn1", QStringLiteral("OK"), okGlyph(), QRect(140, 154, 75, 25));
+    BitBtn1 = makeBitmapButton(this, "BitBtn1", tr("OK"), okGlyph(), QRect(140, 154, 75, 25));
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ModalResult::Ok); });
 }
@@ -72,8 +72,8 @@ void TAboutBox::fill(const state::Counters &counters, const QString &drive, qint
     setLabelText(Label8, counters.mbTransferredText());
 
     const qint64 freeMB = freeBytes < 0 ? 0 : freeBytes / (1024 * 1024);
-    const QString prefix = QStringLiteral("Drive ");
-    const QString figure = QStringLiteral(": free space: ") + QString::number(freeMB) + QStringLiteral(" MB");
+    const QString prefix = tr("Drive ");
+    const QString figure = tr(": free space: ") + QString::number(freeMB) + QStringLiteral(" MB");
     const QString shownDrive = files::displayName(drive);
     const QString line = prefix + shownDrive + figure;
     setLabelText(Label1, line);

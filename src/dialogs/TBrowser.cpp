@@ -17,7 +17,7 @@ TBrowser::TBrowser(QWidget *parent)
     : ModalForm(Border::ToolWindow, parent)
 {
     setObjectName(QStringLiteral("Browser"));
-    setWindowTitle(QStringLiteral("Browser"));
+    setWindowTitle(tr("Browser"));
     setClientSize(ClientWidth, ClientHeight);
     setEscapeCloses(true);
 
@@ -29,10 +29,9 @@ TBrowser::TBrowser(QWidget *parent)
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(0, 24, 145, 153);
 
-    BitBtn1 = makeBitmapButton(this, "BitBtn1", QStringLiteral("OK"), okGlyph(), QRect(72, 180, 71, 25));
+    BitBtn1 = makeBitmapButton(this, "BitBtn1", tr("OK"), okGlyph(), QRect(72, 180, 71, 25));
     BitBtn1->setDefault(true);
-    BitBtn2
-        = makeBitmapButton(this, "BitBtn2", QStringLiteral("Cancel"), cancelGlyph(), QRect(0, 180, 69, 25));
+    BitBtn2 = makeBitmapButton(this, "BitBtn2", tr("Cancel"), cancelGlyph(), QRect(0, 180, 69, 25));
 
     setTabOrder(DriveComboBox1, DirectoryListBox1);
     setTabOrder(DirectoryListBox1, BitBtn1);

@@ -64,30 +64,30 @@ TOverForm::TOverForm(const files::FileServices &files, QWidget *parent)
     , mFiles(files)
 {
     setObjectName(QStringLiteral("OverForm"));
-    setWindowTitle(QStringLiteral("Duplicate Filename Encountered"));
+    setWindowTitle(tr("Duplicate Filename Encountered"));
 
     using Bevel = BevelPanel::Bevel;
     Panel1 = makePanel(this, "Panel1", QRect(4, 4, 149, 149), Bevel::Lowered);
-    PMultiImage1 = makeView(Panel1, "PMultiImage1", QStringLiteral("New Image"));
+    PMultiImage1 = makeView(Panel1, "PMultiImage1", tr("New Image"));
     Panel2 = makePanel(this, "Panel2", QRect(156, 4, 149, 149), Bevel::Lowered);
-    PMultiImage2 = makeView(Panel2, "PMultiImage2", QStringLiteral("Old Image"));
+    PMultiImage2 = makeView(Panel2, "PMultiImage2", tr("Old Image"));
 
     const QFont arial = controls::pixelFont(QStringLiteral("Arial"), 11);
     Panel3 = makePanel(this, "Panel3", QRect(4, 156, 149, 37), Bevel::Raised, Bevel::Lowered);
-    Label1 = makeLabel(Panel3, "Label1", QStringLiteral("File Size:"), 8, 4, arial);
-    Label2 = makeLabel(Panel3, "Label2", QStringLiteral("Resolution:"), 8, 20, arial);
+    Label1 = makeLabel(Panel3, "Label1", tr("File Size:"), 8, 4, arial);
+    Label2 = makeLabel(Panel3, "Label2", tr("Resolution:"), 8, 20, arial);
     Panel4 = makePanel(this, "Panel4", QRect(156, 156, 149, 37), Bevel::Raised, Bevel::Lowered);
-    Label5 = makeLabel(Panel4, "Label5", QStringLiteral("File Size:"), 8, 4, arial);
-    Label6 = makeLabel(Panel4, "Label6", QStringLiteral("Resolution:"), 8, 20, arial);
+    Label5 = makeLabel(Panel4, "Label5", tr("File Size:"), 8, 4, arial);
+    Label6 = makeLabel(Panel4, "Label6", tr("Resolution:"), 8, 20, arial);
 
     Panel5 = makePanel(this, "Panel5", QRect(4, 196, 149, 29), Bevel::Lowered);
-    Button1 = makeButton(Panel5, "Button1", QStringLiteral("Delete"), QRect(4, 4, 69, 21));
-    Button2 = makeButton(Panel5, "Button2", QStringLiteral("Rename"), QRect(76, 4, 69, 21));
+    Button1 = makeButton(Panel5, "Button1", tr("Delete"), QRect(4, 4, 69, 21));
+    Button2 = makeButton(Panel5, "Button2", tr("Rename"), QRect(76, 4, 69, 21));
     Panel6 = makePanel(this, "Panel6", QRect(156, 196, 149, 29), Bevel::Lowered);
-    Button3 = makeButton(Panel6, "Button3", QStringLiteral("Overwrite"), QRect(4, 4, 141, 21));
+    Button3 = makeButton(Panel6, "Button3", tr("Overwrite"), QRect(4, 4, 141, 21));
 
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Current Filename"), 4, 232);
-    Label4 = makeLabel(this, "Label4", QStringLiteral("New Filename"), 156, 232);
+    Label3 = makeLabel(this, "Label3", tr("Current Filename"), 4, 232);
+    Label4 = makeLabel(this, "Label4", tr("New Filename"), 156, 232);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(4, 244, 149, 21);
@@ -95,8 +95,7 @@ TOverForm::TOverForm(const files::FileServices &files, QWidget *parent)
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->setGeometry(156, 244, 149, 21);
-    BitBtn1
-        = makeBitmapButton(this, "BitBtn1", QStringLiteral("Rename"), retryGlyph(), QRect(116, 272, 75, 25));
+    BitBtn1 = makeBitmapButton(this, "BitBtn1", tr("Rename"), retryGlyph(), QRect(116, 272, 75, 25));
     BitBtn1->setAutoDefault(false);
     Label7 = makeLabel(this, "Label7", QString(), 8, 280);
     Label7->hide();
@@ -138,10 +137,8 @@ bool TOverForm::loadingExisting() const
 void TOverForm::setIdentical(bool identical)
 {
     // The size lines and the caption stay: a longer size line would not fit.
-    PMultiImage1->setOverlayText(
-        identical ? QStringLiteral("New Image (identical)") : QStringLiteral("New Image"));
-    PMultiImage2->setOverlayText(
-        identical ? QStringLiteral("Old Image (identical)") : QStringLiteral("Old Image"));
+    PMultiImage1->setOverlayText(identical ? tr("New Image (identical)") : tr("New Image"));
+    PMultiImage2->setOverlayText(identical ? tr("Old Image (identical)") : tr("Old Image"));
 }
 
 void TOverForm::centreOn(const QRect &mainFrame)
@@ -176,9 +173,9 @@ void TOverForm::FormActivate()
 {
     setTallForm(false);
     setLabelText(Label1,
-        QStringLiteral("File size: ") + QString::number(mIncomingInfo.fileSize) + QStringLiteral(" bytes"));
+        tr("File size: ") + QString::number(mIncomingInfo.fileSize) + tr(" bytes"));
     setLabelText(Label2,
-        QStringLiteral("Resolution: ") + QString::number(mIncomingInfo.width) + QStringLiteral(" x ")
+        tr("Resolution: ") + QString::number(mIncomingInfo.width) + QStringLiteral(" x ")
             + QString::number(mIncomingInfo.height));
     showExisting();
 }
@@ -188,10 +185,10 @@ void TOverForm::showExisting()
     const bool loading = PMultiImage2->isLoading();
     const imaging::ImageInfo existing = PMultiImage2->info();
     setLabelText(Label5,
-        QStringLiteral("File size: ")
-            + (loading ? QString() : QString::number(existing.fileSize) + QStringLiteral(" bytes")));
+        tr("File size: ")
+            + (loading ? QString() : QString::number(existing.fileSize) + tr(" bytes")));
     setLabelText(Label6,
-        QStringLiteral("Resolution: ")
+        tr("Resolution: ")
             + (loading ? QString()
                        : QString::number(existing.width) + QStringLiteral(" x ")
                         + QString::number(existing.height)));
@@ -211,7 +208,7 @@ void TOverForm::Button2Click()
 
 void TOverForm::Edit2Change()
 {
-    const QString inUse = QLatin1String(InUse);
+    const QString inUse = tr(InUse);
     // Setting the text runs this handler once more, before the line below.
     if (mFiles.fileExists(actions::joinPath(Label7->text(), Edit2->text())))
         Edit2->setText(inUse);

@@ -32,7 +32,8 @@ public:
     static constexpr int ClientWidth = 311;
     static constexpr int ShortClientHeight = 229; // without the rename row
     static constexpr int TallClientHeight = 301; // with it
-    static constexpr const char *InUse = "ALREADY IN USE";
+    // The rename row's text for a name the target already holds, translated.
+    static constexpr const char *InUse = QT_TR_NOOP("ALREADY IN USE");
 
     explicit TOverForm(const files::FileServices &files, QWidget *parent = nullptr);
 

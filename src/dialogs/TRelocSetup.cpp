@@ -36,12 +36,12 @@ TRelocSetup::TRelocSetup(const files::FileServices &files, QWidget *parent)
     , mFiles(files)
 {
     setObjectName(QStringLiteral("RelocSetup"));
-    setWindowTitle(QStringLiteral("Relocation Setup"));
+    setWindowTitle(tr("Relocation Setup"));
     setClientSize(ClientWidth, ClientHeight);
 
     const QFont bold = controls::formFont(11, true);
-    Label1 = controls::makeLabel(this, "Label1", QStringLiteral("Category Names"), 4, 4, bold);
-    Label2 = controls::makeLabel(this, "Label2", QStringLiteral("Corresponding Directory"), 128, 4, bold);
+    Label1 = controls::makeLabel(this, "Label1", tr("Category Names"), 4, 4, bold);
+    Label2 = controls::makeLabel(this, "Label2", tr("Corresponding Directory"), 128, 4, bold);
 
     for (int i = 0; i < 4; ++i) {
         const int slot = i + 1;
@@ -54,7 +54,7 @@ TRelocSetup::TRelocSetup(const files::FileServices &files, QWidget *parent)
         CatDir[i]->setGeometry(128, RowTops[i], 181, 21);
         CatDir[i]->installEventFilter(this);
 
-        Browse[i] = new QPushButton(QStringLiteral("Browse"), this);
+        Browse[i] = new QPushButton(tr("Browse"), this);
         Browse[i]->setObjectName(numbered("Browse", slot));
         Browse[i]->setGeometry(312, RowTops[i], 53, 21);
     }
@@ -63,13 +63,13 @@ TRelocSetup::TRelocSetup(const files::FileServices &files, QWidget *parent)
     connect(Browse[2], &QPushButton::clicked, this, &TRelocSetup::Browse3Click);
     connect(Browse[3], &QPushButton::clicked, this, &TRelocSetup::Browse4Click);
 
-    CopyOrMove = new QGroupBox(QStringLiteral("Copy or Move"), this);
+    CopyOrMove = new QGroupBox(tr("Copy or Move"), this);
     CopyOrMove->setObjectName(QStringLiteral("CopyOrMove"));
     CopyOrMove->setGeometry(4, 108, 157, 29);
     mCopyOrMoveItems = new QButtonGroup(this);
     // Two columns across the group's width, under its caption.
     const int columnWidth = (CopyOrMove->width() - 16) / 2;
-    const QStringList items { QStringLiteral("Copy"), QStringLiteral("Move") };
+    const QStringList items { tr("Copy"), tr("Move") };
     for (int item = 0; item < items.size(); ++item) {
         auto *radio = new QRadioButton(items[item], CopyOrMove);
         radio->setGeometry(8 + item * columnWidth, 13, columnWidth, 14);
@@ -78,7 +78,7 @@ TRelocSetup::TRelocSetup(const files::FileServices &files, QWidget *parent)
     mCopyOrMoveItems->button(0)->setChecked(true);
     setFrameOnCaption(CopyOrMove);
 
-    BitBtn1 = makeBitmapButton(this, "BitBtn1", QStringLiteral("OK"), okGlyph(), QRect(292, 112, 75, 25));
+    BitBtn1 = makeBitmapButton(this, "BitBtn1", tr("OK"), okGlyph(), QRect(292, 112, 75, 25));
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, &TRelocSetup::BitBtn1Click);
 

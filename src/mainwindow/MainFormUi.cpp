@@ -11,6 +11,7 @@
 #include "controls/StringGrid.h"
 #include "state/TargetTable.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
@@ -91,7 +92,8 @@ void MainFormUi::createControls()
     PMultiImage1->setObjectName(QStringLiteral("PMultiImage1"));
     PMultiImage1->setGeometry(4, 5, 191, 188);
 
-    Delete = new QPushButton(deleteGlyph(), QStringLiteral("Delete"), client);
+    Delete
+        = new QPushButton(deleteGlyph(), QCoreApplication::translate("vornet::TMainForm", "Delete"), client);
     Delete->setObjectName(QStringLiteral("Delete"));
     Delete->setGeometry(152, 225, 199, 26);
     Delete->setIconSize(QSize(18, 18));
@@ -99,20 +101,27 @@ void MainFormUi::createControls()
 
     const QFont labelFont = controls::formFont(11, true);
     Panel2 = makePanel(client, "Panel2", QRect(2, 255, 351, 43), QFrame::Raised);
-    Label1 = makeLabel(Panel2, "Label1", QStringLiteral("Total images:"), 5, 5, labelFont);
-    Label4 = makeLabel(Panel2, "Label4", QStringLiteral("Space Saved:"), 5, 22, labelFont);
-    Label2 = makeLabel(Panel2, "Label2", QStringLiteral("Image size:"), 163, 5, labelFont);
-    Label3 = makeLabel(Panel2, "Label3", QStringLiteral("Image resolution:"), 163, 22, labelFont);
+    Label1 = makeLabel(
+        Panel2, "Label1", QCoreApplication::translate("vornet::TMainForm", "Total images:"), 5, 5, labelFont);
+    Label4 = makeLabel(
+        Panel2, "Label4", QCoreApplication::translate("vornet::TMainForm", "Space Saved:"), 5, 22, labelFont);
+    Label2 = makeLabel(
+        Panel2, "Label2", QCoreApplication::translate("vornet::TMainForm", "Image size:"), 163, 5, labelFont);
+    Label3 = makeLabel(Panel2, "Label3",
+        QCoreApplication::translate("vornet::TMainForm", "Image resolution:"), 163, 22, labelFont);
 
-    Label5 = makeLabel(client, "Label5", QStringLiteral("Targets"), 414, 71, labelFont);
+    Label5 = makeLabel(
+        client, "Label5", QCoreApplication::translate("vornet::TMainForm", "Targets"), 414, 71, labelFont);
 
     StringGrid1 = new controls::StringGrid(2, 2, client);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
     StringGrid1->setGeometry(356, 88, 165, 41);
 
     Panel3 = makePanel(client, "Panel3", QRect(357, 255, 164, 43), QFrame::Raised);
-    Label7 = makeLabel(Panel3, "Label7", QStringLiteral("# Transfered:"), 7, 5, labelFont);
-    Label6 = makeLabel(Panel3, "Label6", QStringLiteral("K Transfered:"), 7, 22, labelFont);
+    Label7 = makeLabel(
+        Panel3, "Label7", QCoreApplication::translate("vornet::TMainForm", "# Transfered:"), 7, 5, labelFont);
+    Label6 = makeLabel(Panel3, "Label6", QCoreApplication::translate("vornet::TMainForm", "K Transfered:"), 7,
+        22, labelFont);
 
     for (QWidget *w : std::initializer_list<QWidget *> { Panel1, PMultiImage1, Panel2, Panel3, Gauge1 })
         w->setFocusPolicy(Qt::NoFocus);
@@ -146,34 +155,41 @@ void MainFormUi::createMenu()
         action->setObjectName(QLatin1String(name));
         return action;
     };
-    QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
-    Refresh1 = addItem(file, QStringLiteral("Refresh"), "Refresh1");
+    QMenu *file = menuBar->addMenu(QCoreApplication::translate("vornet::TMainForm", "&File"));
+    Refresh1 = addItem(file, QCoreApplication::translate("vornet::TMainForm", "Refresh"), "Refresh1");
     Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    Undo1 = addItem(file, QStringLiteral("Undo"), "Undo1");
+    Undo1 = addItem(file, QCoreApplication::translate("vornet::TMainForm", "Undo"), "Undo1");
     Undo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     Undo1->setEnabled(false);
-    ConfigureTargets1 = addItem(file, QStringLiteral("Configure Targets..."), "ConfigureTargets1");
+    ConfigureTargets1 = addItem(
+        file, QCoreApplication::translate("vornet::TMainForm", "Configure Targets..."), "ConfigureTargets1");
     file->addSeparator();
-    Exit1 = addItem(file, QStringLiteral("E&xit"), "Exit1");
+    Exit1 = addItem(file, QCoreApplication::translate("vornet::TMainForm", "E&xit"), "Exit1");
     Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
 
-    QMenu *options = menuBar->addMenu(QStringLiteral("&Options"));
-    DeleteOnConvert1 = addItem(options, QStringLiteral("Delete On Convert"), "DeleteOnConvert1");
-    ShowStatistics1 = addItem(options, QStringLiteral("Show Statistics"), "ShowStatistics1");
-    ExtendedFileFormats1 = addItem(options, QStringLiteral("Extended File Formats"), "ExtendedFileFormats1");
-    UseTargets1 = addItem(options, QStringLiteral("Use Targets"), "UseTargets1");
-    DeleteToTrash1 = addItem(options, QStringLiteral("Delete to Trash"), "DeleteToTrash1");
-    RawJpegAsOne1 = addItem(options, QStringLiteral("RAW+JPEG as One"), "RawJpegAsOne1");
+    QMenu *options = menuBar->addMenu(QCoreApplication::translate("vornet::TMainForm", "&Options"));
+    DeleteOnConvert1 = addItem(
+        options, QCoreApplication::translate("vornet::TMainForm", "Delete On Convert"), "DeleteOnConvert1");
+    ShowStatistics1 = addItem(
+        options, QCoreApplication::translate("vornet::TMainForm", "Show Statistics"), "ShowStatistics1");
+    ExtendedFileFormats1 = addItem(options,
+        QCoreApplication::translate("vornet::TMainForm", "Extended File Formats"), "ExtendedFileFormats1");
+    UseTargets1
+        = addItem(options, QCoreApplication::translate("vornet::TMainForm", "Use Targets"), "UseTargets1");
+    DeleteToTrash1 = addItem(
+        options, QCoreApplication::translate("vornet::TMainForm", "Delete to Trash"), "DeleteToTrash1");
+    RawJpegAsOne1 = addItem(
+        options, QCoreApplication::translate("vornet::TMainForm", "RAW+JPEG as One"), "RawJpegAsOne1");
     // Qt sets the check mark before it calls the handler; the handlers apply
     // the mark as they find it.
     for (QAction *option : { DeleteOnConvert1, ShowStatistics1, ExtendedFileFormats1, UseTargets1,
              DeleteToTrash1, RawJpegAsOne1 })
         option->setCheckable(true);
 
-    QMenu *help = menuBar->addMenu(QStringLiteral("&Help"));
-    Contents1 = addItem(help, QStringLiteral("Contents"), "Contents1");
+    QMenu *help = menuBar->addMenu(QCoreApplication::translate("vornet::TMainForm", "&Help"));
+    Contents1 = addItem(help, QCoreApplication::translate("vornet::TMainForm", "Contents"), "Contents1");
     help->addSeparator();
-    About1 = addItem(help, QStringLiteral("About..."), "About1");
+    About1 = addItem(help, QCoreApplication::translate("vornet::TMainForm", "About..."), "About1");
 }
 
 void MainFormUi::applyHeightRule()

@@ -9,7 +9,21 @@
 #include "imaging/ImageLoader.h"
 #include "state/SettingsStore.h"
 
+#include <QCoreApplication>
+
 namespace vornet {
+
+namespace {
+
+// A text of the command line in the translator's language, or as written
+// when it has none.
+QString commandLineText(const QTranslator &translator, const char *source)
+{
+    const QString translated = translator.translate("vornet::CommandLine", source);
+    return translated.isEmpty() ? QString::fromUtf8(source) : translated;
+}
+
+} // namespace
 
 QString applicationTitle()
 {
@@ -18,18 +32,20 @@ QString applicationTitle()
 
 QString readFailedMessage(const QString &formatName, imaging::LoadStatus status, const QString &errorText)
 {
-    const QString failed = formatName.isEmpty() ? QStringLiteral("Reading file failed")
-                                                : QStringLiteral("Reading %1 file failed").arg(formatName);
+    const QString failed = formatName.isEmpty()
+        ? QCoreApplication::translate("vornet::ProgramTexts", "Reading file failed")
+        : QCoreApplication::translate("vornet::ProgramTexts", "Reading %1 file failed").arg(formatName);
     QString reason;
     if (status == imaging::LoadStatus::TooLarge) {
         // Megapixels as cameras count them, a million each, rounded down: a
         // picture refused is always larger than the number said.
         reason
-            = QStringLiteral("The picture is larger than %1 megapixels").arg(imaging::kMaxPixels / 1000000);
+            = QCoreApplication::translate("vornet::ProgramTexts", "The picture is larger than %1 megapixels")
+                  .arg(imaging::kMaxPixels / 1000000);
     } else if (status == imaging::LoadStatus::TooManyScans) {
-        reason = QStringLiteral("too many scans");
+        reason = QCoreApplication::translate("vornet::ProgramTexts", "too many scans");
     } else if (status == imaging::LoadStatus::TooLargeToDecode) {
-        reason = QStringLiteral("too large to decode");
+        reason = QCoreApplication::translate("vornet::ProgramTexts", "too large to decode");
     } else if (status == imaging::LoadStatus::Unreadable || status == imaging::LoadStatus::ReadError) {
         reason = errorText;
     }
@@ -43,7 +59,7 @@ QString temporaryFilePrefix()
 
 QString helpWindowTitle()
 {
-    return QStringLiteral("Vornet Help");
+    return QCoreApplication::translate("vornet::ProgramTexts", "Vornet Help");
 }
 
 QString helpFileName()
@@ -66,28 +82,35 @@ QString settingsFileProblemMessage(
     case P::None:
         return {};
     case P::NoHomeFolder:
-        what = QStringLiteral("No home folder is known for this user, so there is no place for the settings");
+        what = QCoreApplication::translate("vornet::ProgramTexts",
+            "No home folder is known for this user, so there is no place for the settings");
         break;
     case P::NotRegular:
-        what = QStringLiteral("The settings file %1 is not a regular file").arg(shownPath);
+        what = QCoreApplication::translate(
+            "vornet::ProgramTexts", "The settings file %1 is not a regular file")
+                   .arg(shownPath);
         break;
     case P::TooLarge:
-        what = QStringLiteral("The settings file %1 is larger than %2 MB")
-                   .arg(shownPath)
-                   .arg(files::IniFile::MaxFileSize / (1024 * 1024));
+        what
+            = QCoreApplication::translate("vornet::ProgramTexts", "The settings file %1 is larger than %2 MB")
+                  .arg(shownPath)
+                  .arg(files::IniFile::MaxFileSize / (1024 * 1024));
         break;
     case P::Unreadable:
-        what = QStringLiteral("Unable to read the settings file %1: %2").arg(shownPath, reason);
+        what = QCoreApplication::translate("vornet::ProgramTexts", "Unable to read the settings file %1: %2")
+                   .arg(shownPath, reason);
         break;
     }
     return what
-        + (atExit ? QStringLiteral(".\nThe settings of this run are not saved")
-                  : QStringLiteral(".\nThe program starts with its default settings and will not save them"));
+        + (atExit ? QCoreApplication::translate(
+               "vornet::ProgramTexts", ".\nThe settings of this run are not saved")
+                  : QCoreApplication::translate("vornet::ProgramTexts",
+                      ".\nThe program starts with its default settings and will not save them"));
 }
 
 QString lineBreakNotSavedMessage(const QStringList &keys)
 {
-    return QStringLiteral(
+    return QCoreApplication::translate("vornet::ProgramTexts",
         "Not saved, for a line break in the value: %1.\nThe settings file keeps what it held")
         .arg(keys.join(QStringLiteral(", ")));
 }
@@ -100,7 +123,7 @@ QString largeViewBarText(const QString &name, int position, int count, qint64 ki
         QString::number(kilobytes) + QStringLiteral(" k"),
         QString::number(width) + QStringLiteral(" x ") + QString::number(height) };
     if (!sharp)
-        parts << QStringLiteral("not yet sharp");
+        parts << QCoreApplication::translate("vornet::ProgramTexts", "not yet sharp");
     QStringList targets;
     for (qsizetype slot = 0; slot < targetNames.size(); ++slot) {
         if (!targetNames.at(slot).isEmpty())
@@ -113,7 +136,7 @@ QString largeViewBarText(const QString &name, int position, int count, qint64 ki
 
 QString seriesText(int place, int count)
 {
-    return QStringLiteral("series %1 of %2").arg(place).arg(count);
+    return QCoreApplication::translate("vornet::ProgramTexts", "series %1 of %2").arg(place).arg(count);
 }
 
 QString comparePaneBarText(const QString &name, int position, int count, const QString &time,
@@ -123,33 +146,37 @@ QString comparePaneBarText(const QString &name, int position, int count, const Q
     if (!time.isEmpty())
         parts << time;
     if (sharpness)
-        parts << QStringLiteral("sharpness ") + QString::number(qRound64(*sharpness));
+        parts << QCoreApplication::translate("vornet::ProgramTexts", "sharpness ")
+                + QString::number(qRound64(*sharpness));
     if (sharpest)
-        parts << QStringLiteral("sharpest");
+        parts << QCoreApplication::translate("vornet::ProgramTexts", "sharpest");
     return parts.join(QStringLiteral("    "));
 }
 
 QString captureTimeText(const QDateTime &time, bool subSeconds)
 {
-    return time.toString(subSeconds ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return time.toString(
+        subSeconds ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QString commandLineUsage()
+QString commandLineUsage(const QTranslator &translator)
 {
-    return QStringLiteral("Usage: vornet [OPTION]... [FOLDER | PICTURE]\n"
-                          "Weed and file the pictures of a folder.\n"
-                          "\n"
-                          "With a FOLDER, Vornet opens that folder; with a PICTURE, it opens the\n"
-                          "picture's folder and selects the picture (turning Extended File Formats\n"
-                          "on for a format that needs it). Without either it opens the folder it\n"
-                          "showed when it was last closed.\n"
-                          "\n"
-                          "Options:\n"
-                          "  -h, --help     show this help and exit\n"
-                          "  -v, --version  show the version and exit\n"
-                          "\n"
-                          "Qt's own options (-platform, -display, -style and the others Qt takes)\n"
-                          "are passed to Qt.\n");
+    return commandLineText(translator,
+        QT_TRANSLATE_NOOP("vornet::CommandLine",
+            "Usage: vornet [OPTION]... [FOLDER | PICTURE]\n"
+            "Weed and file the pictures of a folder.\n"
+            "\n"
+            "With a FOLDER, Vornet opens that folder; with a PICTURE, it opens the\n"
+            "picture's folder and selects the picture (turning Extended File Formats\n"
+            "on for a format that needs it). Without either it opens the folder it\n"
+            "showed when it was last closed.\n"
+            "\n"
+            "Options:\n"
+            "  -h, --help     show this help and exit\n"
+            "  -v, --version  show the version and exit\n"
+            "\n"
+            "Qt's own options (-platform, -display, -style and the others Qt takes)\n"
+            "are passed to Qt.\n"));
 }
 
 QString versionText()
@@ -157,41 +184,51 @@ QString versionText()
     return applicationTitle() + QLatin1Char('\n');
 }
 
-QString unknownOptionMessage(const QString &option)
+QString unknownOptionMessage(const QTranslator &translator, const QString &option)
 {
-    return QStringLiteral("vornet: unknown option '%1'\n").arg(files::displayName(option));
+    return commandLineText(
+        translator, QT_TRANSLATE_NOOP("vornet::CommandLine", "vornet: unknown option '%1'\n"))
+        .arg(files::displayName(option));
 }
 
-QString optionNeedsValueMessage(const QString &option)
+QString optionNeedsValueMessage(const QTranslator &translator, const QString &option)
 {
-    return QStringLiteral("vornet: the option '%1' needs a value\n").arg(files::displayName(option));
+    return commandLineText(
+        translator, QT_TRANSLATE_NOOP("vornet::CommandLine", "vornet: the option '%1' needs a value\n"))
+        .arg(files::displayName(option));
 }
 
-QString onlyFirstNameMessage(const QString &opened, const QStringList &leftAlone)
+QString onlyFirstNameMessage(
+    const QTranslator &translator, const QString &opened, const QStringList &leftAlone)
 {
     QStringList shown;
     for (const QString &name : leftAlone)
         shown << files::displayName(name);
-    return QStringLiteral("vornet: only one folder or picture is opened, %1; left alone: %2\n")
+    return commandLineText(translator,
+        QT_TRANSLATE_NOOP(
+            "vornet::CommandLine", "vornet: only one folder or picture is opened, %1; left alone: %2\n"))
         .arg(files::displayName(opened), shown.join(QStringLiteral(", ")));
 }
 
 QString startNameNotFoundMessage(const QString &name, const QString &reason)
 {
-    return QStringLiteral("Cannot open %1: %2.\nThe program starts without it")
+    return QCoreApplication::translate(
+        "vornet::ProgramTexts", "Cannot open %1: %2.\nThe program starts without it")
         .arg(files::displayName(name), reason);
 }
 
 QString startNameNotPictureMessage(const QString &name)
 {
-    return QStringLiteral("%1 is neither a folder nor a picture Vornet shows.\nThe program starts without it")
+    return QCoreApplication::translate("vornet::ProgramTexts",
+        "%1 is neither a folder nor a picture Vornet shows.\nThe program starts without it")
         .arg(files::displayName(name));
 }
 
 QString folderLostMessage(const QString &folder, const QString &reason)
 {
-    return QStringLiteral("The folder %1 can no longer be read: %2.\nIts pictures are no longer listed; "
-                          "open another folder, or press F5 once it is back")
+    return QCoreApplication::translate("vornet::ProgramTexts",
+        "The folder %1 can no longer be read: %2.\nIts pictures are no longer listed; "
+        "open another folder, or press F5 once it is back")
         .arg(files::displayName(folder), reason);
 }
 

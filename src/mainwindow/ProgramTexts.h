@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <QStringList>
+#include <QTranslator>
 
 #include <optional>
 
@@ -76,17 +77,20 @@ QString comparePaneBarText(const QString &name, int position, int count, const Q
 // The capture time as the pane's bar shows it.
 QString captureTimeText(const QDateTime &time, bool subSeconds);
 
-// The command line. What --help prints: how to start the program, its
-// options, and that Qt's own go to Qt.
-QString commandLineUsage();
+// The command line, whose texts are decided before the application object
+// exists: translated through the program's translator, given here, not
+// through the application's. What --help prints: how to start the program,
+// its options, and that Qt's own go to Qt.
+QString commandLineUsage(const QTranslator &translator);
 // What --version prints.
 QString versionText();
 // The line before the usage on standard error when an option is unknown, or
 // is one of Qt's that takes a value and has none.
-QString unknownOptionMessage(const QString &option);
-QString optionNeedsValueMessage(const QString &option);
+QString unknownOptionMessage(const QTranslator &translator, const QString &option);
+QString optionNeedsValueMessage(const QTranslator &translator, const QString &option);
 // On standard error when more than one folder or picture is named.
-QString onlyFirstNameMessage(const QString &opened, const QStringList &leftAlone);
+QString onlyFirstNameMessage(
+    const QTranslator &translator, const QString &opened, const QStringList &leftAlone);
 
 // The standard error box's text for a folder or picture named at start that
 // is not opened: one that cannot be found (reason is the system's), and a

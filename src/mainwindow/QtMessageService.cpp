@@ -6,6 +6,7 @@
 #include "mainwindow/TLargeView.h"
 #include "mainwindow/TMainForm.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -52,8 +53,8 @@ void QtMessageService::showError(const QString &message)
 void QtMessageService::showWarning(const QString &text, WarningButtons buttons)
 {
     const BoxOwner owner(mParent);
-    QMessageBox::warning(owner.window(), QStringLiteral("Warning"), text,
-        buttons == WarningButtons::Abort ? QMessageBox::Abort : QMessageBox::Ok);
+    QMessageBox::warning(owner.window(), QCoreApplication::translate("vornet::QtMessageService", "Warning"),
+        text, buttons == WarningButtons::Abort ? QMessageBox::Abort : QMessageBox::Ok);
 }
 
 void QtMessageService::showInformation(const QString &text)

@@ -532,7 +532,7 @@ void TMainForm::FileListBox1Change()
 
 void TMainForm::showCount()
 {
-    setLabelText(Label1, QStringLiteral("Total images: ") + QString::number(FileListBox1->count()));
+    setLabelText(Label1, tr("Total images: ") + QString::number(FileListBox1->count()));
 }
 
 void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
@@ -546,16 +546,15 @@ void TMainForm::showFigures(std::optional<imaging::ImageInfo> shown)
         const std::optional<files::FileStamp> partnerStamp = mFiles.stampOf(partner);
         const qint64 both = shown->fileSize + (partnerStamp ? partnerStamp->size : 0);
         setLabelText(Label2,
-            QStringLiteral("Image size: ") + QString::number(state::Counters::kilobytes(both))
-                + QStringLiteral(" k + RAW"));
+            tr("Image size: %1 k + RAW").arg(state::Counters::kilobytes(both)));
     } else {
         setLabelText(Label2,
-            QStringLiteral("Image size        : ")
+            tr("Image size        : ")
                 + (shown ? QString::number(state::Counters::kilobytes(shown->fileSize)) + QStringLiteral(" k")
                          : QString()));
     }
     setLabelText(Label3,
-        QStringLiteral("Image resolution: ")
+        tr("Image resolution: ")
             + (shown ? QString::number(shown->width) + QStringLiteral(" x ") + QString::number(shown->height)
                      : QString()));
 }

@@ -4,6 +4,7 @@
 #include "Real48.h"
 #include "RealFormat.h"
 
+#include <QCoreApplication>
 #include <cmath>
 
 namespace vornet::state {
@@ -67,40 +68,44 @@ void Counters::setTotals(const LifetimeTotals &totals)
 
 QString Counters::spaceSavedText() const
 {
-    return QStringLiteral("Space saved: ") + formatGeneral(mRun.SpaceSavedK, mDecimalSeparator)
-        + QStringLiteral(" k");
+    return QCoreApplication::translate("vornet::Counters", "Space saved: ")
+        + formatGeneral(mRun.SpaceSavedK, mDecimalSeparator) + QStringLiteral(" k");
 }
 
 QString Counters::kTransferredText() const
 {
-    return QStringLiteral("K Transfered: ") + QString::number(mRun.RunKTransferred) + QStringLiteral(" k");
+    return QCoreApplication::translate("vornet::Counters", "K Transfered: ")
+        + QString::number(mRun.RunKTransferred) + QStringLiteral(" k");
 }
 
 QString Counters::filesTransferredText() const
 {
-    return QStringLiteral("# Transfered: ") + QString::number(mRun.RunFilesTransferred);
+    return QCoreApplication::translate("vornet::Counters", "# Transfered: ")
+        + QString::number(mRun.RunFilesTransferred);
 }
 
 QString Counters::filesDeletedText() const
 {
-    return QStringLiteral("Files deleted: ") + QString::number(mTotals.TotalFilesDeleted);
+    return QCoreApplication::translate("vornet::Counters", "Files deleted: ")
+        + QString::number(mTotals.TotalFilesDeleted);
 }
 
 QString Counters::mbDeletedText() const
 {
-    return QStringLiteral("MB deleted  : ") + cut6(mTotals.TotalSpaceDeleted, mDecimalSeparator)
-        + QStringLiteral(" MB");
+    return QCoreApplication::translate("vornet::Counters", "MB deleted  : ")
+        + cut6(mTotals.TotalSpaceDeleted, mDecimalSeparator) + QStringLiteral(" MB");
 }
 
 QString Counters::totalFilesTransferredText() const
 {
-    return QStringLiteral("Files transfered: ") + QString::number(mTotals.TotalFilesTransferred);
+    return QCoreApplication::translate("vornet::Counters", "Files transfered: ")
+        + QString::number(mTotals.TotalFilesTransferred);
 }
 
 QString Counters::mbTransferredText() const
 {
-    return QStringLiteral("MB transfered  : ") + cut6(mTotals.TotalSpaceTransferred, mDecimalSeparator)
-        + QStringLiteral(" MB");
+    return QCoreApplication::translate("vornet::Counters", "MB transfered  : ")
+        + cut6(mTotals.TotalSpaceTransferred, mDecimalSeparator) + QStringLiteral(" MB");
 }
 
 } // namespace vornet::state

@@ -9,6 +9,7 @@
 #include "state/Real48.h"
 #include "state/RealFormat.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <variant>
@@ -115,8 +116,9 @@ SettingsStore::LoadResult readSettings(const files::IniFile &ini, QChar decimalS
                            // A hand-edited total counts as 0; the rest of the
                            // file still loads.
                            if (!parsed)
-                               out.errors
-                                   << QStringLiteral("'%1' is not a valid floating point value").arg(text);
+                               out.errors << QCoreApplication::translate(
+                                   "vornet::SettingsStore", "'%1' is not a valid floating point value")
+                                                 .arg(text);
                            *value = parsed ? real48::round(*parsed) : 0.0L;
                        },
                    },
@@ -216,7 +218,8 @@ SettingsStore::SaveOutcome SettingsStore::save(
 
     if (ini.save().result != files::IniFile::SaveResult::Saved) {
         out.result = SaveResult::Failed;
-        out.message = QStringLiteral("Unable to write to %1").arg(files::displayName(mFilePath));
+        out.message = QCoreApplication::translate("vornet::SettingsStore", "Unable to write to %1")
+                          .arg(files::displayName(mFilePath));
     }
     return out;
 }

@@ -153,6 +153,9 @@ inline QProcessEnvironment programEnvironment(const QString &display, const QStr
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     // The space totals are written with the locale's decimal separator.
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The texts are the program's own: a LANGUAGE of the session would come
+    // before LC_ALL for Qt.
+    environment.remove(QStringLiteral("LANGUAGE"));
     return environment;
 }
 

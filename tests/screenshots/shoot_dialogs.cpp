@@ -9,6 +9,7 @@
 // The picture is selected in the file list and filed to the named target,
 // which must already hold a file of that name, so the duplicate dialog opens.
 #include "app/ProgramWindows.h"
+#include "app/Translations.h"
 #include "controls/FileListBox.h"
 #include "controls/Fonts.h"
 #include "controls/StringGrid.h"
@@ -118,6 +119,9 @@ bool report(Shot shot, const QString &path)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The dialogs in the locale's language, as the program shows them.
+    vornet::Translations translations;
+    translations.install();
     QApplication::setApplicationName(vornet::applicationTitle());
     vornet::controls::installFontSubstitutions();
     const QStringList args = QApplication::arguments();
@@ -172,8 +176,8 @@ int main(int argc, char **argv)
 
     bool ok = true;
     const QString relocation = out.filePath(QStringLiteral("relocation-setup.png"));
-    ok &= report(shootDialogOpenedBy(
-                     [&] { form.ConfigureTargets1Click(); }, QStringLiteral("Relocation Setup"), relocation),
+    ok &= report(shootDialogOpenedBy([&] { form.ConfigureTargets1Click(); },
+                     QCoreApplication::translate("vornet::TRelocSetup", "Relocation Setup"), relocation),
         relocation);
 
     int column = -1;
@@ -191,16 +195,20 @@ int main(int argc, char **argv)
     } else {
         grid->setCurrentCell(row, column);
         ok &= report(shootDialogOpenedBy([&] { form.StringGrid1Click(); },
-                         QStringLiteral("Duplicate Filename Encountered"), duplicate),
+                         QCoreApplication::translate("vornet::TOverForm", "Duplicate Filename Encountered"),
+                         duplicate),
             duplicate);
     }
 
     // The browser as the Browse buttons of Relocation Setup show it.
     const QString browser = out.filePath(QStringLiteral("browser.png"));
-    ok &= report(
-        shootDialogOpenedBy([&] { windows.browser->exec(); }, QStringLiteral("Browser"), browser), browser);
+    ok &= report(shootDialogOpenedBy([&] { windows.browser->exec(); },
+                     QCoreApplication::translate("vornet::TBrowser", "Browser"), browser),
+        browser);
 
     const QString about = out.filePath(QStringLiteral("about-box.png"));
-    ok &= report(shootDialogOpenedBy([&] { form.About1Click(); }, QStringLiteral("About Box"), about), about);
+    ok &= report(shootDialogOpenedBy([&] { form.About1Click(); },
+                     QCoreApplication::translate("vornet::TAboutBox", "About Box"), about),
+        about);
     return ok ? 0 : 1;
 }
