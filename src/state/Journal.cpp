@@ -144,7 +144,9 @@ Journal::AppendResult Journal::append(const JournalEntry &entry, const QDateTime
             writeError = ENOSPC;
     }
     // What a failed write left is cut off, so that the journal ends in a
-    // whole line; only under the lock, where nothing can follow it.
+    // whole line; only under the lock, where nothing can follow it. The append
+    // is reported failed either way, and should the cut fail too, the next
+    // append ends the partial line before its own (above).
     if (writeError != 0 && locked && before >= 0 && ::fstat(fd, &st) == 0 && st.st_size > before)
         (void)::ftruncate(fd, before);
     const int closeError = ::close(fd) != 0 ? errno : 0;
